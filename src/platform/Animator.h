@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace df {
+
+// An animation state machine driven by named triggers and flags. States animate properties of
+// the scene over their length and may call back at their end; transitions lead from a state
+// (or from any state) to another when a trigger fires or a flag has a value, or at a state's end.
+class Animator : public Component {
+ public:
+  struct State {
+    std::string name;
+    float length = 0;  // seconds; 0 holds the state
+    bool loop = false;
+    // Applies the state at `t` seconds into it (0..length).
+    std::function<void(float t)> animate;
+    // Called once each time the state reaches its end (not for looping states).
+    std::function<void()> onEnd;
+  };
+  struct Transition {
+    std::string from;  // empty: any state
+    std::string to;
+    std::string trigger;  // fires on this trigger, or
+    std::string flag;     // holds while this flag has `flagValue`, or
+    bool flagValue = true;
+    bool atEnd = false;  // follows when `from` reaches its end
+  };
+
+  explicit Animator(GameObject& owner) : Component(owner) {}
+
+  void addState(State state);
+  void addTransition(Transition transition);
+
+  void setTrigger(const std::string& name);
+  void resetTrigger(const std::string& name);
+  void setBool(const std::string& name, bool value);
+  bool getBool(const std::string& name) const;
+  const std::string& currentState() const { return current_; }
+  float stateTime() const { return stateTime_; }
+  float speed = 1;
+
+  void onCreate() override;
+  void onUpdate() override;
+
+ private:
+  void enter(const std::string& state);
+  bool followTransitions();
+  const State* find(const std::string& name) const;
+
+  std::vector<State> states_;
+  std::vector<Transition> transitions_;
+  std::set<std::string> triggers_;
+  std::map<std::string, bool> flags_;
+  std::string current_;
+  float stateTime_ = 0;
+  bool endReported_ = false;
+};
+
+}  // namespace df

@@ -1,0 +1,28 @@
+#include "platform/AudioMixer.h"
+
+#include <cmath>
+
+#include "platform/Trace.h"
+
+namespace df {
+
+void AudioMixer::setFloat(const std::string& param, float dB) {
+  params_[param] = dB;
+  trace_.emit("mixer", {{"mixer", name_}, {"param", param}, {"value", shortest(dB)}});
+}
+
+bool AudioMixer::getFloat(const std::string& param, float& dB) const {
+  auto it = params_.find(param);
+  if (it == params_.end()) return false;
+  dB = it->second;
+  return true;
+}
+
+float AudioMixer::gain(const std::string& param) const {
+  float dB = 0;
+  if (!getFloat(param, dB)) return 1;
+  if (dB <= -80) return 0;
+  return std::pow(10.0f, dB / 20.0f);
+}
+
+}  // namespace df

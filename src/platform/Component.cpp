@@ -1,0 +1,44 @@
+#include "platform/Component.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace df {
+
+Transform& Component::transform() const { return owner_.transform(); }
+Scene& Component::scene() const { return owner_.scene(); }
+Engine& Component::engine() const { return owner_.scene().engine(); }
+Time& Component::time() const { return engine().time(); }
+
+void Component::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!owner_.activeInHierarchy() || !created_) return;
+  if (on && !activated_) {
+    activated_ = true;
+    onActivate();
+  } else if (!on && activated_) {
+    activated_ = false;
+    onDeactivate();
+  }
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_.activeInHierarchy() && !owner_.destroyed(); }
+
+SequenceHandle Component::start(Sequence sequence) { return scene().scheduler().start(*this, std::move(sequence)); }
+void Component::stop(SequenceHandle handle) { scene().scheduler().stop(handle); }
+void Component::stopAllSequences() { scene().scheduler().stopAll(*this); }
+bool Component::running(SequenceHandle handle) const { return scene().scheduler().running(handle); }
+
+void Component::invoke(std::string name, double delay, std::function<void()> fn) {
+  scene().scheduler().invoke(*this, std::move(name), delay, 0, std::move(fn));
+}
+void Component::invokeRepeating(std::string name, double delay, double rate, std::function<void()> fn) {
+  scene().scheduler().invoke(*this, std::move(name), delay, rate, std::move(fn));
+}
+void Component::cancelInvoke(const std::string& name) { scene().scheduler().cancelInvoke(*this, name); }
+void Component::cancelInvokes() { scene().scheduler().cancelInvokes(*this); }
+bool Component::isInvoking(const std::string& name) const { return scene().scheduler().isInvoking(*this, name); }
+
+}  // namespace df

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/FieldList.h"
+#include "platform/Sequence.h"
+
+namespace df {
+
+class Collider2D;
+class Engine;
+class GameObject;
+class Scene;
+class Time;
+class Transform;
+
+// What a component is told when a physical contact begins.
+struct Contact {
+  GameObject* other = nullptr;        // the object whose collider touched ours
+  Collider2D* otherCollider = nullptr;
+  Collider2D* ownCollider = nullptr;
+};
+
+// A behaviour on a scene object. The engine calls the hooks; game classes override the ones they need.
+class Component {
+ public:
+  explicit Component(GameObject& owner) : owner_(owner) {}
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+  Time& time() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // The class name under which snapshots show this component's fields; empty for engine parts.
+  virtual const char* className() const { return ""; }
+  // Lays open the fields shown in snapshots and reachable by the simulator's `set`.
+  virtual void describe(FieldList&) {}
+
+  // Hooks, called by the engine.
+  virtual void onCreate() {}
+  virtual void onStart() {}
+  virtual void onUpdate() {}
+  virtual void onPhysicsStep() {}
+  virtual void onActivate() {}
+  virtual void onDeactivate() {}
+  virtual void onContactBegin(const Contact&) {}
+  virtual void onTriggerEnter(Collider2D&) {}
+  virtual void onTriggerExit(Collider2D&) {}
+  // Called once when the object is destroyed (after onDeactivate), to let go of engine resources.
+  virtual void onDestroy() {}
+
+  // Timed sequences owned by this component; they stop when its object is deactivated or destroyed.
+  SequenceHandle start(Sequence sequence);
+  void stop(SequenceHandle handle);
+  void stopAllSequences();
+  bool running(SequenceHandle handle) const;
+
+  // Delayed and repeating calls by name (game time).
+  void invoke(std::string name, double delay, std::function<void()> fn);
+  void invokeRepeating(std::string name, double delay, double rate, std::function<void()> fn);
+  void cancelInvoke(const std::string& name);
+  void cancelInvokes();
+  bool isInvoking(const std::string& name) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject& owner_;
+  bool enabled_ = true;
+  bool created_ = false;    // onCreate has run
+  bool started_ = false;    // onStart has run
+  bool activated_ = false;  // onActivate has run without a matching onDeactivate
+};
+
+}  // namespace df

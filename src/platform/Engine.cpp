@@ -1,0 +1,105 @@
+#include "platform/Engine.h"
+
+#include "platform/AdService.h"
+#include "platform/AudioMixer.h"
+#include "platform/Device.h"
+#include "platform/Leaderboard.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+
+namespace df {
+
+namespace {
+// The physics clock's step, exact in double so that the clocks do not drift apart.
+constexpr double kPhysicsClockStep = 0.02;
+
+std::optional<std::string> leaderboardFileFor(const std::optional<std::string>& prefsFile) {
+  if (!prefsFile) return std::nullopt;
+  return *prefsFile + ".leaderboard";
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config, GameRegistry registry)
+    : config_(std::move(config)), registry_(std::move(registry)), random_(config_.seed) {
+  log_ = std::make_unique<Log>(trace_);
+  prefs_ = std::make_unique<PreferenceStore>(*log_, trace_, config_.prefsFile);
+  resources_ = std::make_unique<Resources>();
+  device_ = std::make_unique<Device>(trace_, *log_, config_.screenWidth, config_.screenHeight,
+                                     Rect{config_.safeX, config_.safeY, config_.safeWidth, config_.safeHeight});
+  ads_ = std::make_unique<AdService>(trace_, *log_, *prefs_);
+  leaderboard_ = std::make_unique<Leaderboard>(trace_, *log_, leaderboardFileFor(config_.prefsFile));
+  if (registry_.setup) registry_.setup(*this);
+}
+
+Engine::~Engine() { scene_.reset(); }
+
+AudioMixer& Engine::mixer(const std::string& name) {
+  auto& slot = mixers_[name];
+  if (!slot) slot = std::make_unique<AudioMixer>(trace_, name);
+  return *slot;
+}
+
+bool Engine::loadScene(int index) {
+  for (std::size_t i = 0; i < registry_.scenes.size(); ++i)
+    if (registry_.scenes[i].index == index) {
+      pendingScene_ = i;
+      return true;
+    }
+  return false;
+}
+
+bool Engine::loadScene(const std::string& name) {
+  for (std::size_t i = 0; i < registry_.scenes.size(); ++i)
+    if (registry_.scenes[i].name == name) {
+      pendingScene_ = i;
+      return true;
+    }
+  return false;
+}
+
+int Engine::activeSceneIndex() const { return scene_ ? scene_->index() : -1; }
+
+bool Engine::quitRequested() const { return device_->quitRequested(); }
+
+void Engine::loadPending() {
+  if (!pendingScene_) return;
+  const GameRegistry::SceneEntry& entry = registry_.scenes[*pendingScene_];
+  pendingScene_.reset();
+  // Everything of the old scene goes; stored preferences and static fields stay.
+  scene_.reset();
+  scene_ = std::make_unique<Scene>(*this, entry.index, entry.name);
+  scene_->build(entry.build);
+  trace_.emit("scene", {{"index", entry.index}, {"name", entry.name}});
+}
+
+void Engine::frame(double realNow) {
+  double realDelta = firstFrame_ ? 0.0 : std::max(0.0, realNow - time_.unscaledTime);
+  firstFrame_ = false;
+  time_.advance(static_cast<float>(realDelta));
+  time_.unscaledTime = realNow;
+
+  loadPending();
+  if (!scene_) return;
+
+  // 1. This frame's input, control presses and service notifications.
+  input_.beginFrame();
+  ads_->pump();
+
+  // 2. Physics steps until the physics clock has caught up with the game clock.
+  float frameDelta = time_.deltaTime;
+  time_.deltaTime = Time::kPhysicsStep;
+  while (time_.physicsTime + kPhysicsClockStep <= time_.time) {
+    scene_->physicsStep();
+    time_.physicsTime += kPhysicsClockStep;
+  }
+  time_.deltaTime = frameDelta;
+
+  // 3. Before-first-frame hooks, then every-frame hooks. 4. Timed sequences. 5. Delayed calls and destruction.
+  scene_->update();
+  scene_->resumeSequences();
+  scene_->lateFrame();
+}
+
+}  // namespace df

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FieldList.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+namespace df {
+
+class AdService;
+class AudioMixer;
+class Engine;
+class Device;
+class Leaderboard;
+class Log;
+class PreferenceStore;
+class Resources;
+class Scene;
+
+// A public operation that a control is bound to, reachable by name ("DeathMenu.Restart").
+// It returns an empty text when it ran, or what was wrong with the arguments.
+using BoundCall = std::function<std::string(Engine&, const std::vector<std::string>& args)>;
+
+// What the game tells the engine about itself: its scenes, its bound operations, its static
+// fields and the object tags that snapshots count.
+struct GameRegistry {
+  struct SceneEntry {
+    int index;
+    std::string name;
+    std::function<void(Scene&)> build;
+  };
+  std::vector<SceneEntry> scenes;
+  std::map<std::string, BoundCall> calls;
+  std::vector<std::function<void(FieldList&)>> statics;
+  std::vector<std::string> tags;
+  // Registers the game's resources (procedural art, sound, text assets) once the services exist.
+  std::function<void(Engine&)> setup;
+};
+
+struct EngineConfig {
+  std::uint64_t seed = 1;
+  std::optional<std::string> prefsFile;  // none: an in-memory store
+  int screenWidth = 1080, screenHeight = 1920;
+  float safeX = 0, safeY = 0, safeWidth = 1080, safeHeight = 1920;
+};
+
+// The engine: clocks, random generator, input, services, the active scene and the frame order.
+class Engine {
+ public:
+  Engine(EngineConfig config, GameRegistry registry);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Trace& trace() { return trace_; }
+  Log& log() { return *log_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  Resources& resources() { return *resources_; }
+  Device& device() { return *device_; }
+  AdService& ads() { return *ads_; }
+  Leaderboard& leaderboard() { return *leaderboard_; }
+  // A named mixer of the game ("Music", "SFX", "Master"); made on first use, kept across scenes.
+  AudioMixer& mixer(const std::string& name);
+  const GameRegistry& registry() const { return registry_; }
+
+  // Asks for a scene by build index or name; it loads at the start of the next frame.
+  // Returns false (and loads nothing) when there is no such scene.
+  bool loadScene(int index);
+  bool loadScene(const std::string& name);
+  Scene* activeScene() { return scene_.get(); }
+  int activeSceneIndex() const;
+
+  // Runs one frame whose start lies `realNow` seconds after the engine began: a pending scene
+  // loads, then input, physics steps, every-frame hooks, timed sequences, delayed calls.
+  void frame(double realNow);
+
+  // True once the game has asked to quit.
+  bool quitRequested() const;
+
+ private:
+  void loadPending();
+
+  EngineConfig config_;
+  GameRegistry registry_;
+  Time time_;
+  Random random_;
+  Input input_;
+  Trace trace_{time_};
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<AdService> ads_;
+  std::unique_ptr<Leaderboard> leaderboard_;
+  std::map<std::string, std::unique_ptr<AudioMixer>> mixers_;
+  std::unique_ptr<Scene> scene_;
+  std::optional<std::size_t> pendingScene_;
+  bool firstFrame_ = true;
+};
+
+}  // namespace df

@@ -1,0 +1,80 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+namespace df {
+
+GameObject::GameObject(Scene& scene, std::string name, std::string tag)
+    : scene_(scene), name_(std::move(name)), tag_(std::move(tag)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  scene_.registerComponent(c);
+  // A component added to a live, active object comes alive at once.
+  if (activeInHierarchy_ && !scene_.building()) {
+    c.created_ = true;
+    c.onCreate();
+    if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
+      c.activated_ = true;
+      c.onActivate();
+    }
+  }
+}
+
+void GameObject::setActive(bool on) {
+  if (destroyed_ || activeSelf_ == on) return;
+  activeSelf_ = on;
+  if (!scene_.building()) {
+    Trace& trace = scene_.engine().trace();
+    if (trace.on()) trace.emit("active", {{"object", name_}, {"tag", tag_}, {"value", on}});
+    refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+  }
+}
+
+void GameObject::setParent(GameObject* parent) {
+  if (parent_ == parent) return;
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (!scene_.building()) refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+// Brings the subtree's active-in-hierarchy state up to date and runs the hooks that the change
+// calls for: creation and activation going up, deactivation (which ends timed sequences) going down.
+void GameObject::refreshHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_ && !destroyed_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    // Hooks may add components; walk by index.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (now) {
+        if (!c.created_) {
+          c.created_ = true;
+          c.onCreate();
+        }
+        if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
+          c.activated_ = true;
+          c.onActivate();
+        }
+      } else {
+        if (c.activated_) {
+          c.activated_ = false;
+          c.onDeactivate();
+        }
+        c.stopAllSequences();
+      }
+      // A hook may have switched this object again; its own refresh has then done the rest.
+      if (activeInHierarchy_ != now) return;
+    }
+  }
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshHierarchy(activeInHierarchy_);
+}
+
+}  // namespace df

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace df {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  Vec2 position;
+  TouchPhase phase = TouchPhase::Began;
+  int fingerId = 0;
+};
+
+// What the player does, as the game sees it this frame. Backends fill the next frame's state;
+// the engine makes it visible at the start of that frame.
+class Input {
+ public:
+  // Visible this frame.
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& getTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
+  Vec3 acceleration() const { return acceleration_; }
+  bool key(const std::string& name) const { return keys_.count(name) > 0; }
+  bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
+
+  // Filled by the backend for the next frame.
+  void setAcceleration(Vec3 a) { nextAcceleration_ = a; }
+  void setTouches(std::vector<Touch> touches) { nextTouches_ = std::move(touches); }
+  void setKey(const std::string& name, bool down);
+  // A control action (a press of the hold control, a bound operation) to run at the start of the next frame.
+  void queue(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+  // Makes the next frame's state visible and runs the queued actions, in the order they were queued.
+  void beginFrame();
+
+ private:
+  std::vector<Touch> touches_, nextTouches_;
+  Vec3 acceleration_{}, nextAcceleration_{};
+  std::set<std::string> keys_, nextKeys_, keysDown_;
+  std::vector<std::function<void()>> actions_;
+};
+
+inline void Input::setKey(const std::string& name, bool down) {
+  if (down)
+    nextKeys_.insert(name);
+  else
+    nextKeys_.erase(name);
+}
+
+inline void Input::beginFrame() {
+  touches_ = nextTouches_;
+  acceleration_ = nextAcceleration_;
+  keysDown_.clear();
+  for (const std::string& k : nextKeys_)
+    if (!keys_.count(k)) keysDown_.insert(k);
+  keys_ = nextKeys_;
+  std::vector<std::function<void()>> actions;
+  actions.swap(actions_);
+  for (auto& a : actions) a();
+}
+
+}  // namespace df

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace df {
+
+// A particle emitter; the game touches only its main module and play/stop.
+class ParticleSystem : public Component {
+ public:
+  explicit ParticleSystem(GameObject& owner) : Component(owner) {}
+
+  struct MainModule {
+    float startLifetime = 1;
+    float startSize = 1;
+    float startSizeMultiplier = 1;
+    float simulationSpeed = 1;
+    Color startColor{};
+    bool loop = true;
+  };
+  MainModule main;
+  float emissionRate = 10;  // particles per second while playing
+
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  // Seconds since the last play, in the system's own (simulation-speed) time; drawn by backends.
+  float playTime() const { return playTime_; }
+
+  void onUpdate() override;
+
+ private:
+  bool playing_ = false;
+  float playTime_ = 0;
+};
+
+}  // namespace df

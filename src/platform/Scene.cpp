@@ -1,0 +1,162 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
+
+namespace df {
+
+Scene::Scene(Engine& engine, int index, std::string name)
+    : engine_(engine), index_(index), name_(std::move(name)), scheduler_(engine.time()) {
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+}
+
+// Objects go first (their colliders and bodies belong to the world), then the world.
+Scene::~Scene() {
+  components_.clear();
+  objects_.clear();
+  physics_.reset();
+}
+
+GameObject& Scene::create(std::string name, std::string tag, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), std::move(tag)));
+  GameObject& object = *objects_.back();
+  if (parent) {
+    ++building_;
+    object.setParent(parent);
+    --building_;
+  }
+  if (!building()) object.refreshHierarchy(parent ? parent->activeInHierarchy() : true);
+  return object;
+}
+
+void Scene::build(const std::function<void(Scene&)>& build) {
+  std::size_t first = objects_.size();
+  ++building_;
+  build(*this);
+  --building_;
+  // Roots in creation order; each walks its children.
+  for (std::size_t i = first; i < objects_.size(); ++i) {
+    GameObject& o = *objects_[i];
+    if (!o.parent() && !o.destroyed()) o.refreshHierarchy(true);
+  }
+}
+
+GameObject& Scene::instantiate(const Template& tmpl, Vec3 position, float rotation) {
+  ++building_;
+  GameObject& root = tmpl(*this);
+  root.setParent(nullptr);
+  --building_;
+  root.transform().localPosition = position;
+  root.transform().localRotation = rotation;
+  Trace& trace = engine_.trace();
+  if (trace.on())
+    trace.emit("spawn", {{"object", root.name()}, {"tag", root.tag()}, {"x", shortest(position.x)}, {"y", shortest(position.y)}});
+  root.refreshHierarchy(true);
+  return root;
+}
+
+void Scene::destroy(GameObject& object, double delay) {
+  if (object.destroyed()) return;
+  pendingDestroys_.push_back({&object, engine_.time().time + std::max(0.0, delay)});
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy() && o->tag() == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> found;
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy() && o->tag() == tag) found.push_back(o.get());
+  return found;
+}
+
+GameObject* Scene::find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::objects() const {
+  std::vector<GameObject*> live;
+  for (const auto& o : objects_)
+    if (!o->destroyed()) live.push_back(o.get());
+  return live;
+}
+
+void Scene::physicsStep() {
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
+  }
+  physics_->step(Time::kPhysicsStep);
+}
+
+void Scene::update() {
+  // Components that come alive during this step start next frame.
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->onUpdate();
+  }
+}
+
+void Scene::lateFrame() {
+  scheduler_.runInvokes();
+  double now = engine_.time().time;
+  // Destruction may queue more; walk by index.
+  for (std::size_t i = 0; i < pendingDestroys_.size(); ++i) {
+    PendingDestroy d = pendingDestroys_[i];
+    if (d.due > now) continue;
+    pendingDestroys_[i].object = nullptr;
+    if (!d.object->destroyed()) runDestroy(*d.object);
+  }
+  std::erase_if(pendingDestroys_, [](const PendingDestroy& d) { return d.object == nullptr; });
+  if (componentsDirty_) {
+    std::erase(components_, nullptr);
+    componentsDirty_ = false;
+  }
+}
+
+void Scene::runDestroy(GameObject& object) {
+  Trace& trace = engine_.trace();
+  if (trace.on()) {
+    Vec3 p = object.transform().position();
+    trace.emit("destroy", {{"object", object.name()}, {"tag", object.tag()}, {"x", shortest(p.x)}, {"y", shortest(p.y)}});
+  }
+  // Deactivation hooks first, for the whole subtree, then the rest.
+  object.activeSelf_ = false;
+  object.refreshHierarchy(false);
+  if (object.parent()) std::erase(object.parent_->children_, &object);
+  object.parent_ = nullptr;
+  destroyTree(object);
+}
+
+void Scene::destroyTree(GameObject& object) {
+  object.destroyed_ = true;
+  for (const auto& c : object.components_) {
+    c->stopAllSequences();
+    c->cancelInvokes();
+    c->onDestroy();
+    auto it = std::find(components_.begin(), components_.end(), c.get());
+    if (it != components_.end()) {
+      *it = nullptr;
+      componentsDirty_ = true;
+    }
+  }
+  for (GameObject* child : object.children_) destroyTree(*child);
+}
+
+}  // namespace df

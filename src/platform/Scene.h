@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Scheduler.h"
+
+namespace df {
+
+class Engine;
+class PhysicsWorld;
+
+// A template builds an object tree in a scene and returns its root; instantiating it places
+// the tree and runs its creation hooks.
+using Template = std::function<GameObject&(Scene&)>;
+
+// One loaded scene: it owns its objects (in creation order), runs their hooks in the engine's
+// frame order, and holds the scene's timed sequences and physics world.
+class Scene {
+ public:
+  Scene(Engine& engine, int index, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+  int index() const { return index_; }
+  const std::string& name() const { return name_; }
+  Scheduler& scheduler() { return scheduler_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  // Makes an object. While the scene or a template is being built, hooks wait for the build to end.
+  GameObject& create(std::string name, std::string tag = "Untagged", GameObject* parent = nullptr);
+  // Runs `build`, then the creation hooks of every object active in the hierarchy, in creation order.
+  void build(const std::function<void(Scene&)>& build);
+  // Builds the template, places its root at (position, rotation) and runs its creation hooks.
+  GameObject& instantiate(const Template& tmpl, Vec3 position, float rotation);
+  // Destroys `object` and its subtree at the end of this frame, or after `delay` seconds of game time.
+  void destroy(GameObject& object, double delay = 0);
+
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  GameObject* find(std::string_view name) const;
+  // Live objects, in creation order.
+  std::vector<GameObject*> objects() const;
+  // Live components, in creation order.
+  const std::vector<Component*>& components() const { return components_; }
+
+  // Frame steps, called by the engine.
+  void physicsStep();
+  void update();
+  void resumeSequences() { scheduler_.resumeSequences(); }
+  void lateFrame();  // delayed calls and delayed destruction
+
+  bool building() const { return building_ > 0; }
+
+ private:
+  friend class GameObject;
+  void registerComponent(Component& component) { components_.push_back(&component); }
+  void runDestroy(GameObject& object);
+  void destroyTree(GameObject& object);
+
+  struct PendingDestroy {
+    GameObject* object;
+    double due;
+  };
+
+  Engine& engine_;
+  int index_;
+  std::string name_;
+  Scheduler scheduler_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // destroyed ones stay until the scene unloads
+  std::vector<Component*> components_;
+  std::vector<PendingDestroy> pendingDestroys_;
+  int building_ = 0;
+  bool componentsDirty_ = false;
+};
+
+}  // namespace df

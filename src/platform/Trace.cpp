@@ -1,0 +1,42 @@
+#include "platform/Trace.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Time.h"
+
+namespace df {
+
+double shortest(float value) {
+  if (!std::isfinite(value)) return 0;
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
+  if (ec != std::errc{}) return value;
+  *end = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+void Trace::emit(std::string_view ev, std::initializer_list<std::pair<const char*, Json>> fields) {
+  if (!sink_) return;
+  Json line;
+  line["frame"] = time_.frameCount - 1;
+  line["t"] = time_.unscaledTime;
+  line["gt"] = time_.time;
+  line["ev"] = ev;
+  for (const auto& [key, value] : fields) line[key] = value;
+  sink_(line.dump());
+}
+
+void Trace::emit(std::string_view ev, const Json& fields) {
+  if (!sink_) return;
+  Json line;
+  line["frame"] = time_.frameCount - 1;
+  line["t"] = time_.unscaledTime;
+  line["gt"] = time_.time;
+  line["ev"] = ev;
+  for (const auto& [key, value] : fields.items()) line[key] = value;
+  sink_(line.dump());
+}
+
+}  // namespace df

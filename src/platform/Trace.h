@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+
+namespace df {
+
+class Time;
+
+using Json = nlohmann::ordered_json;
+
+// A float as the shortest decimal that reads back as the same float, so traces stay short and exact.
+double shortest(float value);
+inline Json toJson(Vec2 v) { return Json::array({shortest(v.x), shortest(v.y)}); }
+inline Json toJson(Vec3 v) { return Json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
+
+// The event trace: one JSON line per event with the frame, real time and game time. Costs nothing
+// while no sink is set.
+class Trace {
+ public:
+  explicit Trace(const Time& time) : time_(time) {}
+
+  void setSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+  bool on() const { return static_cast<bool>(sink_); }
+  void emit(std::string_view ev, std::initializer_list<std::pair<const char*, Json>> fields = {});
+  // Emits an event whose fields have been put together by the caller.
+  void emit(std::string_view ev, const Json& fields);
+
+ private:
+  const Time& time_;
+  std::function<void(const std::string&)> sink_;
+};
+
+}  // namespace df

@@ -1,0 +1,7 @@
+#include "scenes/GameRegistry.h"
+
+namespace deepfall {
+
+df::GameRegistry gameRegistry() { return {}; }
+
+}  // namespace deepfall

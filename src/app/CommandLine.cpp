@@ -1,0 +1,1 @@
+// The simulator command line (being written).

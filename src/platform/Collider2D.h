@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -10,7 +11,8 @@ namespace df {
 class Rigidbody2D;
 
 // A 2D collider: solid, or a trigger area. Disabling it (or deactivating its object) takes it
-// out of the world; its enter/exit pairs end then.
+// out of the world; its enter/exit pairs end then. The shape follows the object's scale and
+// `offset`; the bridge notices changes to either at the next physics step.
 class Collider2D : public Component {
  public:
   enum class Shape { Box, Circle, Polygon, Edge };
@@ -23,7 +25,7 @@ class Collider2D : public Component {
   Shape shape() const { return shape_; }
   // The body this collider belongs to: on its object or the nearest parent; null when none (static).
   Rigidbody2D* attachedRigidbody() const;
-  // The shape's outline in world space, for drawing and tests.
+  // The shape's outline in world space, for drawing and tests (a circle gives a 16-gon).
   std::vector<Vec2> worldOutline() const;
 
   void onActivate() override;
@@ -44,60 +46,7 @@ class Collider2D : public Component {
   friend class PhysicsWorld;
   Shape shape_;
   Fixture* fixture_ = nullptr;
-};
-
-class BoxCollider2D : public Collider2D {
- public:
-  explicit BoxCollider2D(GameObject& owner, Vec2 size = {1, 1}) : Collider2D(owner, Shape::Box), size_(size) {}
-  Vec2 size() const { return size_; }
-  void setSize(Vec2 size) {
-    size_ = size;
-    shapeChanged();
-  }
-
- protected:
-  std::vector<Vec2> localPoints() const override;
-
- private:
-  Vec2 size_;
-};
-
-class CircleCollider2D : public Collider2D {
- public:
-  explicit CircleCollider2D(GameObject& owner, float r = 0.5f) : Collider2D(owner, Shape::Circle), radius_(r) {}
-  float radius() const override { return radius_; }
-
- protected:
-  std::vector<Vec2> localPoints() const override { return {offset}; }
-
- private:
-  float radius_;
-};
-
-class PolygonCollider2D : public Collider2D {
- public:
-  // A convex outline of at most eight points.
-  PolygonCollider2D(GameObject& owner, std::vector<Vec2> points)
-      : Collider2D(owner, Shape::Polygon), points_(std::move(points)) {}
-  const std::vector<Vec2>& points() const { return points_; }
-
- protected:
-  std::vector<Vec2> localPoints() const override;
-
- private:
-  std::vector<Vec2> points_;
-};
-
-class EdgeCollider2D : public Collider2D {
- public:
-  EdgeCollider2D(GameObject& owner, std::vector<Vec2> points) : Collider2D(owner, Shape::Edge), points_(std::move(points)) {}
-  const std::vector<Vec2>& points() const { return points_; }
-
- protected:
-  std::vector<Vec2> localPoints() const override;
-
- private:
-  std::vector<Vec2> points_;
+  std::uint32_t serial_ = 0;  // order of first entry into the world; 0 until then
 };
 
 }  // namespace df

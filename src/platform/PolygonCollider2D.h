@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Collider2D.h"
+
+namespace df {
+
+class PolygonCollider2D : public Collider2D {
+ public:
+  // A convex outline of three to eight points, moved by `offset`.
+  PolygonCollider2D(GameObject& owner, std::vector<Vec2> points)
+      : Collider2D(owner, Shape::Polygon), points_(std::move(points)) {}
+  const std::vector<Vec2>& points() const { return points_; }
+
+ protected:
+  std::vector<Vec2> localPoints() const override;
+
+ private:
+  std::vector<Vec2> points_;
+};
+
+}  // namespace df

@@ -1,23 +1,124 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace df {
 
 class Log;
 class PreferenceStore;
+class Time;
 class Trace;
 
+// What went wrong with an advertising request; code 0 means nothing did.
+struct AdError {
+  int code = 0;
+  std::string message;
+  // The error as text for a log line: empty for no error, else "CODE: MESSAGE".
+  std::string text() const;
+};
+
+// The advert a notification is about.
+struct AdInfo {
+  std::string adUnit;
+};
+
+enum class AdKind { interstitial, rewarded };
+
 // Stand-in for the advertising mediation service. It reports asynchronously: notifications are
-// delivered by `pump`, at the start of a later frame, never inside the call that asked.
+// delivered by `pump`, at the start of a later frame, never inside the call that asked, so a
+// handler that asks again (a retried initialisation) cannot recurse.
+//
+// The notification handlers belong to the service, which outlives every scene: a handler must
+// not hold on to objects of a scene (the engine's services are fine).
 class AdService {
  public:
-  AdService(Trace& trace, Log& log, PreferenceStore& prefs);
-  // Delivers the notifications that are due.
+  // The entry of its own that the age dialog keeps in the preference store: the age answered.
+  static constexpr const char* kAgeKey = "ads.ageAnswered";
+
+  AdService(Trace& trace, Log& log, PreferenceStore& prefs, const Time& time);
+  AdService(const AdService&) = delete;
+  AdService& operator=(const AdService&) = delete;
+
+  // Delivers the notifications asked for on earlier frames, in the order they were asked.
+  // Those asked for while delivering wait for the next frame.
   void pump();
 
+  // The age dialog: asks the user's age once and stores the answer; later calls answer from the
+  // stored answer. Either way `answered` gets the age in whole years on a later frame.
+  void showAgeDialog(std::function<void(int age)> answered);
+
+  // Privacy flags, to be set before initialising.
+  void setCoppa(bool value);
+  void setGdpr(bool value);
+  void setCcpa(bool value);
+
+  // Starts initialising; the outcome comes through `onInitialized`, once per call.
+  void initialize();
+  bool isInitialized() const;
+
+  // The shared interstitial advert. Loading succeeds once the service is initialised (checked
+  // when the outcome is delivered); showing needs a loaded advert and uses it up.
+  void loadInterstitial();
+  bool isInterstitialReady() const;
+  void showInterstitial();
+
+  bool isRewardedAdReady() const;
+  // Shows the rewarded advert; `finished` gets true on a later frame when it was watched to the
+  // end, false when it was closed early or none was ready.
+  void showRewarded(std::function<void(bool watched)> finished);
+
+  // Notifications, set by the game.
+  std::function<void(bool success, const AdError& error)> onInitialized;
+  std::function<void(const AdInfo& ad)> onInterstitialLoaded;
+  std::function<void(const AdInfo& ad, const AdError& error)> onInterstitialLoadFailed;
+  std::function<void(const AdInfo& ad)> onInterstitialOpened;
+  std::function<void(const AdInfo& ad, const AdError& error)> onInterstitialOpenFailed;
+  std::function<void(const AdInfo& ad)> onInterstitialClosed;
+
+  // Behaviour of the stand-in from now on (`--ads` and the `ads` script command).
+  void setInitSucceeds(bool succeeds) { initSucceeds_ = succeeds; }
+  void setRewardedReady(bool ready) { rewardedReady_ = ready; }
+  // The age the dialog answers when no backend asks the user (the simulator).
+  void setAgeAnswer(int age) { ageAnswer_ = age; }
+
+  // What the game set, for the backend and for checks; not traced.
+  bool coppa() const { return coppa_; }
+  bool gdpr() const { return gdpr_; }
+  bool ccpa() const { return ccpa_; }
+
+  // Backend hooks; unset in the simulator, where the dialog answers at once and adverts are
+  // watched to the end on the next pump. `answer` and `finish` may be called on any later
+  // frame; what they report is delivered on the frame after that.
+  std::function<void(std::function<void(int age)> answer)> agePrompt;
+  std::function<void(AdKind kind, std::function<void(bool watched)> finish)> presenter;
+
  private:
+  struct Pending {
+    long frame;  // the frame that asked
+    std::function<void()> deliver;
+  };
+  void post(std::function<void()> deliver);
+  void traceCall(const char* op) const;
+  void answerAge(int age);
+
   Trace& trace_;
   Log& log_;
   PreferenceStore& prefs_;
+  const Time& time_;
+  std::deque<Pending> queue_;
+
+  bool initSucceeds_ = true;
+  bool rewardedReady_ = true;
+  int ageAnswer_ = 18;
+
+  bool coppa_ = false, gdpr_ = false, ccpa_ = false;
+  bool initialized_ = false;
+  bool interstitialReady_ = false;
+  bool askingAge_ = false;
+  std::vector<std::function<void(int)>> waitingForAge_;
 };
 
 }  // namespace df

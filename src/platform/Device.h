@@ -19,8 +19,8 @@ class Device {
   Device(Trace& trace, Log& log, int screenWidth, int screenHeight, Rect safeArea);
 
   void vibrate();
-  // Opens http and https links only, handed to the backend as they are (never through a shell).
-  // Returns false for anything else.
+  // Opens http and https links only (printable ASCII, no spaces), handed to the backend as they
+  // are (never through a shell). Returns false, with a log line, for anything else.
   bool openURL(const std::string& url);
   void quit();
   bool quitRequested() const { return quit_; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace df {
 
@@ -9,14 +13,39 @@ class Log;
 class Trace;
 
 // Stand-in for the game-services leaderboard: a local board kept in a file (or in memory).
+// Each board keeps its best distinct scores, highest first.
 class Leaderboard {
  public:
+  static constexpr std::size_t kKeptEntries = 10;
+
+  // Opens the boards kept in `file` (JSON: board name -> scores), or keeps them in memory when
+  // there is none. A damaged file is moved aside and reported like the preference file.
   Leaderboard(Trace& trace, Log& log, std::optional<std::string> file);
 
+  bool isInitialized() const;
+  void initialize();
+  // Records `score` on the board; ignored (with a log line) while the service is not initialised.
+  void reportScore(std::int64_t score, const std::string& board);
+  // Shows the board's screen through `onShow`.
+  void show(const std::string& board);
+
+  // The best scores of a board, highest first; empty for a board never reported to. Not traced.
+  std::vector<std::int64_t> entries(const std::string& board) const;
+
+  // Backend hook that draws the leaderboard screen; unset in the simulator.
+  std::function<void(const std::string& board, const std::vector<std::int64_t>& best)> onShow;
+
  private:
+  void load();
+  void persist();
+
   Trace& trace_;
   Log& log_;
   std::optional<std::string> file_;
+  std::map<std::string, std::vector<std::int64_t>> boards_;
+  bool initialized_ = false;
+  bool writeFailing_ = false;
+  bool keepOffDisk_ = false;
 };
 
 }  // namespace df

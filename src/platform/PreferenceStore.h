@@ -28,6 +28,10 @@ class PreferenceStore {
 
   const std::map<std::string, int>& entries() const { return values_; }
 
+  // Where play mode keeps the store: $XDG_DATA_HOME/deepfall/preferences.json, or
+  // $HOME/.local/share/deepfall/preferences.json.
+  static std::string defaultPreferencesFile();
+
  private:
   void load();
   bool persist();
@@ -36,6 +40,10 @@ class PreferenceStore {
   Trace& trace_;
   std::optional<std::string> file_;
   std::map<std::string, int> values_;
+  // Set while writes keep failing, so that a full disk gives one log line, not one per write.
+  bool writeFailing_ = false;
+  // Set when a damaged file could not be moved aside: it must not be overwritten.
+  bool keepOffDisk_ = false;
 };
 
 }  // namespace df

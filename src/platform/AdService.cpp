@@ -1,0 +1,156 @@
+#include "platform/AdService.h"
+
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+namespace df {
+
+namespace {
+const AdInfo kInterstitial{"interstitial"};
+}  // namespace
+
+std::string AdError::text() const { return code == 0 ? std::string() : std::to_string(code) + ": " + message; }
+
+AdService::AdService(Trace& trace, Log& log, PreferenceStore& prefs, const Time& time)
+    : trace_(trace), log_(log), prefs_(prefs), time_(time) {}
+
+void AdService::post(std::function<void()> deliver) { queue_.push_back({time_.frameCount, std::move(deliver)}); }
+
+void AdService::pump() {
+  std::vector<std::function<void()>> due;
+  while (!queue_.empty() && queue_.front().frame < time_.frameCount) {
+    due.push_back(std::move(queue_.front().deliver));
+    queue_.pop_front();
+  }
+  for (auto& deliver : due) deliver();
+}
+
+void AdService::traceCall(const char* op) const { trace_.emit("service", {{"service", "ads"}, {"op", op}}); }
+
+void AdService::showAgeDialog(std::function<void(int age)> answered) {
+  traceCall("showAgeDialog");
+  if (prefs_.hasKey(kAgeKey)) {
+    int age = prefs_.getInt(kAgeKey);
+    post([answered = std::move(answered), age] {
+      if (answered) answered(age);
+    });
+    return;
+  }
+  waitingForAge_.push_back(std::move(answered));
+  if (askingAge_) return;  // the dialog is already up; one answer serves every caller
+  if (agePrompt) {
+    askingAge_ = true;
+    agePrompt([this](int age) { answerAge(age); });
+  } else {
+    answerAge(ageAnswer_);
+  }
+}
+
+void AdService::answerAge(int age) {
+  askingAge_ = false;
+  if (age < 0) {
+    log_.write("Ads: the age dialog answered " + std::to_string(age) + "; stored as 0");
+    age = 0;
+  }
+  prefs_.setInt(kAgeKey, age);
+  std::vector<std::function<void(int)>> waiting;
+  waiting.swap(waitingForAge_);
+  for (auto& answered : waiting)
+    post([answered = std::move(answered), age] {
+      if (answered) answered(age);
+    });
+}
+
+void AdService::setCoppa(bool value) {
+  trace_.emit("service", {{"service", "ads"}, {"op", "setCoppa"}, {"value", value}});
+  coppa_ = value;
+}
+
+void AdService::setGdpr(bool value) {
+  trace_.emit("service", {{"service", "ads"}, {"op", "setGdpr"}, {"value", value}});
+  gdpr_ = value;
+}
+
+void AdService::setCcpa(bool value) {
+  trace_.emit("service", {{"service", "ads"}, {"op", "setCcpa"}, {"value", value}});
+  ccpa_ = value;
+}
+
+void AdService::initialize() {
+  traceCall("initialize");
+  bool success = initSucceeds_;
+  post([this, success] {
+    initialized_ = initialized_ || success;
+    AdError error = success ? AdError{} : AdError{1, "initialisation failed"};
+    if (onInitialized) onInitialized(success, error);
+  });
+}
+
+bool AdService::isInitialized() const {
+  traceCall("isInitialized");
+  return initialized_;
+}
+
+void AdService::loadInterstitial() {
+  traceCall("loadInterstitial");
+  post([this] {
+    if (!initialized_) {
+      if (onInterstitialLoadFailed) onInterstitialLoadFailed(kInterstitial, AdError{2, "service not initialised"});
+      return;
+    }
+    interstitialReady_ = true;
+    if (onInterstitialLoaded) onInterstitialLoaded(kInterstitial);
+  });
+}
+
+bool AdService::isInterstitialReady() const {
+  traceCall("isInterstitialReady");
+  return interstitialReady_;
+}
+
+void AdService::showInterstitial() {
+  traceCall("showInterstitial");
+  if (!interstitialReady_) {
+    post([this] {
+      if (onInterstitialOpenFailed) onInterstitialOpenFailed(kInterstitial, AdError{3, "no interstitial loaded"});
+    });
+    return;
+  }
+  interstitialReady_ = false;
+  post([this] {
+    if (onInterstitialOpened) onInterstitialOpened(kInterstitial);
+    auto closed = [this] {
+      if (onInterstitialClosed) onInterstitialClosed(kInterstitial);
+    };
+    if (presenter)
+      presenter(AdKind::interstitial, [this, closed](bool) { post(closed); });
+    else
+      closed();
+  });
+}
+
+bool AdService::isRewardedAdReady() const {
+  traceCall("isRewardedAdReady");
+  return rewardedReady_;
+}
+
+void AdService::showRewarded(std::function<void(bool watched)> finished) {
+  traceCall("showRewarded");
+  auto report = [finished = std::move(finished)](bool watched) {
+    if (finished) finished(watched);
+  };
+  if (!rewardedReady_) {
+    post([report] { report(false); });
+    return;
+  }
+  post([this, report] {
+    if (presenter)
+      presenter(AdKind::rewarded, [this, report](bool watched) { post([report, watched] { report(watched); }); });
+    else
+      report(true);
+  });
+}
+
+}  // namespace df

@@ -1,0 +1,122 @@
+#include "platform/Leaderboard.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/StoredFile.h"
+#include "platform/Trace.h"
+
+namespace df {
+
+namespace {
+
+// Highest first, each score once, no more than the board keeps.
+void tidy(std::vector<std::int64_t>& scores) {
+  std::sort(scores.begin(), scores.end(), std::greater<>());
+  scores.erase(std::unique(scores.begin(), scores.end()), scores.end());
+  if (scores.size() > Leaderboard::kKeptEntries) scores.resize(Leaderboard::kKeptEntries);
+}
+
+// Reads the boards out of the file's text; returns an empty text or what is wrong with it.
+std::string parseBoards(const std::string& text, std::map<std::string, std::vector<std::int64_t>>& out) {
+  nlohmann::json document;
+  if (std::string problem = storedfile::parseJson(text, document); !problem.empty()) return problem;
+  if (!document.is_object()) return std::string("the top level is ") + document.type_name() + ", not an object";
+  for (const auto& [board, scores] : document.items()) {
+    if (!scores.is_array()) return "board \"" + board + "\" is " + scores.dump() + ", not a list of scores";
+    std::vector<std::int64_t>& kept = out[board];
+    for (const auto& score : scores) {
+      // Unsigned values above the signed range are not scores either.
+      if (!score.is_number_integer() || (score.is_number_unsigned() && score.get<std::uint64_t>() > INT64_MAX))
+        return "board \"" + board + "\" holds " + score.dump() + ", not a whole-number score";
+      kept.push_back(score.get<std::int64_t>());
+    }
+    tidy(kept);
+  }
+  return {};
+}
+
+}  // namespace
+
+Leaderboard::Leaderboard(Trace& trace, Log& log, std::optional<std::string> file)
+    : trace_(trace), log_(log), file_(std::move(file)) {
+  if (file_) load();
+}
+
+bool Leaderboard::isInitialized() const {
+  trace_.emit("service", {{"service", "leaderboard"}, {"op", "isInitialized"}});
+  return initialized_;
+}
+
+void Leaderboard::initialize() {
+  trace_.emit("service", {{"service", "leaderboard"}, {"op", "initialize"}});
+  initialized_ = true;
+}
+
+void Leaderboard::reportScore(std::int64_t score, const std::string& board) {
+  trace_.emit("service", {{"service", "leaderboard"}, {"op", "reportScore"}, {"score", score}, {"board", board}});
+  if (!initialized_) {
+    log_.write("Leaderboard: score " + std::to_string(score) + " for \"" + board +
+               "\" ignored, the leaderboard is not initialised");
+    return;
+  }
+  std::vector<std::int64_t>& scores = boards_[board];
+  std::vector<std::int64_t> before = scores;
+  scores.push_back(score);
+  tidy(scores);
+  if (scores != before) persist();
+}
+
+void Leaderboard::show(const std::string& board) {
+  trace_.emit("service", {{"service", "leaderboard"}, {"op", "show"}, {"board", board}});
+  if (onShow) onShow(board, entries(board));
+}
+
+std::vector<std::int64_t> Leaderboard::entries(const std::string& board) const {
+  auto it = boards_.find(board);
+  return it == boards_.end() ? std::vector<std::int64_t>{} : it->second;
+}
+
+void Leaderboard::load() {
+  storedfile::ReadResult read = storedfile::readWhole(*file_);
+  if (read.status == storedfile::ReadResult::Status::missing) return;
+
+  std::string problem = read.problem;
+  if (read.status == storedfile::ReadResult::Status::ok) {
+    std::map<std::string, std::vector<std::int64_t>> parsed;
+    problem = parseBoards(read.content, parsed);
+    if (problem.empty()) {
+      boards_ = std::move(parsed);
+      return;
+    }
+  }
+
+  std::string moveProblem;
+  std::optional<std::string> aside = storedfile::moveAside(*file_, moveProblem);
+  if (aside) {
+    log_.write("Leaderboard file " + *file_ + " is damaged (" + problem + "); moved it to " + *aside +
+               " and started with empty boards");
+  } else {
+    keepOffDisk_ = true;
+    log_.write("Leaderboard file " + *file_ + " is damaged (" + problem + ") and " + moveProblem +
+               "; started with empty boards kept in memory only");
+  }
+}
+
+void Leaderboard::persist() {
+  if (!file_ || keepOffDisk_) return;
+  nlohmann::json document = nlohmann::json::object();
+  for (const auto& [board, scores] : boards_) document[board] = scores;
+  std::string problem = storedfile::writeAtomically(*file_, document.dump(2) + "\n");
+  if (problem.empty()) {
+    writeFailing_ = false;
+    return;
+  }
+  if (!writeFailing_)
+    log_.write("Could not save the leaderboard to " + *file_ + " (" + problem + "); scores are kept in memory");
+  writeFailing_ = true;
+}
+
+}  // namespace df

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/AdService.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Leaderboard.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Clocks, a trace that keeps its lines, and the log and store the services stand on.
+class ServicesFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trace.setSink([this](const std::string& line) { lines.push_back(nlohmann::json::parse(line)); });
+  }
+
+  std::vector<nlohmann::json> events(const std::string& ev) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& line : lines)
+      if (line["ev"] == ev) out.push_back(line);
+    return out;
+  }
+  // The service calls as "service op", for comparing whole sequences.
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    for (const auto& line : events("service"))
+      out.push_back(line["service"].get<std::string>() + " " + line["op"].get<std::string>());
+    return out;
+  }
+
+  // Starts the next frame the way the engine does: clocks, then the service's notifications.
+  void nextFrame(df::AdService& ads) {
+    time.advance(1.0f / 60);
+    ads.pump();
+  }
+
+  df::Time time;
+  df::Trace trace{time};
+  df::Log log{trace};
+  df::PreferenceStore prefs{log, trace, std::nullopt};
+  std::vector<nlohmann::json> lines;
+};
+
+using ServicesDevice = ServicesFixture;
+
+// A scene asks while it is being built, before the first frame: the answer comes with that frame's
+// pump, never inside the call.
+TEST(ServicesEngine, AskedWhileASceneLoadsIsHeardOnTheNextFrame) {
+  std::vector<long> heardInFrame;
+  df::Engine* running = nullptr;
+  df::GameRegistry registry;
+  registry.scenes.push_back({0, "Menu", [&](df::Scene& scene) {
+                               df::AdService& ads = scene.engine().ads();
+                               ads.onInitialized = [&](bool, const df::AdError&) {
+                                 heardInFrame.push_back(running->time().frameCount - 1);
+                               };
+                               ads.initialize();
+                             }});
+  df::Engine engine({}, std::move(registry));
+  running = &engine;
+  ASSERT_TRUE(engine.loadScene(0));
+  engine.loadPendingScene();
+  EXPECT_TRUE(heardInFrame.empty());
+  engine.frame(0.0);
+  engine.frame(1.0 / 60);
+  EXPECT_EQ(heardInFrame, std::vector<long>{0});
+}
+
+TEST_F(ServicesDevice, OpensOnlyPlainHttpAndHttpsLinks) {
+  struct Case {
+    std::string url;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"https://example.com/privacy", true},
+      {"http://example.com", true},
+      {"HTTPS://Example.com/Terms?x=1&y=2#top", true},
+      {"hTTp://a.b", true},
+      {"ftp://example.com", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"httpx://example.com", false},
+      {"https:/example.com", false},
+      {"https://", false},
+      {"https:///etc/passwd", false},
+      {"", false},
+      {" https://example.com", false},
+      {"https://example.com/a b", false},
+      {"https://example.com/\n", false},
+      {"https://example.com/;rm -rf", false},
+      {"https://example.com/\x7f", false},
+      {"https://ex\xc3\xa4mple.com", false},
+  };
+  df::Device device(trace, log, 1080, 1920, {});
+  std::vector<std::string> opened;
+  device.onOpenURL = [&](const std::string& url) { opened.push_back(url); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    lines.clear();
+    opened.clear();
+    EXPECT_EQ(device.openURL(c.url), c.opens);
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+    EXPECT_EQ(events("log").size(), c.opens ? 0u : 1u);
+    ASSERT_EQ(calls(), std::vector<std::string>{"device openURL"});
+    if (c.opens) {
+      EXPECT_EQ(events("service")[0]["url"], c.url);
+    }
+  }
+}
+
+TEST_F(ServicesDevice, EveryCallIsTraced) {
+  df::Device device(trace, log, 1200, 1920, {0, 80, 1200, 1840});
+  int buzzes = 0;
+  device.onVibrate = [&] { ++buzzes; };
+  device.vibrate();
+  device.setTargetFrameRate(60);
+  device.quit();
+  EXPECT_EQ(buzzes, 1);
+  EXPECT_EQ(device.targetFrameRate(), 60);
+  EXPECT_TRUE(device.quitRequested());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"device vibrate", "device setTargetFrameRate", "device quit"}));
+  EXPECT_EQ(events("service")[1]["fps"], 60);
+  EXPECT_EQ(device.safeArea().height, 1840);
+}
+
+using ServicesAds = ServicesFixture;
+
+TEST_F(ServicesAds, NotificationsArriveOnlyOnALaterFrameInTheOrderAsked) {
+  df::AdService ads(trace, log, prefs, time);
+  std::vector<std::string> heard;
+  ads.onInitialized = [&](bool ok, const df::AdError& error) {
+    heard.push_back(std::string("init ") + (ok ? "ok" : "fail") + error.text());
+  };
+  ads.onInterstitialLoaded = [&](const df::AdInfo&) { heard.push_back("loaded"); };
+  ads.onInterstitialLoadFailed = [&](const df::AdInfo&, const df::AdError&) { heard.push_back("load failed"); };
+
+  time.advance(1.0f / 60);  // a frame has begun; its pump has run
+  ads.pump();
+  ads.initialize();
+  ads.loadInterstitial();  // asked before initialisation has been reported: served once it is
+  ads.pump();              // a second pump in the same frame delivers nothing
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(ads.isInitialized());
+
+  nextFrame(ads);
+  EXPECT_EQ(heard, (std::vector<std::string>{"init ok", "loaded"}));
+  EXPECT_TRUE(ads.isInitialized());
+  EXPECT_TRUE(ads.isInterstitialReady());
+}
+
+TEST_F(ServicesAds, RetriesFromAHandlerRunOnePerFrameWithoutRecursion) {
+  df::AdService ads(trace, log, prefs, time);
+  ads.setInitSucceeds(false);
+  std::vector<std::string> errors;
+  ads.onInitialized = [&](bool ok, const df::AdError& error) {
+    EXPECT_FALSE(ok);
+    errors.push_back(error.text());
+    ads.initialize();  // the game retries at once on every failure
+  };
+  ads.initialize();
+  for (int frame = 1; frame <= 3; ++frame) {
+    nextFrame(ads);
+    EXPECT_EQ(errors.size(), static_cast<std::size_t>(frame));
+  }
+  EXPECT_FALSE(errors[0].empty());
+  EXPECT_FALSE(ads.isInitialized());
+
+  // Without initialisation there is no interstitial to load.
+  bool loadFailed = false;
+  ads.onInterstitialLoadFailed = [&](const df::AdInfo&, const df::AdError& e) { loadFailed = !e.text().empty(); };
+  ads.loadInterstitial();
+  nextFrame(ads);
+  EXPECT_TRUE(loadFailed);
+
+  // The knob decides calls made from now on.
+  ads.onInitialized = [&](bool ok, const df::AdError&) { errors.push_back(ok ? "ok" : "fail"); };
+  ads.setInitSucceeds(true);
+  nextFrame(ads);  // the retry asked before the change still fails
+  EXPECT_EQ(errors.back(), "fail");
+  ads.initialize();
+  nextFrame(ads);
+  EXPECT_EQ(errors.back(), "ok");
+  EXPECT_TRUE(ads.isInitialized());
+}
+
+TEST_F(ServicesAds, InterstitialOpensClosesAndIsUsedUp) {
+  df::AdService ads(trace, log, prefs, time);
+  std::vector<std::string> heard;
+  ads.onInterstitialOpened = [&](const df::AdInfo& ad) { heard.push_back("opened " + ad.adUnit); };
+  ads.onInterstitialOpenFailed = [&](const df::AdInfo&, const df::AdError&) { heard.push_back("open failed"); };
+  ads.onInterstitialClosed = [&](const df::AdInfo&) { heard.push_back("closed"); };
+  ads.initialize();
+  ads.showInterstitial();  // nothing loaded yet
+  ads.loadInterstitial();
+  nextFrame(ads);
+  EXPECT_EQ(heard, std::vector<std::string>{"open failed"});
+
+  heard.clear();
+  ads.showInterstitial();
+  EXPECT_FALSE(ads.isInterstitialReady());
+  nextFrame(ads);
+  EXPECT_EQ(heard, (std::vector<std::string>{"opened interstitial", "closed"}));
+
+  // With a backend the advert stays up until its screen is finished.
+  std::function<void(bool)> finish;
+  ads.presenter = [&](df::AdKind kind, std::function<void(bool)> done) {
+    EXPECT_EQ(kind, df::AdKind::interstitial);
+    finish = std::move(done);
+  };
+  heard.clear();
+  ads.loadInterstitial();
+  nextFrame(ads);
+  ads.showInterstitial();
+  nextFrame(ads);
+  EXPECT_EQ(heard, std::vector<std::string>{"opened interstitial"});
+  ASSERT_TRUE(finish);
+  finish(true);
+  EXPECT_EQ(heard.size(), 1u);
+  nextFrame(ads);
+  EXPECT_EQ(heard.back(), "closed");
+}
+
+TEST_F(ServicesAds, RewardedFollowsItsKnob) {
+  df::AdService ads(trace, log, prefs, time);
+  std::vector<bool> results;
+  auto record = [&](bool watched) { results.push_back(watched); };
+
+  EXPECT_TRUE(ads.isRewardedAdReady());
+  ads.showRewarded(record);
+  EXPECT_TRUE(results.empty());
+  nextFrame(ads);
+  EXPECT_EQ(results, std::vector<bool>{true});
+
+  ads.setRewardedReady(false);
+  EXPECT_FALSE(ads.isRewardedAdReady());
+  ads.showRewarded(record);
+  nextFrame(ads);
+  EXPECT_EQ(results, (std::vector<bool>{true, false}));
+
+  // A viewer who closes the advert early gets no reward.
+  ads.setRewardedReady(true);
+  ads.presenter = [](df::AdKind kind, std::function<void(bool)> done) {
+    EXPECT_EQ(kind, df::AdKind::rewarded);
+    done(false);
+  };
+  ads.showRewarded(record);
+  nextFrame(ads);  // the screen opens and is closed
+  EXPECT_EQ(results.size(), 2u);
+  nextFrame(ads);
+  EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(ServicesAds, AgeDialogAsksOnceAndThenAnswersFromTheStore) {
+  int asked = 0;
+  std::function<void(int)> answer;
+  auto makeAds = [&] {
+    auto ads = std::make_unique<df::AdService>(trace, log, prefs, time);
+    ads->agePrompt = [&](std::function<void(int)> a) {
+      ++asked;
+      answer = std::move(a);
+    };
+    return ads;
+  };
+  std::vector<int> ages;
+  auto record = [&](int age) { ages.push_back(age); };
+
+  auto ads = makeAds();
+  ads->showAgeDialog(record);
+  ads->showAgeDialog(record);  // still waiting for the user: the dialog is not asked twice
+  EXPECT_EQ(asked, 1);
+  answer(12);
+  EXPECT_TRUE(ages.empty());
+  EXPECT_EQ(prefs.getInt(df::AdService::kAgeKey), 12);
+  nextFrame(*ads);
+  EXPECT_EQ(ages, (std::vector<int>{12, 12}));
+
+  // Another launch on the same store answers without asking, still on a later frame.
+  ads = makeAds();
+  ads->showAgeDialog(record);
+  EXPECT_EQ(ages.size(), 2u);
+  nextFrame(*ads);
+  EXPECT_EQ(ages.back(), 12);
+  EXPECT_EQ(asked, 1);
+
+  // Erasing the store forgets the answer.
+  prefs.deleteAll();
+  ads->showAgeDialog(record);
+  EXPECT_EQ(asked, 2);
+
+  // Without a backend the simulator answers for the user.
+  df::PreferenceStore empty(log, trace, std::nullopt);
+  df::AdService sim(trace, log, empty, time);
+  sim.setAgeAnswer(15);
+  sim.showAgeDialog(record);
+  nextFrame(sim);
+  EXPECT_EQ(ages.back(), 15);
+}
+
+TEST_F(ServicesAds, EveryCallIsTracedWithItsArguments) {
+  df::AdService ads(trace, log, prefs, time);
+  ads.showAgeDialog({});
+  ads.setCoppa(true);
+  ads.setGdpr(false);
+  ads.setCcpa(true);
+  ads.initialize();
+  (void)ads.isInitialized();
+  ads.loadInterstitial();
+  (void)ads.isRewardedAdReady();
+  ads.showRewarded({});
+  ads.showInterstitial();
+  nextFrame(ads);  // notifications without handlers are dropped quietly
+
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ads showAgeDialog", "ads setCoppa", "ads setGdpr", "ads setCcpa",
+                                               "ads initialize", "ads isInitialized", "ads loadInterstitial",
+                                               "ads isRewardedAdReady", "ads showRewarded", "ads showInterstitial"}));
+  auto service = events("service");
+  EXPECT_EQ(service[1]["value"], true);
+  EXPECT_EQ(service[2]["value"], false);
+  EXPECT_TRUE(ads.coppa() && !ads.gdpr() && ads.ccpa());
+}
+
+class ServicesLeaderboard : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "board-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    file = (dir / "preferences.json.leaderboard").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path dir;
+  std::string file;
+};
+
+TEST_F(ServicesLeaderboard, KeepsTheBestDistinctScoresPerBoardAcrossLaunches) {
+  {
+    df::Leaderboard board(trace, log, file);
+    EXPECT_FALSE(board.isInitialized());
+    board.reportScore(99, "Depth");  // not initialised yet: dropped, and said so
+    EXPECT_EQ(events("log").size(), 1u);
+    board.initialize();
+    EXPECT_TRUE(board.isInitialized());
+    for (std::int64_t score : std::initializer_list<std::int64_t>{5, 40, 12, 40, 3, 7, 8, 9, 10, 11, 1, 2, 6000000000})
+      board.reportScore(score, "Depth");
+    board.reportScore(17, "Other");
+  }
+  df::Leaderboard again(trace, log, file);
+  const std::vector<std::int64_t> best{6000000000, 40, 12, 11, 10, 9, 8, 7, 5, 3};
+  EXPECT_EQ(again.entries("Depth"), best);
+  EXPECT_EQ(again.entries("Other"), std::vector<std::int64_t>{17});
+  EXPECT_TRUE(again.entries("Nobody").empty());
+
+  std::vector<std::int64_t> shown;
+  again.onShow = [&](const std::string& name, const std::vector<std::int64_t>& scores) {
+    EXPECT_EQ(name, "Depth");
+    shown = scores;
+  };
+  lines.clear();
+  again.show("Depth");
+  EXPECT_EQ(shown, best);
+  ASSERT_EQ(calls(), std::vector<std::string>{"leaderboard show"});
+  EXPECT_EQ(events("service")[0]["board"], "Depth");
+}
+
+TEST_F(ServicesLeaderboard, ReportsAreTracedAndKeptInMemoryWithoutAFile) {
+  df::Leaderboard board(trace, log, std::nullopt);
+  board.initialize();
+  board.reportScore(250, "Depth");
+  auto service = events("service");
+  ASSERT_EQ(service.size(), 2u);
+  EXPECT_EQ(service[1]["op"], "reportScore");
+  EXPECT_EQ(service[1]["score"], 250);
+  EXPECT_EQ(service[1]["board"], "Depth");
+  EXPECT_EQ(board.entries("Depth"), std::vector<std::int64_t>{250});
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(ServicesLeaderboard, DamagedFileIsMovedAside) {
+  for (const char* content : {R"({"Depth": 12})", R"({"Depth": [1, "x"]})", "[]", "{"}) {
+    SCOPED_TRACE(content);
+    lines.clear();
+    fs::remove(file + ".damaged");
+    std::ofstream(file) << content;
+    df::Leaderboard board(trace, log, file);
+    EXPECT_TRUE(board.entries("Depth").empty());
+    EXPECT_TRUE(fs::exists(file + ".damaged"));
+    EXPECT_EQ(events("log").size(), 1u);
+  }
+}
+
+}  // namespace

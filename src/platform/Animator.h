@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,24 +14,30 @@ namespace df {
 // An animation state machine driven by named triggers and flags. States animate properties of
 // the scene over their length and may call back at their end; transitions lead from a state
 // (or from any state) to another when a trigger fires or a flag has a value, or at a state's end.
+// Without states it only records triggers and flags. Every trigger and flag the game sets is traced.
+// Transitions are looked at once per frame, after the current state has advanced; at most one is
+// followed per frame, the first in the order they were added. A trigger stays set until a
+// transition consumes it. A flag transition does not re-enter the state it leads to.
 class Animator : public Component {
  public:
+  // Members carry defaults so that designated initializers may leave any of them out.
   struct State {
-    std::string name;
+    std::string name{};
     float length = 0;  // seconds; 0 holds the state
     bool loop = false;
     // Applies the state at `t` seconds into it (0..length).
-    std::function<void(float t)> animate;
+    std::function<void(float t)> animate{};
     // Called once each time the state reaches its end (not for looping states).
-    std::function<void()> onEnd;
+    std::function<void()> onEnd{};
   };
   struct Transition {
-    std::string from;  // empty: any state
-    std::string to;
-    std::string trigger;  // fires on this trigger, or
-    std::string flag;     // holds while this flag has `flagValue`, or
+    std::string from{};  // empty: any state
+    std::string to{};
+    std::string trigger{};  // fires on this trigger, or
+    std::string flag{};     // holds while this flag has `flagValue`, or
     bool flagValue = true;
-    bool atEnd = false;  // follows when `from` reaches its end
+    bool atEnd = false;  // follows when `from` reaches its end (a looping state: after its first round)
+    // When more than one condition is given, all of them must hold.
   };
 
   explicit Animator(GameObject& owner) : Component(owner) {}
@@ -50,17 +57,20 @@ class Animator : public Component {
   void onUpdate() override;
 
  private:
-  void enter(const std::string& state);
+  void enter(const State& state);
   bool followTransitions();
+  bool holds(const Transition& transition) const;
+  bool atEndOfState() const;
   const State* find(const std::string& name) const;
 
-  std::vector<State> states_;
+  std::deque<State> states_;  // a deque keeps states in place while callbacks add more
   std::vector<Transition> transitions_;
   std::set<std::string> triggers_;
   std::map<std::string, bool> flags_;
   std::string current_;
   float stateTime_ = 0;
   bool endReported_ = false;
+  bool created_ = false;
 };
 
 }  // namespace df

@@ -5,7 +5,9 @@
 
 namespace df {
 
-// A particle emitter; the game touches only its main module and play/stop.
+// A particle emitter; the game touches only its main module and play/stop. Its clock runs on game
+// time × simulation speed while it plays; a system that does not loop is one burst and stops by
+// itself once the burst's particles have lived their start lifetime. Stopping freezes the clock.
 class ParticleSystem : public Component {
  public:
   explicit ParticleSystem(GameObject& owner) : Component(owner) {}
@@ -21,6 +23,7 @@ class ParticleSystem : public Component {
   MainModule main;
   float emissionRate = 10;  // particles per second while playing
 
+  // Starts (or restarts) the system from its beginning.
   void play();
   void stop();
   bool isPlaying() const { return playing_; }

@@ -1,0 +1,126 @@
+#include "platform/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+
+namespace df {
+
+void Animator::addState(State state) {
+  if (state.name.empty()) {
+    engine().log().write("Animator on '" + gameObject().name() + "': a state has no name; it is ignored");
+    return;
+  }
+  if (find(state.name)) {
+    engine().log().write("Animator on '" + gameObject().name() + "': state '" + state.name +
+                         "' is added twice; the second one is ignored");
+    return;
+  }
+  states_.push_back(std::move(state));
+  // A state added to a live animator that had none becomes its entry state at once.
+  if (created_ && current_.empty()) enter(states_.front());
+}
+
+void Animator::addTransition(Transition transition) {
+  if (transition.trigger.empty() && transition.flag.empty() && !transition.atEnd) {
+    engine().log().write("Animator on '" + gameObject().name() + "': the transition to '" + transition.to +
+                         "' has no trigger, flag or end condition; it is ignored");
+    return;
+  }
+  transitions_.push_back(std::move(transition));
+}
+
+void Animator::setTrigger(const std::string& name) {
+  triggers_.insert(name);
+  Trace& trace = engine().trace();
+  if (trace.on()) trace.emit("anim", {{"object", gameObject().name()}, {"trigger", name}});
+}
+
+void Animator::resetTrigger(const std::string& name) { triggers_.erase(name); }
+
+void Animator::setBool(const std::string& name, bool value) {
+  flags_[name] = value;
+  Trace& trace = engine().trace();
+  if (trace.on()) trace.emit("animflag", {{"object", gameObject().name()}, {"name", name}, {"value", value}});
+}
+
+bool Animator::getBool(const std::string& name) const {
+  auto it = flags_.find(name);
+  return it != flags_.end() && it->second;
+}
+
+void Animator::onCreate() {
+  created_ = true;
+  if (current_.empty() && !states_.empty()) enter(states_.front());
+}
+
+void Animator::onUpdate() {
+  const State* state = find(current_);
+  if (!state) return;  // no states: triggers and flags are only recorded
+  stateTime_ = std::max(0.0f, stateTime_ + time().deltaTime * speed);
+  float t = 0;
+  if (state->length > 0) t = state->loop ? std::fmod(stateTime_, state->length) : std::min(stateTime_, state->length);
+  if (state->animate) state->animate(t);
+  if (!state->loop && state->length > 0 && stateTime_ >= state->length && !endReported_) {
+    endReported_ = true;
+    if (state->onEnd) state->onEnd();
+  }
+  followTransitions();
+}
+
+void Animator::enter(const State& state) {
+  current_ = state.name;
+  stateTime_ = 0;
+  endReported_ = false;
+  if (state.animate) state.animate(0);
+}
+
+bool Animator::atEndOfState() const {
+  const State* state = find(current_);
+  return state && state->length > 0 && stateTime_ >= state->length;
+}
+
+bool Animator::holds(const Transition& tr) const {
+  if (!tr.from.empty() && tr.from != current_) return false;
+  if (!tr.trigger.empty() && !triggers_.contains(tr.trigger)) return false;
+  if (!tr.flag.empty() && getBool(tr.flag) != tr.flagValue) return false;
+  if (tr.atEnd && !atEndOfState()) return false;
+  // A flag is a lasting condition, not an event: it must not restart the state it holds in.
+  if (tr.trigger.empty() && !tr.atEnd && tr.to == current_) return false;
+  return true;
+}
+
+bool Animator::followTransitions() {
+  for (std::size_t i = 0; i < transitions_.size(); ++i) {
+    if (!holds(transitions_[i])) continue;
+    // Entering calls game code, which may add transitions; work on a copy.
+    Transition tr = transitions_[i];
+    const State* target = find(tr.to);
+    if (!target) {
+      engine().log().write("Animator on '" + gameObject().name() + "': the transition from '" +
+                           (tr.from.empty() ? std::string("any state") : tr.from) + "' leads to unknown state '" +
+                           tr.to + "'; it is dropped");
+      transitions_.erase(transitions_.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+      continue;
+    }
+    if (!tr.trigger.empty()) triggers_.erase(tr.trigger);
+    enter(*target);
+    return true;
+  }
+  return false;
+}
+
+const Animator::State* Animator::find(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (const State& s : states_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+}  // namespace df

@@ -1,0 +1,21 @@
+#include "platform/ParticleSystem.h"
+
+#include "platform/Time.h"
+
+namespace df {
+
+void ParticleSystem::play() {
+  playing_ = true;
+  playTime_ = 0;
+}
+
+void ParticleSystem::stop() { playing_ = false; }
+
+void ParticleSystem::onUpdate() {
+  if (!playing_) return;
+  playTime_ += time().deltaTime * main.simulationSpeed;
+  // A single burst is over once its particles have lived their lifetime.
+  if (!main.loop && playTime_ >= main.startLifetime) playing_ = false;
+}
+
+}  // namespace df

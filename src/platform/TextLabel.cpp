@@ -1,0 +1,19 @@
+#include "platform/TextLabel.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Trace.h"
+
+namespace df {
+
+void TextLabel::setText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  // Text given while the scene is being built is the label's starting text, not a change.
+  if (scene().building()) return;
+  Trace& trace = engine().trace();
+  if (trace.on()) trace.emit("text", {{"object", gameObject().name()}, {"value", text_}});
+}
+
+}  // namespace df

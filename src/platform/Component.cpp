@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 
 namespace df {
@@ -26,7 +27,14 @@ void Component::setEnabled(bool on) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_.activeInHierarchy() && !owner_.destroyed(); }
 
-SequenceHandle Component::start(Sequence sequence) { return scene().scheduler().start(*this, std::move(sequence)); }
+SequenceHandle Component::start(Sequence sequence) {
+  // Deactivation ends sequences for good, so an inactive object cannot have one running.
+  if (!owner_.activeInHierarchy() || owner_.destroyed()) {
+    engine().log().write("Sequence not started: object '" + owner_.name() + "' is inactive");
+    return {};
+  }
+  return scene().scheduler().start(*this, std::move(sequence));
+}
 void Component::stop(SequenceHandle handle) { scene().scheduler().stop(handle); }
 void Component::stopAllSequences() { scene().scheduler().stopAll(*this); }
 bool Component::running(SequenceHandle handle) const { return scene().scheduler().running(handle); }

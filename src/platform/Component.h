@@ -17,7 +17,7 @@ class Transform;
 
 // What a component is told when a physical contact begins.
 struct Contact {
-  GameObject* other = nullptr;        // the object whose collider touched ours
+  GameObject* other = nullptr;  // the object whose collider touched ours
   Collider2D* otherCollider = nullptr;
   Collider2D* ownCollider = nullptr;
 };
@@ -59,6 +59,7 @@ class Component {
   virtual void onDestroy() {}
 
   // Timed sequences owned by this component; they stop when its object is deactivated or destroyed.
+  // Starting runs the first step at once; on an inactive object nothing runs and the handle is empty.
   SequenceHandle start(Sequence sequence);
   void stop(SequenceHandle handle);
   void stopAllSequences();

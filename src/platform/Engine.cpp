@@ -23,12 +23,13 @@ std::optional<std::string> leaderboardFileFor(const std::optional<std::string>& 
 
 Engine::Engine(EngineConfig config, GameRegistry registry)
     : config_(std::move(config)), registry_(std::move(registry)), random_(config_.seed) {
+  if (config_.traceSink) trace_.setSink(config_.traceSink);
   log_ = std::make_unique<Log>(trace_);
   prefs_ = std::make_unique<PreferenceStore>(*log_, trace_, config_.prefsFile);
   resources_ = std::make_unique<Resources>();
   device_ = std::make_unique<Device>(trace_, *log_, config_.screenWidth, config_.screenHeight,
                                      Rect{config_.safeX, config_.safeY, config_.safeWidth, config_.safeHeight});
-  ads_ = std::make_unique<AdService>(trace_, *log_, *prefs_);
+  ads_ = std::make_unique<AdService>(trace_, *log_, *prefs_, time_);
   leaderboard_ = std::make_unique<Leaderboard>(trace_, *log_, leaderboardFileFor(config_.prefsFile));
   if (registry_.setup) registry_.setup(*this);
 }
@@ -63,7 +64,7 @@ int Engine::activeSceneIndex() const { return scene_ ? scene_->index() : -1; }
 
 bool Engine::quitRequested() const { return device_->quitRequested(); }
 
-void Engine::loadPending() {
+void Engine::loadPendingScene() {
   if (!pendingScene_) return;
   const GameRegistry::SceneEntry& entry = registry_.scenes[*pendingScene_];
   pendingScene_.reset();
@@ -76,12 +77,15 @@ void Engine::loadPending() {
 
 void Engine::frame(double realNow) {
   double realDelta = firstFrame_ ? 0.0 : std::max(0.0, realNow - time_.unscaledTime);
+  // A scene asked for before the first frame is there when the first frame begins.
+  if (firstFrame_) loadPendingScene();
   firstFrame_ = false;
   time_.advance(static_cast<float>(realDelta));
   time_.unscaledTime = realNow;
-
-  loadPending();
-  if (!scene_) return;
+  if (!scene_) {
+    loadPendingScene();
+    return;
+  }
 
   // 1. This frame's input, control presses and service notifications.
   input_.beginFrame();
@@ -100,6 +104,9 @@ void Engine::frame(double realNow) {
   scene_->update();
   scene_->resumeSequences();
   scene_->lateFrame();
+
+  // A scene asked for during the frame replaces the old one once the frame is over.
+  loadPendingScene();
 }
 
 }  // namespace df

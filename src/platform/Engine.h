@@ -51,6 +51,9 @@ struct EngineConfig {
   std::optional<std::string> prefsFile;  // none: an in-memory store
   int screenWidth = 1080, screenHeight = 1920;
   float safeX = 0, safeY = 0, safeWidth = 1080, safeHeight = 1920;
+  // Where trace lines go from the very start, so that what the services report while they open
+  // (a damaged preference file, say) is traced too. Unset: no trace until `Trace::setSink`.
+  std::function<void(const std::string&)> traceSink;
 };
 
 // The engine: clocks, random generator, input, services, the active scene and the frame order.
@@ -75,23 +78,23 @@ class Engine {
   AudioMixer& mixer(const std::string& name);
   const GameRegistry& registry() const { return registry_; }
 
-  // Asks for a scene by build index or name; it loads at the start of the next frame.
-  // Returns false (and loads nothing) when there is no such scene.
+  // Asks for a scene by build index or name; it loads at the end of the current frame (before
+  // the first frame, when asked before it). Returns false (and loads nothing) when there is no such scene.
   bool loadScene(int index);
   bool loadScene(const std::string& name);
+  // Loads the scene asked for now, if any: the old scene goes, the new one is built and created.
+  void loadPendingScene();
   Scene* activeScene() { return scene_.get(); }
   int activeSceneIndex() const;
 
-  // Runs one frame whose start lies `realNow` seconds after the engine began: a pending scene
-  // loads, then input, physics steps, every-frame hooks, timed sequences, delayed calls.
+  // Runs one frame whose start lies `realNow` seconds after the engine began: input, physics
+  // steps, every-frame hooks, timed sequences, delayed calls; then a scene asked for loads.
   void frame(double realNow);
 
   // True once the game has asked to quit.
   bool quitRequested() const;
 
  private:
-  void loadPending();
-
   EngineConfig config_;
   GameRegistry registry_;
   Time time_;

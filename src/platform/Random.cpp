@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <cmath>
+
 namespace df {
 
 void Random::reseed(std::uint64_t seed) {
@@ -28,12 +30,15 @@ int Random::range(int a, int b) {
   return static_cast<int>(a + static_cast<std::int64_t>((static_cast<std::uint64_t>(r) * span) >> 32u));
 }
 
-float Random::value() {
-  // 24 bits of the draw mapped onto [0, 1] so that both 0 and 1 can come out.
-  std::uint32_t r = next() >> 8u;
-  return static_cast<float>(r) / static_cast<float>((1u << 24u) - 1u);
+float Random::between(float a, float b, std::uint32_t bits) {
+  // 24 bits of the draw onto [0, 1] so that both 0 and 1 can come out; std::lerp then hits both
+  // bounds exactly, where a + (b - a) * t can round past b.
+  float t = static_cast<float>(bits >> 8u) / static_cast<float>((1u << 24u) - 1u);
+  return std::lerp(a, b, t);
 }
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::value() { return between(0.0f, 1.0f, next()); }
+
+float Random::range(float a, float b) { return between(a, b, next()); }
 
 }  // namespace df

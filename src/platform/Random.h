@@ -20,6 +20,10 @@ class Random {
 
   std::uint64_t draws() const { return draws_; }
 
+  // Maps one raw draw onto [a, b]: the lowest draw gives exactly a, the highest exactly b, and no
+  // rounding ever leaves the interval.
+  static float between(float a, float b, std::uint32_t bits);
+
  private:
   std::uint32_t next();
   std::uint64_t state_ = 0;

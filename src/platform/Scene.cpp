@@ -12,8 +12,10 @@ Scene::Scene(Engine& engine, int index, std::string name)
   physics_ = std::make_unique<PhysicsWorld>(*this);
 }
 
-// Objects go first (their colliders and bodies belong to the world), then the world.
+// Sequences go first, while the objects their frames may refer to still exist; then the objects
+// (their colliders and bodies belong to the world), then the world.
 Scene::~Scene() {
+  scheduler_.clear();
   components_.clear();
   objects_.clear();
   physics_.reset();
@@ -52,7 +54,9 @@ GameObject& Scene::instantiate(const Template& tmpl, Vec3 position, float rotati
   root.transform().localRotation = rotation;
   Trace& trace = engine_.trace();
   if (trace.on())
-    trace.emit("spawn", {{"object", root.name()}, {"tag", root.tag()}, {"x", shortest(position.x)}, {"y", shortest(position.y)}});
+    trace.emit(
+        "spawn",
+        {{"object", root.name()}, {"tag", root.tag()}, {"x", shortest(position.x)}, {"y", shortest(position.y)}});
   root.refreshHierarchy(true);
   return root;
 }
@@ -134,7 +138,8 @@ void Scene::runDestroy(GameObject& object) {
   Trace& trace = engine_.trace();
   if (trace.on()) {
     Vec3 p = object.transform().position();
-    trace.emit("destroy", {{"object", object.name()}, {"tag", object.tag()}, {"x", shortest(p.x)}, {"y", shortest(p.y)}});
+    trace.emit("destroy",
+               {{"object", object.name()}, {"tag", object.tag()}, {"x", shortest(p.x)}, {"y", shortest(p.y)}});
   }
   // Deactivation hooks first, for the whole subtree, then the rest.
   object.activeSelf_ = false;

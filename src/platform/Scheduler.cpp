@@ -6,9 +6,15 @@
 
 namespace df {
 
-Scheduler::~Scheduler() {
-  for (Entry& e : entries_)
+Scheduler::~Scheduler() { clear(); }
+
+void Scheduler::clear() {
+  // Taken out first: a sequence's locals may touch the scheduler while they unwind.
+  std::vector<Entry> entries;
+  entries.swap(entries_);
+  for (Entry& e : entries)
     if (e.handle) e.handle.destroy();
+  calls_.clear();
 }
 
 SequenceHandle Scheduler::start(Component& owner, Sequence sequence) {
@@ -34,9 +40,9 @@ bool Scheduler::resume(Entry& e) {
   Entry& self = *it;
   self.running = false;
   if (self.stopped || h.done()) {
-    h.destroy();
     self.handle = {};
     self.stopped = true;
+    h.destroy();  // last: its locals may start or stop sequences as they unwind
     return false;
   }
   book(self);
@@ -47,9 +53,15 @@ void Scheduler::book(Entry& e) {
   const Wait& w = e.handle.promise().wait;
   e.readyFrame = time_.frameCount + 1;
   switch (w.kind) {
-    case Wait::Kind::GameSeconds: e.deadline = time_.time + w.seconds; break;
-    case Wait::Kind::RealSeconds: e.deadline = time_.unscaledTime + w.seconds; break;
-    default: e.deadline = 0; break;
+    case Wait::Kind::GameSeconds:
+      e.deadline = time_.time + w.seconds;
+      break;
+    case Wait::Kind::RealSeconds:
+      e.deadline = time_.unscaledTime + w.seconds;
+      break;
+    default:
+      e.deadline = 0;
+      break;
   }
 }
 
@@ -72,12 +84,12 @@ void Scheduler::stopAll(const Component& owner) {
 }
 
 bool Scheduler::running(SequenceHandle handle) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.id == handle.id && !e.stopped; });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == handle.id && !e.stopped; });
 }
 
 std::size_t Scheduler::runningCount() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 void Scheduler::resumeSequences() {
@@ -90,10 +102,18 @@ void Scheduler::resumeSequences() {
     const Wait& w = e.handle.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case Wait::Kind::Frame: due = true; break;
-      case Wait::Kind::GameSeconds: due = time_.time >= e.deadline; break;
-      case Wait::Kind::RealSeconds: due = time_.unscaledTime >= e.deadline; break;
-      case Wait::Kind::Until: due = w.condition(); break;
+      case Wait::Kind::Frame:
+        due = true;
+        break;
+      case Wait::Kind::GameSeconds:
+        due = time_.time >= e.deadline;
+        break;
+      case Wait::Kind::RealSeconds:
+        due = time_.unscaledTime >= e.deadline;
+        break;
+      case Wait::Kind::Until:
+        due = w.condition();
+        break;
     }
     if (due && !resume(entries_[i])) dirty_ = true;
   }
@@ -104,11 +124,14 @@ void Scheduler::resumeSequences() {
 void Scheduler::sweep() {
   if (!dirty_) return;
   dirty_ = false;
-  std::erase_if(entries_, [](Entry& e) {
+  std::vector<Sequence::Handle> ended;
+  std::erase_if(entries_, [&](Entry& e) {
     if (!e.stopped || e.running) return false;
-    if (e.handle) e.handle.destroy();
+    if (e.handle) ended.push_back(e.handle);
     return true;
   });
+  // Unwound once the list is whole again: their locals may start or stop sequences.
+  for (Sequence::Handle h : ended) h.destroy();
 }
 
 void Scheduler::invoke(Component& owner, std::string name, double delay, double repeat, std::function<void()> fn) {
@@ -131,12 +154,18 @@ bool Scheduler::isInvoking(const Component& owner, const std::string& name) cons
 }
 
 void Scheduler::runInvokes() {
+  // Calls made while these run wait for a later frame, even when already due, so that a call
+  // that makes itself again with no delay cannot hold the frame forever. Repeating calls catch up.
+  const std::size_t existing = calls_.size();
   for (;;) {
-    // Earliest due call first; calls made while running wait for their own time.
+    // Earliest due call first, equal times in the order they were made.
     Call* next = nullptr;
-    for (Call& c : calls_)
-      if (!c.cancelled && c.due <= time_.time && (!next || c.due < next->due || (c.due == next->due && c.order < next->order)))
+    for (std::size_t i = 0; i < existing; ++i) {
+      Call& c = calls_[i];
+      if (!c.cancelled && c.due <= time_.time &&
+          (!next || c.due < next->due || (c.due == next->due && c.order < next->order)))
         next = &c;
+    }
     if (!next) break;
     std::function<void()> fn = next->fn;
     if (next->repeat > 0) {

@@ -26,6 +26,8 @@ class Scheduler {
   void stopAll(const Component& owner);
   bool running(SequenceHandle handle) const;
   std::size_t runningCount() const;
+  // Lets go of every sequence and delayed call at once (the scene is unloading).
+  void clear();
 
   // Resumes, in the order they were started, the sequences whose wait is over.
   void resumeSequences();

@@ -34,6 +34,7 @@ class Trace {
   void emit(std::string_view ev, const Json& fields);
 
  private:
+  Json header(std::string_view ev) const;
   const Time& time_;
   std::function<void(const std::string&)> sink_;
 };

@@ -16,21 +16,26 @@ Vec3 rotateZ(Vec3 v, float degrees) {
 }
 }  // namespace
 
+// Level by level (scale, rotate, move at each parent), so that a parent's uneven scale acts on
+// its children's placement as it does on its own shape, however the levels between are rotated.
 Vec3 Transform::parentToWorld(Vec3 local) const {
   const GameObject* parent = owner_.parent();
-  if (!parent) return local;
-  const Transform& p = parent->transform();
-  Vec3 s = p.lossyScale();
-  Vec3 scaled{local.x * s.x, local.y * s.y, local.z * s.z};
-  return rotateZ(scaled, p.rotation()) + p.position();
+  return parent ? parent->transform().localToWorld(local) : local;
 }
 
 Vec3 Transform::worldToParent(Vec3 world) const {
   const GameObject* parent = owner_.parent();
-  if (!parent) return world;
-  const Transform& p = parent->transform();
-  Vec3 v = rotateZ(world - p.position(), -p.rotation());
-  Vec3 s = p.lossyScale();
+  return parent ? parent->transform().worldToLocal(world) : world;
+}
+
+Vec3 Transform::localToWorld(Vec3 point) const {
+  Vec3 scaled{point.x * localScale.x, point.y * localScale.y, point.z * localScale.z};
+  return parentToWorld(rotateZ(scaled, localRotation) + localPosition);
+}
+
+Vec3 Transform::worldToLocal(Vec3 world) const {
+  Vec3 v = rotateZ(worldToParent(world) - localPosition, -localRotation);
+  const Vec3& s = localScale;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 

@@ -25,6 +25,9 @@ class Transform {
   // Converts between this object's parent space and world space.
   Vec3 parentToWorld(Vec3 local) const;
   Vec3 worldToParent(Vec3 world) const;
+  // Converts between this object's own space (where its children sit) and world space.
+  Vec3 localToWorld(Vec3 point) const;
+  Vec3 worldToLocal(Vec3 world) const;
 
  private:
   GameObject& owner_;

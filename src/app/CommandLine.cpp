@@ -1,1 +1,241 @@
-// The simulator command line (being written).
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "app/Bots.h"
+#include "app/Numbers.h"
+
+namespace deepfall {
+
+namespace {
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+std::string bad(const std::string& option, const std::string& value, const std::string& why) {
+  return option + " " + inQuotes(value) + ": " + why;
+}
+
+// "WxH" with two positive whole numbers.
+bool readSize(const std::string& text, int& w, int& h) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto a = readInteger<int>(std::string_view(text).substr(0, x));
+  auto b = readInteger<int>(std::string_view(text).substr(x + 1));
+  if (!a || !b || *a <= 0 || *b <= 0) return false;
+  w = *a;
+  h = *b;
+  return true;
+}
+
+bool readRect(const std::string& text, df::Rect& r) {
+  float v[4];
+  std::size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::size_t comma = i < 3 ? text.find(',', start) : text.size();
+    if (comma == std::string::npos) return false;
+    auto f = readFloat(std::string_view(text).substr(start, comma - start));
+    if (!f) return false;
+    v[i] = *f;
+    start = comma + 1;
+  }
+  r = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+// One option: whether it takes a value, and what to do with it (returns an error text or "").
+struct OptionRule {
+  int values;  // how many values follow the option
+  bool play;   // also taken by `deepfall play`
+  bool sim;    // taken by `deepfall sim`
+  std::function<std::string(const std::string& name, const std::vector<std::string>& values, CommandLine&)> apply;
+};
+
+const std::map<std::string, OptionRule>& rules() {
+  using V = const std::vector<std::string>&;
+  static const std::map<std::string, OptionRule> table{
+      {"--seed",
+       {1, true, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          auto n = readInteger<std::uint64_t>(v[0]);
+          if (!n) return bad(o, v[0], "not a whole number from 0 to 18446744073709551615");
+          c.options.seed = *n;
+          return "";
+        }}},
+      {"--fps",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          auto n = readInteger<int>(v[0]);
+          if (!n) return bad(o, v[0], "not a whole number");
+          if (*n < 1 || *n > 1000) return bad(o, v[0], "out of range (1 to 1000 frames per second)");
+          c.options.fps = *n;
+          return "";
+        }}},
+      {"--seconds",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          auto s = readNumber(v[0]);
+          if (!s) return bad(o, v[0], "not a finite number");
+          if (*s <= 0) return bad(o, v[0], "must be more than 0 seconds");
+          c.options.seconds = *s;
+          return "";
+        }}},
+      {"--scene",
+       {1, true, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0] != "0" && v[0] != "1") return bad(o, v[0], "must be 0 (main menu) or 1 (game)");
+          c.options.scene = v[0] == "1" ? 1 : 0;
+          return "";
+        }}},
+      {"--prefs",
+       {1, true, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name");
+          c.options.prefsFile = v[0];
+          return "";
+        }}},
+      {"--pref",
+       {1, true, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          auto eq = v[0].find('=');
+          if (eq == std::string::npos || eq == 0) return bad(o, v[0], "must be KEY=INT");
+          auto n = readInteger<int>(std::string_view(v[0]).substr(eq + 1));
+          if (!n) return bad(o, v[0], "the value must be a 32-bit whole number");
+          c.options.prefs.emplace_back(v[0].substr(0, eq), *n);
+          return "";
+        }}},
+      {"--level",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name");
+          c.options.levelFile = v[0];
+          return "";
+        }}},
+      {"--script",
+       {1, true, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name or -");
+          c.options.scriptFile = v[0];
+          return "";
+        }}},
+      {"--trace",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name or -");
+          c.options.traceFile = v[0];
+          return "";
+        }}},
+      {"--screen",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (!readSize(v[0], c.options.screenWidth, c.options.screenHeight))
+            return bad(o, v[0], "must be WxH with two positive whole numbers");
+          return "";
+        }}},
+      {"--safe-area",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          df::Rect r;
+          if (!readRect(v[0], r)) return bad(o, v[0], "must be X,Y,W,H");
+          if (r.width <= 0 || r.height <= 0) return bad(o, v[0], "the width and height must be positive");
+          c.options.safeArea = r;
+          return "";
+        }}},
+      {"--ads",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0] != "ok" && v[0] != "fail") return bad(o, v[0], "must be ok or fail");
+          c.options.adsOk = v[0] == "ok";
+          return "";
+        }}},
+      {"--bot",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (!isBotName(v[0])) {
+            std::string known;
+            for (const std::string& n : botNames()) known += (known.empty() ? "" : ", ") + n;
+            return bad(o, v[0], "unknown bot (known: " + known + ")");
+          }
+          c.options.bot = v[0];
+          return "";
+        }}},
+      {"--list-calls",
+       {0, false, true,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.listCalls = true;
+          return "";
+        }}},
+      // The window options take effect once the desktop build exists; until then only their form is checked.
+      {"--window",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine&) -> std::string {
+          int w = 0, h = 0;
+          if (!readSize(v[0], w, h)) return bad(o, v[0], "must be WxH with two positive whole numbers");
+          return "";
+        }}},
+      {"--fullscreen", {0, true, false, [](const std::string&, V, CommandLine&) -> std::string { return ""; }}},
+      {"--screenshot",
+       {2, true, false,
+        [](const std::string& o, V v, CommandLine&) -> std::string {
+          auto t = readNumber(v[0]);
+          if (!t || *t < 0) return bad(o, v[0], "the time must be a finite number of seconds, 0 or more");
+          if (v[1].empty()) return bad(o, v[1], "needs a file name");
+          return "";
+        }}},
+      {"--quit-after",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine&) -> std::string {
+          auto s = readNumber(v[0]);
+          if (!s || *s <= 0) return bad(o, v[0], "must be a finite number of seconds above 0");
+          return "";
+        }}},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& out) {
+  out = CommandLine{};
+  std::size_t i = 0;
+  if (!args.empty() && args[0] == "sim") {
+    out.mode = CommandLine::Mode::Sim;
+    i = 1;
+  } else if (!args.empty() && args[0] == "play") {
+    i = 1;
+  } else if (!args.empty() && args[0].rfind("--", 0) != 0) {
+    return "unknown command " + inQuotes(args[0]) + " (expected sim or play)";
+  }
+  const bool sim = out.mode == CommandLine::Mode::Sim;
+  const char* modeName = sim ? "sim" : "play";
+  std::string safeAreaText;  // checked against the screen once every option is known
+  while (i < args.size()) {
+    const std::string& name = args[i];
+    auto it = rules().find(name);
+    if (it == rules().end() || !(sim ? it->second.sim : it->second.play)) {
+      if (name.rfind("--", 0) != 0) return "unexpected argument " + inQuotes(name);
+      return "unknown option " + inQuotes(name) + " for deepfall " + modeName;
+    }
+    const OptionRule& rule = it->second;
+    if (args.size() - i - 1 < static_cast<std::size_t>(rule.values))
+      return name + " needs " + (rule.values == 1 ? "a value" : std::to_string(rule.values) + " values");
+    std::vector<std::string> values(args.begin() + static_cast<long>(i) + 1,
+                                    args.begin() + static_cast<long>(i) + 1 + rule.values);
+    if (std::string error = rule.apply(name, values, out); !error.empty()) return error;
+    if (name == "--safe-area") safeAreaText = values[0];
+    i += 1 + static_cast<std::size_t>(rule.values);
+  }
+  SimOptions& o = out.options;
+  if (o.safeArea) {
+    const df::Rect& r = *o.safeArea;
+    if (r.x < 0 || r.y < 0 || r.x + r.width > static_cast<float>(o.screenWidth) ||
+        r.y + r.height > static_cast<float>(o.screenHeight))
+      return bad(
+          "--safe-area", safeAreaText,
+          "must lie inside the " + std::to_string(o.screenWidth) + "x" + std::to_string(o.screenHeight) + " screen");
+  }
+  return "";
+}
+
+}  // namespace deepfall

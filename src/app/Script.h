@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace deepfall {
+
+// One line of a simulator script, read and checked.
+struct ScriptCommand {
+  enum class Kind { Tilt, Touch, Tap, Swipe, Hold, Call, Key, Set, Ads, Snapshot, Quit };
+  int line = 0;     // 1-based, for messages
+  double time = 0;  // real seconds from the start
+  Kind kind = Kind::Quit;
+  float x = 0, y = 0;                            // tilt (x), touch, tap, swipe
+  df::TouchPhase phase = df::TouchPhase::Began;  // touch
+  bool on = false;                               // hold down, key down, ads ok / ready
+  std::string name;                              // call, key, set target, ads knob, snapshot label
+  std::vector<std::string> args;                 // call
+  std::string value;                             // set
+};
+
+// A script: the commands in the order they apply (by time, then as written).
+class Script {
+ public:
+  // Reads a whole script; every line is checked here, so that a run never stops half-way
+  // over a typing error. Returns "" or one line "script line N: ...".
+  static std::string parse(std::string_view text, const df::GameRegistry& registry, Script& out);
+
+  const std::vector<ScriptCommand>& commands() const { return commands_; }
+
+ private:
+  std::vector<ScriptCommand> commands_;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,297 @@
+#include "app/SimDriver.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "app/Snapshot.h"
+#include "platform/AdService.h"
+#include "platform/HoldButton.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+
+namespace deepfall {
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+  if (path == "-") {
+    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  out = text.str();
+  return true;
+}
+
+// The first frame whose start, n / fps, is at least `t`, computed from the same division the
+// frame clock uses, so that a command never lands a frame early or late by rounding.
+long firstFrameAt(double t, int fps) {
+  double guess = std::ceil(t * fps);
+  if (guess > 1e15) return std::numeric_limits<long>::max();
+  long n = static_cast<long>(guess);
+  while (n > 0 && static_cast<double>(n - 1) / fps >= t) --n;
+  while (static_cast<double>(n) / fps < t) ++n;
+  return n;
+}
+
+}  // namespace
+
+struct Simulation::BotInput : Bot::Actions {
+  explicit BotInput(Simulation& s) : sim(s) {}
+  void tilt(float x) override { sim.engine_->input().setAcceleration({x, 0, 0}); }
+  void tap(float x, float y) override { sim.tap(x, y); }
+  Simulation& sim;
+};
+
+Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Sink traceSink) {
+  setUp(options, std::move(registry), std::nullopt, std::move(traceSink));
+}
+
+Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Script script, Sink traceSink) {
+  setUp(options, std::move(registry), std::move(script), std::move(traceSink));
+}
+
+Simulation::~Simulation() {
+  // The scene goes before the trace file, since its teardown may still write.
+  engine_.reset();
+  if (file_ && file_ != stdout)
+    std::fclose(file_);
+  else if (file_)
+    std::fflush(file_);
+}
+
+void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink) {
+  fps_ = options.fps;
+  seconds_ = options.seconds;
+  screenWidth_ = static_cast<float>(options.screenWidth);
+  screenHeight_ = static_cast<float>(options.screenHeight);
+  over_ = true;  // until everything below has worked
+
+  // Every input is checked before anything is written, so that a bad run leaves no trace and
+  // no changed preference file behind.
+  if (!script) {
+    script.emplace();
+    if (options.scriptFile) {
+      std::string text;
+      if (!readFile(*options.scriptFile, text)) {
+        error_ = "--script \"" + *options.scriptFile + "\": cannot read the file";
+        return;
+      }
+      if (std::string e = Script::parse(text, registry, *script); !e.empty()) {
+        error_ = e;
+        return;
+      }
+    }
+  }
+  commands_ = script->commands();
+  for (const ScriptCommand& c : commands_) due_.push_back(firstFrameAt(c.time, fps_));
+
+  std::optional<std::string> level;
+  if (options.levelFile) {
+    level.emplace();
+    if (!readFile(*options.levelFile, *level)) {
+      error_ = "--level \"" + *options.levelFile + "\": cannot read the file";
+      return;
+    }
+  }
+  bool hasScene = false;
+  for (const auto& s : registry.scenes) hasScene = hasScene || s.index == options.scene;
+  if (!hasScene) {
+    error_ = "--scene \"" + std::to_string(options.scene) + "\": the game has no such scene";
+    return;
+  }
+
+  if (sink) {
+    out_ = std::move(sink);
+  } else if (options.traceFile) {
+    file_ = *options.traceFile == "-" ? stdout : std::fopen(options.traceFile->c_str(), "w");
+    if (!file_) {
+      error_ = "--trace \"" + *options.traceFile + "\": cannot open the file for writing";
+      return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    out_ = [f = file_](const std::string& line) {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fputc('\n', f);
+    };
+  }
+
+  df::EngineConfig config;
+  config.seed = options.seed;
+  config.prefsFile = options.prefsFile;
+  config.screenWidth = options.screenWidth;
+  config.screenHeight = options.screenHeight;
+  df::Rect safe = options.safeArea.value_or(
+      df::Rect{0, 0, static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+  config.safeX = safe.x;
+  config.safeY = safe.y;
+  config.safeWidth = safe.width;
+  config.safeHeight = safe.height;
+  config.traceSink = out_;
+  engine_ = std::make_unique<df::Engine>(config, std::move(registry));
+
+  if (level) engine_->resources().addText("lvl1", std::move(*level));
+  engine_->ads().setInitSucceeds(options.adsOk);
+  // Stored values the run starts from; they are set up, not played, so the trace does not show them.
+  engine_->trace().setSink({});
+  for (const auto& [key, value] : options.prefs) engine_->prefs().setInt(key, value);
+  if (out_) engine_->trace().setSink(out_);
+  bot_ = makeBot(options.bot, options.seed, options.screenWidth, options.screenHeight);
+  // The first scene is there before the first frame, so that commands due at 0 s find it.
+  engine_->loadScene(options.scene);
+  engine_->loadPendingScene();
+  over_ = false;
+}
+
+void Simulation::tap(float x, float y) {
+  touch_ = df::Touch{{x, y}, df::TouchPhase::Began, 0};
+  releaseNext_ = df::Vec2{x, y};
+}
+
+void Simulation::writeLine(long frame, double t, double gt, const char* ev, df::Json fields) {
+  if (!out_) return;
+  df::Json line;
+  line["frame"] = frame;
+  line["t"] = t;
+  line["gt"] = gt;
+  line["ev"] = ev;
+  for (auto& [key, value] : fields.items()) line[key] = std::move(value);
+  out_(line.dump());
+}
+
+void Simulation::apply(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  df::Engine& engine = *engine_;
+  df::Input& input = engine.input();
+  const std::string where = "script line " + std::to_string(c.line) + ": ";
+  switch (c.kind) {
+    case K::Tilt:
+      input.setAcceleration({c.x, 0, 0});
+      break;
+    case K::Touch:
+      touch_ = df::Touch{{c.x, c.y}, c.phase, 0};
+      releaseNext_.reset();
+      break;
+    case K::Tap:
+      tap(c.x, c.y);
+      break;
+    case K::Swipe: {
+      df::Vec2 centre{screenWidth_ / 2, screenHeight_ / 2};
+      touch_ = df::Touch{centre, df::TouchPhase::Began, 0};
+      releaseNext_ = centre + df::Vec2{c.x, c.y};
+      break;
+    }
+    case K::Hold:
+      // The controls are looked up when the press is delivered, in the scene that is active then.
+      input.queue([&engine, down = c.on] {
+        df::Scene* scene = engine.activeScene();
+        if (!scene) return;
+        std::vector<df::HoldButton*> buttons;
+        for (df::Component* comp : scene->components())
+          if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) buttons.push_back(b);
+        for (df::HoldButton* b : buttons) down ? b->press() : b->release();
+      });
+      break;
+    case K::Call: {
+      const df::BoundCall& call = engine.registry().calls.at(c.name);
+      input.queue([this, &engine, &call, args = c.args, where, name = c.name] {
+        std::string e = call(engine, args);
+        if (e.empty() || !callError_.empty()) return;
+        // The game's messages often name the operation already.
+        callError_ = where + (e.rfind(name, 0) == 0 ? e : "call " + name + ": " + e);
+      });
+      break;
+    }
+    case K::Key:
+      input.setKey(c.name, c.on);
+      break;
+    case K::Set:
+      if (std::string e = writeField(engine, c.name, c.value); !e.empty()) error_ = where + e;
+      break;
+    case K::Ads:
+      if (c.name == "init")
+        engine.ads().setInitSucceeds(c.on);
+      else
+        engine.ads().setRewardedReady(c.on);
+      break;
+    case K::Snapshot:
+      if (out_)
+        writeLine(frame_, static_cast<double>(frame_) / fps_, engine.time().time, "snapshot",
+                  {{"label", c.name}, {"state", snapshotState(engine)}});
+      break;
+    case K::Quit:
+      over_ = true;
+      break;
+  }
+}
+
+bool Simulation::step() {
+  if (over_ || failed()) return false;
+  const double now = static_cast<double>(frame_) / fps_;
+  if (!(now < seconds_)) {
+    over_ = true;
+    return false;
+  }
+
+  // Between commands, a touch that goes on stays where it was; an ended one is gone.
+  touch_.reset();
+  if (releaseNext_) {
+    touch_ = df::Touch{*releaseNext_, df::TouchPhase::Ended, 0};
+    releaseNext_.reset();
+  } else if (lastTouch_ && lastTouch_->phase != df::TouchPhase::Ended &&
+             lastTouch_->phase != df::TouchPhase::Canceled) {
+    touch_ = df::Touch{lastTouch_->position, df::TouchPhase::Stationary, 0};
+  }
+
+  if (bot_) {
+    BotInput actions(*this);
+    bot_->act(frame_, now, actions);
+  }
+  while (next_ < commands_.size() && due_[next_] <= frame_) {
+    apply(commands_[next_++]);
+    if (over_ || failed()) return false;
+  }
+
+  if (touch_ || touchesSent_) {
+    engine_->input().setTouches(touch_ ? std::vector<df::Touch>{*touch_} : std::vector<df::Touch>{});
+    touchesSent_ = touch_.has_value();
+  }
+  lastTouch_ = touch_;
+
+  engine_->frame(now);
+  ++frame_;
+  if (!callError_.empty()) {
+    error_ = callError_;
+    return true;
+  }
+  if (engine_->quitRequested()) over_ = true;
+  return true;
+}
+
+int Simulation::run() {
+  while (step()) {
+  }
+  finish();
+  return failed() ? 2 : 0;
+}
+
+void Simulation::finish() {
+  if (ended_ || !engine_) return;
+  ended_ = true;
+  if (out_) {
+    const df::Time& time = engine_->time();
+    writeLine(frame_ > 0 ? frame_ - 1 : 0, time.unscaledTime, time.time, "end", {{"state", snapshotState(*engine_)}});
+  }
+  if (file_) std::fflush(file_);
+}
+
+}  // namespace deepfall

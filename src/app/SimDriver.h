@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Bots.h"
+#include "app/Script.h"
+#include "app/SimOptions.h"
+#include "platform/Engine.h"
+
+namespace deepfall {
+
+// A headless run: a fixed frame clock (frame n starts at n / fps real seconds), scripted or
+// automatic input, and the trace. Benchmarks drive it frame by frame with `step`.
+class Simulation {
+ public:
+  using Sink = std::function<void(const std::string& line)>;
+
+  // Reads the files the options name (script, level), opens the trace and sets up the engine;
+  // every problem shows in `error()`, and a simulation with one runs no frame. `traceSink`, when
+  // given, receives the trace lines instead of the file of `options.traceFile`.
+  Simulation(const SimOptions& options, df::GameRegistry registry, Sink traceSink = {});
+  // The same with a script already read, in place of `options.scriptFile`.
+  Simulation(const SimOptions& options, df::GameRegistry registry, Script script, Sink traceSink = {});
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  // Runs the next frame. Returns false, running nothing, once the run is over: its time is up,
+  // it was told to quit, or something went wrong.
+  bool step();
+  // Runs every frame, then writes the `end` line. Returns the exit status: 0, or 2 with `error()`.
+  int run();
+  // Writes the `end` line (once) and flushes the trace.
+  void finish();
+
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+  long framesRun() const { return frame_; }
+  df::Engine& engine() { return *engine_; }
+
+ private:
+  struct BotInput;
+  void setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink);
+  void apply(const ScriptCommand& c);
+  void tap(float x, float y);
+  void writeLine(long frame, double t, double gt, const char* ev, df::Json fields);
+
+  int fps_ = 60;
+  double seconds_ = 60;
+  float screenWidth_ = 0, screenHeight_ = 0;
+  std::unique_ptr<df::Engine> engine_;
+  std::unique_ptr<Bot> bot_;
+  std::vector<ScriptCommand> commands_;
+  std::vector<long> due_;  // the frame at which each command applies
+  std::size_t next_ = 0;
+  long frame_ = 0;
+  bool over_ = false;
+  bool ended_ = false;
+  std::string error_;
+  std::string callError_;  // set by a bound call that refused its arguments
+
+  // The first touch: what the last frame saw, what this frame will see, and a release due next frame.
+  std::optional<df::Touch> lastTouch_, touch_;
+  std::optional<df::Vec2> releaseNext_;
+  bool touchesSent_ = false;
+
+  Sink out_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Device.h"
+
+namespace deepfall {
+
+// Everything a simulator run is set up from; the defaults are those of a plain `deepfall sim`.
+struct SimOptions {
+  std::uint64_t seed = 1;
+  int fps = 60;
+  double seconds = 60;
+  int scene = 1;
+  std::optional<std::string> prefsFile;            // none: an empty store in memory
+  std::vector<std::pair<std::string, int>> prefs;  // written, in order, before the first scene loads
+  std::optional<std::string> levelFile;            // none: the built-in "lvl1"
+  std::optional<std::string> scriptFile;           // "-" reads standard input
+  std::optional<std::string> traceFile;            // "-" writes standard output; none: no trace
+  int screenWidth = 1080, screenHeight = 1920;
+  std::optional<df::Rect> safeArea;  // pixels; none: the whole screen
+  bool adsOk = true;
+  std::string bot = "none";
+};
+
+}  // namespace deepfall

@@ -1,0 +1,207 @@
+#include "app/Snapshot.h"
+
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "app/Numbers.h"
+#include "platform/Camera.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace deepfall {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+bool live(const df::Component* c) { return c && !c->gameObject().destroyed(); }
+
+// Live components whose class name no other live component shares, in creation order.
+std::vector<df::Component*> singleInstances(const df::Scene& scene) {
+  std::map<std::string_view, int> counts;
+  for (df::Component* c : scene.components())
+    if (live(c) && *c->className()) ++counts[c->className()];
+  std::vector<df::Component*> single;
+  for (df::Component* c : scene.components())
+    if (live(c) && *c->className() && counts[c->className()] == 1) single.push_back(c);
+  return single;
+}
+
+df::Component* firstOfClass(const df::Scene& scene, const char* name) {
+  for (df::Component* c : scene.components())
+    if (live(c) && std::strcmp(c->className(), name) == 0) return c;
+  return nullptr;
+}
+
+df::Json valueOf(const df::FieldList::Field& field) {
+  return std::visit(Overloaded{[](const df::FieldList::Plain& plain) {
+                                 return std::visit(Overloaded{[](bool* v) { return df::Json(*v); },
+                                                              [](int* v) { return df::Json(*v); },
+                                                              [](float* v) { return df::Json(df::shortest(*v)); },
+                                                              [](std::string* v) { return df::Json(*v); },
+                                                              [](df::Vec2* v) { return df::toJson(*v); },
+                                                              [](df::Vec3* v) { return df::toJson(*v); }},
+                                                   plain);
+                               },
+                               [](const std::function<df::ShownValue()>& getter) {
+                                 return std::visit(Overloaded{[](std::monostate) { return df::Json(nullptr); },
+                                                              [](bool v) { return df::Json(v); },
+                                                              [](double v) { return df::Json(v); },
+                                                              [](const std::string& v) { return df::Json(v); }},
+                                                   getter());
+                               }},
+                    field.value);
+}
+
+// "x,y" or "x,y,z": the numbers of a point field.
+bool readPoint(const std::string& text, float* out, int n) {
+  std::size_t start = 0;
+  for (int i = 0; i < n; ++i) {
+    std::size_t comma = i + 1 < n ? text.find(',', start) : text.size();
+    if (comma == std::string::npos) return false;
+    auto f = readFloat(std::string_view(text).substr(start, comma - start));
+    if (!f) return false;
+    out[i] = *f;
+    start = comma + 1;
+  }
+  return true;
+}
+
+std::string writePlain(const df::FieldList::Plain& plain, const std::string& name, const std::string& value) {
+  auto wrong = [&](const char* type) { return "set " + name + ": \"" + value + "\" is not " + type; };
+  return std::visit(Overloaded{[&](bool* v) -> std::string {
+                                 if (value == "true" || value == "1")
+                                   *v = true;
+                                 else if (value == "false" || value == "0")
+                                   *v = false;
+                                 else
+                                   return wrong("a bool (true, false, 1 or 0)");
+                                 return "";
+                               },
+                               [&](int* v) -> std::string {
+                                 auto n = readInteger<int>(value);
+                                 if (!n) return wrong("a 32-bit int");
+                                 *v = *n;
+                                 return "";
+                               },
+                               [&](float* v) -> std::string {
+                                 auto f = readFloat(value);
+                                 if (!f) return wrong("a finite float");
+                                 *v = *f;
+                                 return "";
+                               },
+                               [&](std::string* v) -> std::string {
+                                 *v = value;
+                                 return "";
+                               },
+                               [&](df::Vec2* v) -> std::string {
+                                 float p[2];
+                                 if (!readPoint(value, p, 2)) return wrong("a 2D point X,Y");
+                                 *v = {p[0], p[1]};
+                                 return "";
+                               },
+                               [&](df::Vec3* v) -> std::string {
+                                 float p[3];
+                                 if (!readPoint(value, p, 3)) return wrong("a 3D point X,Y,Z");
+                                 *v = {p[0], p[1], p[2]};
+                                 return "";
+                               }},
+                    plain);
+}
+
+std::string writeInto(const df::FieldList::Field& field, const std::string& name, const std::string& value) {
+  if (const auto* plain = std::get_if<df::FieldList::Plain>(&field.value)) return writePlain(*plain, name, value);
+  return "set " + name + ": the field only shows what it refers to and cannot be written";
+}
+
+}  // namespace
+
+df::Json snapshotState(df::Engine& engine) {
+  df::Json state = df::Json::object();
+  df::Scene* scene = engine.activeScene();
+  if (scene) {
+    for (df::Component* c : singleInstances(*scene)) {
+      df::FieldList fields;
+      c->describe(fields);
+      std::string prefix = std::string(c->className()) + ".";
+      for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
+    }
+  }
+  for (const auto& describe : engine.registry().statics) {
+    df::FieldList fields;
+    describe(fields);
+    for (const auto& f : fields.fields()) state[f.name] = valueOf(f);
+  }
+
+  const df::Time& time = engine.time();
+  state["Time.timeScale"] = df::shortest(time.timeScale);
+  state["Time.time"] = time.time;
+  state["Time.unscaledTime"] = time.unscaledTime;
+
+  df::Camera* camera = nullptr;
+  if (scene)
+    for (df::Component* c : scene->components())
+      if (live(c) && (camera = dynamic_cast<df::Camera*>(c))) break;
+  state["Camera.orthographicSize"] = camera ? df::Json(df::shortest(camera->orthographicSize)) : df::Json(nullptr);
+  state["Camera.position"] = camera ? df::toJson(camera->transform().position()) : df::Json(nullptr);
+
+  df::Component* bird = scene ? firstOfClass(*scene, "Bird") : nullptr;
+  state["Bird.position"] = bird ? df::toJson(bird->transform().position()) : df::Json(nullptr);
+  state["Bird.localPosition"] = bird ? df::toJson(bird->transform().localPosition) : df::Json(nullptr);
+  df::Component* shake = scene ? firstOfClass(*scene, "shake") : nullptr;
+  state["shake.localPosition"] = shake ? df::toJson(shake->transform().localPosition) : df::Json(nullptr);
+
+  const auto& tags = engine.registry().tags;
+  std::map<std::string_view, int> counts;
+  for (const std::string& tag : tags) counts[tag] = 0;
+  if (scene)
+    for (df::GameObject* o : scene->objects())
+      if (o->activeInHierarchy())
+        if (auto it = counts.find(o->tag()); it != counts.end()) ++it->second;
+  for (const std::string& tag : tags) state["count." + tag] = counts[tag];
+
+  state["scene"] = scene ? df::Json(engine.activeSceneIndex()) : df::Json(nullptr);
+  df::Json prefs = df::Json::object();
+  for (const auto& [key, value] : engine.prefs().entries()) prefs[key] = value;
+  state["prefs"] = std::move(prefs);
+  return state;
+}
+
+std::string writeField(df::Engine& engine, const std::string& name, const std::string& value) {
+  auto dot = name.find('.');
+  if (dot == std::string::npos) return "set " + name + ": not of the form Class.field";
+  std::string className = name.substr(0, dot), fieldName = name.substr(dot + 1);
+
+  int instances = 0;
+  df::Component* target = nullptr;
+  if (df::Scene* scene = engine.activeScene())
+    for (df::Component* c : scene->components())
+      if (live(c) && className == c->className()) {
+        ++instances;
+        target = c;
+      }
+  if (instances == 1) {
+    df::FieldList fields;
+    target->describe(fields);
+    if (const auto* field = fields.find(fieldName)) return writeInto(*field, name, value);
+  }
+  for (const auto& describe : engine.registry().statics) {
+    df::FieldList fields;
+    describe(fields);
+    if (const auto* field = fields.find(name)) return writeInto(*field, name, value);
+  }
+  if (instances > 1)
+    return "set " + name + ": there are " + std::to_string(instances) + " live " + className +
+           " components, so the field is not a single one";
+  if (instances == 1) return "set " + name + ": " + className + " has no field " + fieldName;
+  return "set " + name + ": no live " + className + " component and no static field of that name";
+}
+
+}  // namespace deepfall

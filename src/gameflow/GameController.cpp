@@ -1,0 +1,167 @@
+#include "gameflow/GameController.h"
+
+#include "gameflow/ShownFields.h"
+#include "hazards/leveldata/JsonData.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "player/Bird.h"
+#include "ui/PauseMenu.h"
+#include "ui/Score.h"
+
+namespace deepfall {
+
+namespace {
+void setShown(df::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+}  // namespace
+
+void GameController::onCreate() {
+  start(intro());
+  df::PreferenceStore& prefs = engine().prefs();
+  if (prefs.getInt("firstStart") == 1 && prefs.getInt("tutv2") != 0) {
+    // Quick restart: straight into the cave, with a few free orbs to pick up.
+    setShown(cavebgStartOnly, true);
+    if (cavebgStartOnly) Component::scene().destroy(*cavebgStartOnly, 10);
+    setShown(cavebg, true);
+    if (freeOrbs) Component::scene().instantiate(freeOrbs, {0, -8.5f, 0}, transform().rotation());
+    return;
+  }
+  setShown(Clouds, true);
+  setShown(skybg, true);
+  setShown(blackthing, true);
+  if (groundAnim) groundAnim->setTrigger("startGroundFadeTrig");
+}
+
+void GameController::onStart() {
+  WaitVEMOInitialize();
+  start(DelayInterInit());
+  if (engine().prefs().getInt("tutv2") != 0)
+    start(SpawnWaves());
+  else
+    tutRunning = true;
+  if (tutAnim) tutAnim->setTrigger("TrigTut");
+  sc = gameObject().get<Score>();
+  if (pm) pm->CalibrateVols(true);
+}
+
+void GameController::onUpdate() {
+  HighScoreCheck();
+  SpeedRamps();
+  if (tutRunning) TutorialSteps();
+}
+
+void GameController::HighScoreCheck() {
+  df::PreferenceStore& prefs = engine().prefs();
+  int best = prefs.getInt("Highscore");
+  if (!sc || hsTempSwitch || best >= sc->hsint) return;
+  if (bs) bs->highScoreReached = true;
+  // The very first run has no best to beat worth announcing.
+  if (prefs.getInt("playedOnce") == 1) {
+    setShown(newScoreIngameTextObj, true);
+    if (bs && bs->source5) {
+      bs->source5->clip = bs->heart;
+      bs->source5->play();
+    }
+    SpawnFlag();
+  }
+  hsTempSwitch = true;
+}
+
+void GameController::SpeedRamps() {
+  if (pm && pm->paused) return;
+  float dt = time().deltaTime;
+  groundScrollSpeedIncrementer += dt * spikeSpeedMulti;
+  speedIncrementer += dt * incrementerChangePerSecond;
+  secondSpikeSpeedMulti += dt * incrementerChangePerSecond * 1.3f;
+  bgScrollSpeedIncrementer += dt * incrementerChangePerSecond * -0.009f;
+}
+
+df::Sequence GameController::intro() {
+  co_await df::waitSeconds(4);
+  setShown(CharFallLines, true);
+}
+
+void GameController::TurnOff() {
+  if (jd) jd->turnOff = true;
+}
+
+void GameController::SpawnFlag() {
+  if (flag) Component::scene().instantiate(flag, {3.5f, spawnValuesR.y, 0}, transform().rotation());
+}
+
+void GameController::describe(df::FieldList& f) {
+  showObject(f, "skybg", skybg);
+  showObject(f, "lavabg", lavabg);
+  showObject(f, "hellbg", hellbg);
+  showObject(f, "cavebg", cavebg);
+  showObject(f, "cavebgStartOnly", cavebgStartOnly);
+  showObject(f, "dirtbg", dirtbg);
+  showObject(f, "blackthing", blackthing);
+  showObject(f, "Clouds", Clouds);
+  showObject(f, "CharFallLines", CharFallLines);
+  showObject(f, "ArrowPartLvlUp", ArrowPartLvlUp);
+  showObject(f, "newScoreIngameTextObj", newScoreIngameTextObj);
+  showObject(f, "blackBgObj", blackBgObj);
+  showObject(f, "tick", tick);
+  showObject(f, "Cross", Cross);
+  showObject(f, "Go", Go);
+  showObject(f, "SwipeArrow", SwipeArrow);
+  showObject(f, "pressScreenTut", pressScreenTut);
+  showObject(f, "TapDodgeTxt", TapDodgeTxt);
+  showObject(f, "HoldForSpeed", HoldForSpeed);
+  showObject(f, "Collect", Collect);
+  showObject(f, "DoubleForPower", DoubleForPower);
+  f.add("spawnValues", spawnValues);
+  f.add("spawnValuesL", spawnValuesL);
+  f.add("spawnValuesR", spawnValuesR);
+  f.add("hazardCount", hazardCount);
+  f.add("scene", scene);
+  f.add("thingy", thingy);
+  f.add("hazType", hazType);
+  f.add("rand", rand);
+  f.add("a", a);
+  f.add("spawnWait", spawnWait);
+  f.add("startWait", startWait);
+  f.add("waveWait", waveWait);
+  f.add("recentScene", recentScene);
+  f.add("recentScene2", recentScene2);
+  f.add("sceneChangeCounter", sceneChangeCounter);
+  f.add("sceneInterval", sceneInterval);
+  f.add("chosenScene", chosenScene);
+  f.add("prevChosenScene", prevChosenScene);
+  f.add("bgTurnOn", bgTurnOn);
+  f.add("easyScene1", easyScene1);
+  f.add("startShortInterval", startShortInterval);
+  f.add("endlessStart", endlessStart);
+  f.add("spikeSpeedMulti", spikeSpeedMulti);
+  f.add("secondSpikeSpeedMulti", secondSpikeSpeedMulti);
+  f.add("speedIncrementer", speedIncrementer);
+  f.add("incrementerChangePerSecond", incrementerChangePerSecond);
+  f.add("bgScrollSpeedIncrementer", bgScrollSpeedIncrementer);
+  f.add("groundScrollSpeedIncrementer", groundScrollSpeedIncrementer);
+  f.add("overallMultiplier", overallMultiplier);
+  f.add("tutRunning", tutRunning);
+  f.add("stepOne", stepOne);
+  f.add("stepTwo", stepTwo);
+  f.add("stepTwoHalf", stepTwoHalf);
+  f.add("stepThree", stepThree);
+  f.add("stepThreeHalf", stepThreeHalf);
+  f.add("stepFour", stepFour);
+  f.add("stepFive", stepFive);
+  f.add("store_id", store_id);
+  f.add("store_id_IOS", store_id_IOS);
+  f.add("bloby", bloby);
+  f.add("adShown", adShown);
+  f.add("savedtime", savedtime);
+  f.add("rewardTypeRevive", rewardTypeRevive);
+  f.add("rewardComplete", rewardComplete);
+  f.add("alreadyPressedMenu", alreadyPressedMenu);
+  f.add("doRewardAdChoiceOnce", doRewardAdChoiceOnce);
+  f.add("hsTempSwitch", hsTempSwitch);
+}
+
+}  // namespace deepfall

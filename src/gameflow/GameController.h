@@ -1,0 +1,191 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+
+namespace df {
+class Animator;
+class AudioMixer;
+}  // namespace df
+
+namespace deepfall {
+
+class Bird;
+class ClickSound;
+class CoinSpawner;
+class DeathMenu;
+class Ground;
+class JsonData;
+class MoveUpSpikes;
+class PauseMenu;
+class PowerBar;
+class Score;
+
+// The run controller of the game scene: the opening, the speed ramps that scenery and hazards read,
+// the in-run new-best reaction, and the state of waves, biomes, tutorial and adverts.
+class GameController : public df::Component {
+ public:
+  explicit GameController(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "GameController"; }
+  void describe(df::FieldList& f) override;
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+  df::Sequence intro();
+  // Stops the recorded rock groups after their current group; the character calls it at death.
+  void TurnOff();
+  void SpawnFlag();
+
+  // Wave cycle.
+  df::Sequence SpawnWaves();
+
+  // Adverts.
+  void WaitVEMOInitialize();
+  df::Sequence DelayInterInit();
+
+  // Other components (set in the scene, except `sc`).
+  Bird* bs = nullptr;
+  DeathMenu* deathMenu = nullptr;
+  Score* sc = nullptr;
+  MoveUpSpikes* ms = nullptr;
+  Ground* g = nullptr;
+  PowerBar* p = nullptr;
+  CoinSpawner* cs = nullptr;
+  ClickSound* clicker = nullptr;
+  PauseMenu* pm = nullptr;
+  JsonData* jd = nullptr;
+  df::AudioMixer* audioMixer = nullptr;
+  df::AudioMixer* audioMixer2 = nullptr;
+
+  // Animation controllers.
+  df::Animator* tutAnim = nullptr;
+  df::Animator* rockyOutAnim = nullptr;
+  df::Animator* dirtOutAnim = nullptr;
+  df::Animator* lavaAnim = nullptr;
+  df::Animator* hellAnim = nullptr;
+  df::Animator* groundAnim = nullptr;
+
+  // Backgrounds and other scene objects shown or hidden.
+  df::GameObject* skybg = nullptr;
+  df::GameObject* lavabg = nullptr;
+  df::GameObject* hellbg = nullptr;
+  df::GameObject* cavebg = nullptr;
+  df::GameObject* cavebgStartOnly = nullptr;
+  df::GameObject* dirtbg = nullptr;
+  df::GameObject* blackthing = nullptr;
+  df::GameObject* Clouds = nullptr;
+  df::GameObject* CharFallLines = nullptr;
+  df::GameObject* ArrowPartLvlUp = nullptr;
+  df::GameObject* newScoreIngameTextObj = nullptr;
+  df::GameObject* blackBgObj = nullptr;
+
+  // Tutorial hints.
+  df::GameObject* tick = nullptr;
+  df::GameObject* Cross = nullptr;
+  df::GameObject* Go = nullptr;
+  df::GameObject* SwipeArrow = nullptr;
+  df::GameObject* pressScreenTut = nullptr;
+  df::GameObject* TapDodgeTxt = nullptr;
+  df::GameObject* HoldForSpeed = nullptr;
+  df::GameObject* Collect = nullptr;
+  df::GameObject* DoubleForPower = nullptr;
+
+  // Templates.
+  df::Template hazard;
+  df::Template freeOrbs;
+  df::Template flag;
+  df::Template coinH;
+  df::Template coinB;
+  df::Template oneOrb;
+
+  // Spawn geometry.
+  df::Vec2 spawnValues{};
+  df::Vec2 spawnValuesL{};
+  df::Vec2 spawnValuesR{};
+
+  // Wave state.
+  int hazardCount = 0;
+  int scene = 0;
+  int thingy = 0;
+  int hazType = 0;
+  int rand = 0;
+
+ private:
+  int a = 0;
+
+ public:
+  float spawnWait = 0;
+  float startWait = 0;
+  float waveWait = 0;
+
+  // Biome state.
+  bool recentScene = false;
+  bool recentScene2 = false;
+
+ private:
+  int sceneChangeCounter = 0;
+
+ public:
+  int sceneInterval = 0;
+  int chosenScene = 0;
+  bool prevChosenScene = false;
+  int bgTurnOn = 0;
+  bool easyScene1 = false;
+
+ private:
+  bool startShortInterval = false;
+
+  // Speed ramps.
+  int endlessStart = 6;
+
+ public:
+  float spikeSpeedMulti = 0;
+  float secondSpikeSpeedMulti = 0;
+  float speedIncrementer = 0;
+  float incrementerChangePerSecond = 0.2f;
+  float bgScrollSpeedIncrementer = -0.08f;
+  float groundScrollSpeedIncrementer = 0.146f;
+  float overallMultiplier = 0;
+
+  // Tutorial flags.
+  bool tutRunning = false;
+  bool stepOne = false;
+  bool stepTwo = false;
+  bool stepTwoHalf = false;
+  bool stepThree = false;
+  bool stepThreeHalf = false;
+  bool stepFour = false;
+  bool stepFive = false;
+
+  // Advert and revive-offer state.
+ private:
+  std::string store_id;
+  std::string store_id_IOS;
+
+ public:
+  float bloby = 0;
+  bool adShown = false;
+  float savedtime = 0;
+  bool rewardTypeRevive = false;
+  bool rewardComplete = false;
+
+ private:
+  bool alreadyPressedMenu = false;
+  bool doRewardAdChoiceOnce = false;
+
+  // The stored best has been passed in this run and the in-run reaction has run.
+  bool hsTempSwitch = false;
+
+  void HighScoreCheck();
+  void SpeedRamps();
+  // The tutorial's per-frame step machine; runs while `tutRunning`.
+  void TutorialSteps();
+};
+
+}  // namespace deepfall

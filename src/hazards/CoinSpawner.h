@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Scene.h"
+
+namespace deepfall {
+
+class Bird;
+class GameController;
+
+// Places coins during the run, and the tutorial's coins.
+class CoinSpawner : public df::Component {
+ public:
+  explicit CoinSpawner(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "CoinSpawner"; }
+  void describe(df::FieldList& f) override;
+
+  df::Template coinB;
+  GameController* gm = nullptr;
+  Bird* bd = nullptr;
+  bool tuting = false;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,106 @@
+#include "player/Bird.h"
+
+#include "gameflow/ShownFields.h"
+#include "platform/Engine.h"
+#include "platform/PolygonCollider2D.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "platform/SpriteRenderer.h"
+#include "scenery/Ground.h"
+#include "scenery/echoEffect.h"
+
+namespace deepfall {
+
+void Bird::onCreate() {
+  colis = gameObject().get<df::PolygonCollider2D>();
+  rb = gameObject().get<df::Rigidbody2D>();
+  if (df::GameObject* ground = scene().find("Ground")) g = ground->get<Ground>();
+  source = gameObject().get<df::AudioSource>();
+  echo = gameObject().get<echoEffect>();
+}
+
+void Bird::onStart() {
+  engine().prefs().setInt("2ndTry", 0);
+  const df::Resources& res = engine().resources();
+  scaredSprite = res.sprite("GRIMLET_FACE_SCARED");
+  idleSprite = res.sprite("GRIMLET_FACE_SMILE");
+  deadSprite = res.sprite("GRIMLET_FACE_DEAD");
+  sideDash = res.sprite("GRIMLET_SIDE_FINAL");
+  if (face) face->setSprite(idleSprite);
+  start(introDisableMovement());
+  start(introLoad());
+}
+
+// No steering and no dashes for the first second of a run.
+df::Sequence Bird::introDisableMovement() {
+  intro = true;
+  co_await df::waitSeconds(1);
+  intro = false;
+}
+
+// The run opens (and a hit or a revive starts over) with the dead face for two seconds.
+df::Sequence Bird::introLoad() {
+  if (face) face->setSprite(deadSprite);
+  co_await df::waitSeconds(2);
+  if (face) face->setSprite(idleSprite);
+}
+
+void Bird::describe(df::FieldList& f) {
+  f.add("PlayerDead", PlayerDead);
+  f.add("intro", intro);
+  f.add("pressed", pressed);
+  f.add("Ppressed", Ppressed);
+  f.add("PpressedDupe", PpressedDupe);
+  f.add("dashedLP", dashedLP);
+  f.add("dashedRP", dashedRP);
+  f.add("doubleClickCounting", doubleClickCounting);
+  f.add("dashCool", dashCool);
+  f.add("coolDown", coolDown);
+  f.add("whispsBoostVFX", whispsBoostVFX);
+  f.add("whispsStartVFX", whispsStartVFX);
+  f.add("recentStrike", recentStrike);
+  f.add("freezeVoosh", freezeVoosh);
+  f.add("gainPowerBoost", gainPowerBoost);
+  f.add("preventDoubleTap", preventDoubleTap);
+  f.add("preventDoublePower", preventDoublePower);
+  f.add("preventDash", preventDash);
+  f.add("fastPoostStart", fastPoostStart);
+  f.add("whispDestoryOn", whispDestoryOn);
+  f.add("reviveStrike", reviveStrike);
+  f.add("revivePowerTime", revivePowerTime);
+  f.add("highScoreReached", highScoreReached);
+  f.add("strike", strike);
+  f.add("startPos", startPos);
+  f.add("direction", direction);
+  f.add("dirX", dirX);
+  f.add("movespeed", movespeed);
+  f.add("pos", pos);
+  f.add("cameraZoomOutAmountIncrementer", cameraZoomOutAmountIncrementer);
+  f.add("cameraIncrementerRatePerSecond", cameraIncrementerRatePerSecond);
+  f.add("wooshCounter", wooshCounter);
+  showObject(f, "mainCamera", mainCamera);
+  showSource(f, "source", source);
+  showSource(f, "source2", source2);
+  showSource(f, "source3", source3);
+  showSource(f, "source4", source4);
+  showSource(f, "source5", source5);
+  showSource(f, "source6", source6);
+  showSource(f, "sourceReviveBtn", sourceReviveBtn);
+  showRenderer(f, "rend", rend);
+  showRenderer(f, "face", face);
+  showSprite(f, "scaredSprite", scaredSprite);
+  showSprite(f, "idleSprite", idleSprite);
+  showSprite(f, "deadSprite", deadSprite);
+  showSprite(f, "sideDash", sideDash);
+  showObject(f, "skullImg", skullImg);
+  showObject(f, "ArrowPart", ArrowPart);
+  showObject(f, "ArrowPartGetOrb", ArrowPartGetOrb);
+  showObject(f, "reviveButton", reviveButton);
+  showObject(f, "reviveButtonStopClickLayer", reviveButtonStopClickLayer);
+  showText(f, "reviveCountdown", reviveCountdown);
+  showObject(f, "tempCollObj", tempCollObj);
+}
+
+}  // namespace deepfall

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace df {
+class ScrollingTexture;
+}
+
+namespace deepfall {
+
+class Bird;
+class GameController;
+
+// Scrolls the ground strip's texture at the run's ground speed.
+class Ground : public df::Component {
+ public:
+  explicit Ground(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "Ground"; }
+  void describe(df::FieldList& f) override;
+
+  void onCreate() override;
+
+  // Adds `modifier` to the scroll speed.
+  void SetSpeed(float modifier) { scrollSpeed += modifier; }
+
+  float scrollSpeed = 0;
+  df::ScrollingTexture* rend = nullptr;
+  Bird* bs = nullptr;
+  GameController* gm = nullptr;
+
+ private:
+  bool delayMove = false;
+  bool delayNormalMove = false;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace df {
+class ScrollingTexture;
+}
+
+namespace deepfall {
+
+class Bird;
+class GameController;
+
+// Scrolls one biome background and tints the scene's light for its biome.
+class caveBgMovement : public df::Component {
+ public:
+  explicit caveBgMovement(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "caveBgMovement"; }
+  void describe(df::FieldList& f) override;
+
+  float bgSpeedY = 0;
+  df::ScrollingTexture* bgRend = nullptr;
+  GameController* gm = nullptr;
+  df::GameObject* dirLight = nullptr;
+  Bird* bs = nullptr;
+
+ private:
+  bool delayMovement = false;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Scene.h"
+
+namespace deepfall {
+
+// The afterimage trail of a dash; enabled only while the character dashes.
+class echoEffect : public df::Component {
+ public:
+  explicit echoEffect(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "echoEffect"; }
+  void describe(df::FieldList& f) override;
+
+  float timeBtwSpawns = 0;
+  float startTimeBtwSpawns = 0;
+  df::Template echo;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,612 @@
+#include "scenes/GameScene.h"
+
+#include <string>
+
+#include "gameflow/GameController.h"
+#include "hazards/CameraShaker.h"
+#include "hazards/CoinSpawner.h"
+#include "hazards/ObjectPooler.h"
+#include "hazards/leveldata/JsonData.h"
+#include "hazards/shake.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Camera.h"
+#include "platform/CircleCollider2D.h"
+#include "platform/DistanceJoint2D.h"
+#include "platform/Engine.h"
+#include "platform/HoldButton.h"
+#include "platform/Light.h"
+#include "platform/ParticleSystem.h"
+#include "platform/PolygonCollider2D.h"
+#include "platform/Resources.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "platform/ScrollingTexture.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "platform/UIImage.h"
+#include "player/Bird.h"
+#include "player/PowerBar.h"
+#include "scenery/Ground.h"
+#include "scenery/caveBgMovement.h"
+#include "scenery/echoEffect.h"
+#include "ui/ClickSound.h"
+#include "ui/DeathMenu.h"
+#include "ui/PauseMenu.h"
+#include "ui/Score.h"
+
+namespace deepfall {
+
+namespace {
+
+// The scene's settings. World units: the shaft is 6 wide, from x 0 to 6; y grows upward.
+// Interface positions are pixels of the 1080x1920 reference screen from its centre.
+namespace tuning {
+// The camera rests over the middle of the shaft, a little below the character; the shake returns it here.
+constexpr df::Vec3 kCameraRest{2.97f, -6.2f, -7.5f};
+constexpr float kCameraStartSize = 6.5f;
+// The character's parent: local x 0..6 spans the shaft; the character starts in its middle.
+constexpr df::Vec3 kPlayerParent{0, -4, 0};
+constexpr df::Vec3 kPlayerStart{3, 0, 0};
+// Tilt sensitivity: a full sideways tilt crosses the shaft in half a second.
+constexpr float kMovespeed = 12;
+// The camera widens from its start size to 7.5 over about a minute of play.
+constexpr float kZoomRate = 0.017f;
+constexpr float kHoldTimerStart = 0;
+// The pursuer's parent sits so that its resting height (16) is just above the top of the view and
+// its final descent (to -7) runs through the character.
+constexpr df::Vec3 kPursuerParent{0, -12, 0};
+constexpr float kPursuerStartHeight = 16;
+constexpr float kPursuerExtraDescent = 0.002f;
+constexpr float kPursuerSpin = 2;
+// Hazards enter below the bottom of the widest view.
+constexpr float kSpawnHeight = -15;
+// The first wave comes two seconds after a start; rock waves by default.
+constexpr float kStartWait = 2;
+constexpr int kHazardCount = 1;
+constexpr int kHazType = 1;
+// Ground scroll speed grows slowly; spike walls start at 6 units per second; rocks keep their recorded speed.
+constexpr float kSpikeSpeedMulti = 0.004f;
+constexpr float kSecondSpikeSpeedMulti = 6;
+constexpr float kSpeedIncrementer = 0;
+constexpr float kOverallMultiplier = 1;
+// The meter starts empty.
+constexpr float kMaxPower = 0;
+// Afterimages of a dash, ten a second.
+constexpr float kEchoInterval = 0.1f;
+// The joint only catches the character if something pushes it far from its place in the shaft.
+constexpr float kJointSlack = 4;
+// Pool sizes: enough rocks for the busiest recorded group, a burst of walls, a few spikes and souls.
+constexpr int kPooledRocks = 12;
+constexpr int kPooledWalls = 6;
+constexpr int kPooledSideSpikes = 4;
+constexpr int kPooledSouls = 4;
+}  // namespace tuning
+
+// Sorting orders: backgrounds behind the ground, behind hazards, behind the character.
+constexpr int kBackOrder = -10;
+constexpr int kGroundOrder = -5;
+constexpr int kHazardOrder = 0;
+constexpr int kPlayerOrder = 5;
+
+df::GameObject& make(df::Scene& s, std::string name, df::GameObject* parent = nullptr, df::Vec3 at = {},
+                     bool active = true, std::string tag = "Untagged") {
+  df::GameObject& o = s.create(std::move(name), std::move(tag), parent);
+  o.transform().localPosition = at;
+  if (!active) o.setActive(false);
+  return o;
+}
+
+df::SpriteRenderer& drawn(df::GameObject& o, const char* sprite, int order, df::Vec3 scale = {1, 1, 1}) {
+  auto& r = o.add<df::SpriteRenderer>(o.scene().engine().resources().sprite(sprite));
+  r.sortingOrder = order;
+  o.transform().localScale = scale;
+  return r;
+}
+
+df::TextLabel& label(df::GameObject& o, std::string text, int fontSize = 48) {
+  auto& t = o.add<df::TextLabel>(std::move(text));
+  t.fontSize = fontSize;
+  return t;
+}
+
+df::UIImage& picture(df::GameObject& o, const char* sprite, df::Vec2 size) {
+  auto& i = o.add<df::UIImage>(o.scene().engine().resources().sprite(sprite));
+  i.size = size;
+  return i;
+}
+
+df::AudioSource& sound(df::GameObject& o, const char* clip, const char* mixer = "SFX") {
+  auto& a = o.add<df::AudioSource>(o.scene().engine().resources().clip(clip));
+  a.output = &o.scene().engine().mixer(mixer);
+  return a;
+}
+
+const df::AudioClip* clip(df::Scene& s, const std::string& name) { return s.engine().resources().clip(name); }
+
+// Templates.
+
+df::GameObject& pickup(df::Scene& s, const char* name, const char* tag, const char* sprite, df::GameObject* parent,
+                       df::Vec3 at) {
+  df::GameObject& o = make(s, name, parent, at, true, tag);
+  drawn(o, sprite, kHazardOrder, {0.6f, 0.6f, 1});
+  o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+  o.add<df::CircleCollider2D>(0.4f).isTrigger = true;
+  return o;
+}
+
+df::Template orbsTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& root = make(s, "freeOrbs");
+    // Three orbs across the shaft, a little apart in height.
+    pickup(s, "orb", "Bronze Coin", "orb", &root, {1.5f, 0, 0});
+    pickup(s, "orb", "Bronze Coin", "orb", &root, {3, -0.8f, 0});
+    pickup(s, "orb", "Bronze Coin", "orb", &root, {4.5f, 0, 0});
+    return root;
+  };
+}
+
+df::Template coinTemplate(const char* name, const char* tag, const char* sprite) {
+  return [=](df::Scene& s) -> df::GameObject& { return pickup(s, name, tag, sprite, nullptr, {}); };
+}
+
+df::Template flagTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, "flag", nullptr, {}, true, "Flagpole");
+    drawn(o, "flag", kHazardOrder, {1.5f, 1.5f, 1});
+    // It rises with the world past the character and is gone once far above the view.
+    auto& body = o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+    body.setVelocity({0, 4});
+    s.destroy(o, 12);
+    return o;
+  };
+}
+
+df::Template rockTemplate(const char* name, const char* tag) {
+  return [=](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, name, nullptr, {}, true, tag);
+    drawn(o, "rock", kHazardOrder);
+    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+    o.add<df::CircleCollider2D>(0.45f);
+    return o;
+  };
+}
+
+df::Template wallTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, "spikeWall", nullptr, {}, true, "Wall Ob");
+    drawn(o, "spikeWall", kHazardOrder, {2, 2, 1});
+    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+    o.add<df::BoxCollider2D>(df::Vec2{3.6f, 0.8f});
+    return o;
+  };
+}
+
+df::Template sideSpikeTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, "sideSpike", nullptr, {}, true, "Hazard");
+    drawn(o, "spikeWall", kHazardOrder, {0.8f, 1.2f, 1});
+    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+    o.add<df::PolygonCollider2D>(std::vector<df::Vec2>{{-0.5f, -0.3f}, {0.5f, 0}, {-0.5f, 0.3f}});
+    return o;
+  };
+}
+
+df::Template soulTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, "soulEffect", nullptr, {}, true, "Soul Effect");
+    o.add<df::ParticleSystem>().main.startColor = {0.6f, 0.9f, 1, 1};
+    return o;
+  };
+}
+
+df::Template echoTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = make(s, "echo");
+    drawn(o, "GRIMLET_SIDE_FINAL", kPlayerOrder - 1).color = {1, 1, 1, 0.4f};
+    s.destroy(o, 0.3);
+    return o;
+  };
+}
+
+df::ParticleSystem& effect(df::GameObject& o) { return o.add<df::ParticleSystem>(); }
+
+}  // namespace
+
+void buildGameScene(df::Scene& s) {
+  df::Engine& engine = s.engine();
+
+  // Camera and light.
+  df::GameObject& cameraObj = make(s, "Main Camera", nullptr, tuning::kCameraRest);
+  auto& camera = cameraObj.add<df::Camera>();
+  camera.orthographicSize = tuning::kCameraStartSize;
+  auto& shaker = cameraObj.add<CameraShaker>();
+  shaker.mainCamera = &camera;
+  df::GameObject& dirLight = make(s, "dirLight");
+  dirLight.add<df::Light>();
+
+  // The ground strip of the opening; the character looks it up by name, so it comes first.
+  df::GameObject& groundObj = make(s, "Ground", nullptr, {3, -11, 0});
+  drawn(groundObj, "ground", kGroundOrder, {9, 1.5f, 1});
+  groundObj.add<df::ScrollingTexture>();
+  auto& ground = groundObj.add<Ground>();
+  auto& groundAnim = groundObj.add<df::Animator>();
+
+  // Backgrounds: each biome's picture scrolls; the opening's sky, clouds and dark overlay.
+  const df::Vec3 screenCover{9, 8, 1};
+  df::GameObject& skybg = make(s, "skybg", nullptr, {3, -6, 0}, false);
+  drawn(skybg, "skyBg", kBackOrder, screenCover);
+  df::GameObject& Clouds = make(s, "Clouds", nullptr, {3, -3, 0}, false);
+  drawn(Clouds, "clouds", kBackOrder + 1, {6, 3, 1});
+  df::GameObject& blackthing = make(s, "blackthing", nullptr, {3, -6, 0}, false);
+  drawn(blackthing, "black", kBackOrder + 2, screenCover).color = {1, 1, 1, 0};
+  df::GameObject& cavebgStartOnly = make(s, "cavebgStartOnly", nullptr, {3, -6, 0}, false);
+  drawn(cavebgStartOnly, "caveBg", kBackOrder, screenCover);
+
+  struct Biome {
+    const char* name;
+    const char* sprite;
+    const char* tag;
+  };
+  const Biome biomes[] = {{"cavebg", "caveBg", "bgrocky"},
+                          {"dirtbg", "dirtBg", "Untagged"},
+                          {"lavabg", "lavaBg", "Untagged"},
+                          {"hellbg", "hellBg", "Untagged"}};
+  df::GameObject* backgrounds[4] = {};
+  caveBgMovement* movers[4] = {};
+  df::Animator* exits[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    df::GameObject& bg = make(s, biomes[i].name, nullptr, {3, -6, 0}, false, biomes[i].tag);
+    drawn(bg, biomes[i].sprite, kBackOrder, screenCover);
+    auto& texture = bg.add<df::ScrollingTexture>();
+    movers[i] = &bg.add<caveBgMovement>();
+    movers[i]->bgRend = &texture;
+    movers[i]->dirLight = &dirLight;
+    exits[i] = &bg.add<df::Animator>();
+    backgrounds[i] = &bg;
+  }
+  df::GameObject& CharFallLines = make(s, "CharFallLines", nullptr, {3, -4, 0}, false);
+  drawn(CharFallLines, "fallLines", kPlayerOrder - 1, {3, 3, 1});
+
+  // Sound sources of the character, each on its own object.
+  df::GameObject& audio = make(s, "Audio");
+  // Each source starts with the clip it plays most.
+  auto& source2 = sound(make(s, "source2", &audio), "punch");
+  auto& source3 = sound(make(s, "source3", &audio), "coin");
+  auto& source4 = sound(make(s, "source4", &audio), "whoosh0");
+  auto& source5 = sound(make(s, "source5", &audio), "heart");
+  auto& source6 = sound(make(s, "source6", &audio), "airEffectSound");
+  source6.loop = true;
+  auto& sourceReviveBtn = sound(make(s, "sourceReviveBtn", &audio), "reviveButtonSound");
+  df::GameObject& clickSoundObj = make(s, "ClickSound", &audio);
+  auto& clicker = clickSoundObj.add<ClickSound>();
+  clicker.clickSource = &sound(clickSoundObj, "clickClips0", "Master");
+  clicker.clickClips = {clip(s, "clickClips0"), clip(s, "clickClips1")};
+
+  // Interface.
+  df::GameObject& canvas = make(s, "Canvas");
+  df::GameObject& powerBarObj = make(s, "powerBar", &canvas, {-470, 0, 0});
+  auto& powerBar = powerBarObj.add<PowerBar>();
+  picture(powerBarObj, "powerBarFill", {40, 600});
+  auto& pBarAnim = powerBarObj.add<df::Animator>();
+  df::GameObject& rumble = make(s, "source", &powerBarObj);
+  powerBar.source = &sound(rumble, "powerRumble");
+  powerBar.source->loop = true;
+  powerBar.source->setEnabled(false);
+  df::GameObject& voosh = make(s, "Voosh", &powerBarObj);
+  voosh.add<df::Animator>().setEnabled(false);
+  powerBar.Voosh = &voosh;
+  powerBar.image = &picture(make(s, "image", &powerBarObj), "powerBarFill", {40, 600});
+  powerBar.pReadyFlashAnim = &make(s, "pReadyFlashAnim", &powerBarObj).add<df::Animator>();
+  powerBar.pReadyFlashBarAnim = &make(s, "pReadyFlashBarAnim", &powerBarObj).add<df::Animator>();
+  powerBar.maxPower = tuning::kMaxPower;
+  df::GameObject& powerBarOnly = make(s, "powerBarOnly", &canvas, {-470, 0, 0});
+
+  df::GameObject& normHolder = make(s, "normHolder", &canvas, {0, 860, 0});
+  df::GameObject& altHolder = make(s, "altHolder", &canvas, {0, 800, 0}, false);
+  df::GameObject& scoreTextObj = make(s, "scoreTextObj", &canvas, {0, 860, 0});
+  auto& scoreText = label(scoreTextObj, "0 m", 64);
+  df::GameObject& highscoreTextObj = make(s, "highscoreTextObj", &canvas, {0, 800, 0});
+  auto& highscoreText = label(highscoreTextObj, "Best: 0", 36);
+  df::GameObject& newScoreIngameTextObj = make(s, "newScoreIngameTextObj", &canvas, {0, 600, 0}, false);
+  label(newScoreIngameTextObj, "New best!", 56);
+
+  df::GameObject& pauseButton = make(s, "pauseButton", &canvas, {450, 860, 0});
+  picture(pauseButton, "black", {100, 100});
+  df::GameObject& DashButtons = make(s, "DashButtons", &canvas);
+  // The press-and-hold control covers the bottom of the screen.
+  df::GameObject& downButton = make(s, "downButton", &DashButtons, {0, -760, 0});
+  auto& hold = downButton.add<df::HoldButton>();
+  df::GameObject& enabledDashButton = make(s, "enabledDashButton", &DashButtons, {0, -760, 0});
+  df::GameObject& downPowerButton = make(s, "downPowerButton", &DashButtons, {0, -760, 0});
+
+  df::GameObject& pWhiteFlash = make(s, "pWhiteFlashAnim", &canvas);
+  picture(pWhiteFlash, "whiteFlash", {1080, 1920}).color = {1, 1, 1, 0};
+  auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
+  df::GameObject& Skull = make(s, "Skull", &canvas, {380, 700, 0});
+  df::GameObject& skullImg = make(s, "skullImg", &Skull, {}, false);
+  picture(skullImg, "skull", {90, 90});
+  auto& skullImgAnim = skullImg.add<df::Animator>();
+
+  df::GameObject& tutAnimObj = make(s, "tutAnim", &canvas);
+  auto& tutAnim = tutAnimObj.add<df::Animator>();
+  auto hint = [&](const char* name, const char* text) -> df::GameObject& {
+    df::GameObject& o = make(s, name, &tutAnimObj, {0, 200, 0}, false);
+    label(o, text);
+    return o;
+  };
+  df::GameObject& tick = hint("tick", "\u2714");
+  df::GameObject& Cross = hint("Cross", "\u2716");
+  df::GameObject& Go = hint("Go", "Go!");
+  df::GameObject& SwipeArrow = hint("SwipeArrow", "<  swipe  >");
+  df::GameObject& pressScreenTut = hint("pressScreenTut", "Press here");
+  df::GameObject& TapDodgeTxt = hint("TapDodgeTxt", "Swipe to dodge");
+  df::GameObject& HoldForSpeed = hint("HoldForSpeed", "Hold for speed");
+  df::GameObject& Collect = hint("Collect", "Collect orbs");
+  df::GameObject& DoubleForPower = hint("DoubleForPower", "Double tap for power");
+
+  df::GameObject& reviveButton = make(s, "reviveButton", &canvas, {0, -200, 0}, false);
+  picture(reviveButton, "heart", {300, 300});
+  df::GameObject& reviveCountdownObj = make(s, "reviveCountdown", &reviveButton, {0, 220, 0});
+  auto& reviveCountdown = label(reviveCountdownObj, "4", 96);
+  df::GameObject& reviveButtonStopClickLayer = make(s, "reviveButtonStopClickLayer", &reviveButton);
+  df::GameObject& blackBgObj = make(s, "blackBgObj", &canvas, {}, false);
+  picture(blackBgObj, "black", {1080, 1920}).color = {1, 1, 1, 0.7f};
+
+  // The pause screen is hidden until the game is paused.
+  df::GameObject& pauseObj = make(s, "PauseMenu", &canvas, {}, false);
+  auto& pause = pauseObj.add<PauseMenu>();
+  df::GameObject& menuHolderObj = make(s, "menuHolderObj", &pauseObj);
+  pause.mOn = &make(s, "mOn", &menuHolderObj, {-150, 0, 0});
+  pause.mOff = &make(s, "mOff", &menuHolderObj, {-150, 0, 0});
+  pause.sOn = &make(s, "sOn", &menuHolderObj, {150, 0, 0});
+  pause.sOff = &make(s, "sOff", &menuHolderObj, {150, 0, 0});
+  df::GameObject& pauseCountdown = make(s, "pauseCountdown", &pauseObj, {}, false);
+  pause.pauseCountdownText = &label(pauseCountdown, "3", 128);
+  pause.pauseCountdown = &pauseCountdown;
+  pause.menuHolderObj = &menuHolderObj;
+  pause.pauseButton = &pauseButton;
+  pause.DashButtons = &DashButtons;
+  pause.audioMixer = &engine.mixer("Music");
+  pause.audioMixer2 = &engine.mixer("SFX");
+  pause.sfxMixer3 = &engine.mixer("Master");
+
+  // The end-of-run menu: children 2 and 3 hold its buttons.
+  df::GameObject& deathObj = make(s, "DeathMenu", &canvas);
+  auto& deathMenu = deathObj.add<DeathMenu>();
+  deathMenu.scoreText = &label(make(s, "scoreText", &deathObj, {0, 300, 0}), "0 m", 96);
+  deathMenu.phrase = &label(make(s, "phrase", &deathObj, {0, 150, 0}), "");
+  make(s, "restartButtons", &deathObj, {0, -300, 0}, false);
+  make(s, "menuButtons", &deathObj, {0, -450, 0}, false);
+  df::GameObject& highScoreText = make(s, "highScoreText", &deathObj, {0, 450, 0}, false);
+  label(highScoreText, "New best!", 72);
+  df::GameObject& confetti = make(s, "confetti", &deathObj);
+  effect(confetti).main.loop = false;
+  deathMenu.sourceConfettiSound = &sound(make(s, "sourceConfettiSound", &deathObj), "confettiSound");
+  deathMenu.RatePopupObj = &make(s, "RatePopupObj", &deathObj, {}, false);
+  deathMenu.highScoreText = &highScoreText;
+  deathMenu.confetti = &confetti;
+  deathMenu.pauseButton = &pauseButton;
+  deathMenu.downButton = &downButton;
+  deathMenu.powerBar = &powerBarObj;
+  deathMenu.powerBarOnly = &powerBarOnly;
+  deathMenu.downPowerButton = &downPowerButton;
+  deathMenu.Skull = &Skull;
+  deathMenu.enabledDashButton = &enabledDashButton;
+
+  // Arrow effects: the boost's, a constant one, and the biome change's.
+  df::GameObject& arrows = make(s, "arrows");
+  df::GameObject& ArrowPart = make(s, "ArrowPart", &arrows, {3, -4, 0}, false);
+  effect(ArrowPart);
+  df::GameObject& arrowsConst = make(s, "arrowsConst");
+  effect(arrowsConst);
+  df::GameObject& arrowslvl = make(s, "arrowslvl");
+  df::GameObject& ArrowPartLvlUp = make(s, "ArrowPartLvlUp", &arrowslvl, {3, -6, 0});
+  effect(ArrowPartLvlUp).main.loop = false;
+  df::GameObject& ArrowPartGetOrb = make(s, "ArrowPartGetOrb", nullptr, {3, -4, 0});
+  effect(ArrowPartGetOrb).main.loop = false;
+  deathMenu.arrows = &arrows;
+  deathMenu.arrowsConst = &arrowsConst;
+  deathMenu.arrowslvl = &arrowslvl;
+
+  // The pursuer: child 0 the rolling rock, 1 the lethal contact, 2 the hazard destroyer of the final descent.
+  df::GameObject& pursuerParent = make(s, "PursuerHolder", nullptr, tuning::kPursuerParent);
+  df::GameObject& pursuerObj = make(s, "shake", &pursuerParent, {3, tuning::kPursuerStartHeight, 0});
+  pursuerObj.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+  auto& pursuer = pursuerObj.add<shake>();
+  df::GameObject& rock = make(s, "rock", &pursuerObj);
+  drawn(rock, "pursuerRock", kHazardOrder, {3, 3, 1});
+  df::GameObject& lethal = make(s, "lethalContact", &pursuerObj, {}, true, "Hazard2");
+  lethal.add<df::CircleCollider2D>(1.3f);
+  df::GameObject& destroyer = make(s, "hazardDestroyer", &pursuerObj, {0, -1.5f, 0}, false);
+  destroyer.add<df::BoxCollider2D>(df::Vec2{6, 1}).isTrigger = true;
+  pursuer.rock = &rock;
+  pursuer.speed = tuning::kPursuerExtraDescent;
+  pursuer.rotSpeed = tuning::kPursuerSpin;
+  pursuer.pause = &pause;
+
+  // Level data, pool and coins.
+  auto& jd = make(s, "Recorder", nullptr, {}, true, "Recorder").add<JsonData>();
+  auto& pool = make(s, "ObjectPooler").add<ObjectPooler>();
+  pool.itemsToPool = {{rockTemplate("rock", "Hazard1"), tuning::kPooledRocks, true},
+                      {wallTemplate(), tuning::kPooledWalls, true},
+                      {sideSpikeTemplate(), tuning::kPooledSideSpikes, true},
+                      {soulTemplate(), tuning::kPooledSouls, true}};
+  auto& coins = make(s, "CoinSpawner").add<CoinSpawner>();
+  coins.coinB = coinTemplate("coin", "Bronze Coin", "orb");
+
+  // The run controller, with the score on the same object.
+  df::GameObject& gcObj = make(s, "GameController", nullptr, {}, true, "GameController");
+  auto& gc = gcObj.add<GameController>();
+  auto& score = gcObj.add<Score>();
+
+  // The character: child 0 the visual root (its children 3 smash, 4 boost, 5 body, 7 hold-start),
+  // children 1 to 4 the side-hit effects.
+  df::GameObject& playerParent = make(s, "PlayerHolder", nullptr, tuning::kPlayerParent);
+  df::GameObject& player = make(s, "Player", &playerParent, tuning::kPlayerStart, true, "Player");
+  auto& bird = player.add<Bird>();
+  auto& body = player.add<df::Rigidbody2D>(df::BodyType::Dynamic);
+  body.setGravityScale(0);
+  body.setFreezeRotation(true);
+  player.add<df::PolygonCollider2D>(
+      std::vector<df::Vec2>{{-0.3f, -0.45f}, {0.3f, -0.45f}, {0.45f, 0}, {0.3f, 0.45f}, {-0.3f, 0.45f}, {-0.45f, 0}});
+  sound(player, "deathClip");
+  auto& echo = player.add<echoEffect>();
+  echo.startTimeBtwSpawns = tuning::kEchoInterval;
+  echo.echo = echoTemplate();
+  echo.setEnabled(false);
+  auto& joint = player.add<df::DistanceJoint2D>();
+  joint.connectedAnchor = {tuning::kPlayerParent.x + tuning::kPlayerStart.x, tuning::kPlayerParent.y};
+  joint.distance = tuning::kJointSlack;
+  joint.maxDistanceOnly = true;
+
+  df::GameObject& visual = make(s, "ani", &player);
+  auto& ani = visual.add<df::Animator>();
+  make(s, "visualSlot0", &visual);
+  make(s, "visualSlot1", &visual);
+  make(s, "visualSlot2", &visual);
+  effect(make(s, "smashEffect", &visual, {}, false));
+  effect(make(s, "boostEffect", &visual, {}, false));
+  drawn(make(s, "bodySprite", &visual), "grimletBody", kPlayerOrder);
+  make(s, "visualSlot6", &visual);
+  effect(make(s, "holdStartEffect", &visual, {}, false));
+  auto& face = drawn(make(s, "face", &visual, {0, 0.05f, 0}), "GRIMLET_FACE_SMILE", kPlayerOrder + 1, {0.8f, 0.8f, 1});
+  auto& rend = drawn(make(s, "rend", &visual), "GRIMLET_SIDE_FINAL", kPlayerOrder + 1);
+  rend.setSprite(nullptr);
+  effect(make(s, "sideHitBelow", &player, {0, -0.5f, 0}, false));
+  effect(make(s, "sideHitSlot", &player, {}, false));
+  effect(make(s, "sideHitAboveRight", &player, {0.5f, 0.5f, 0}, false));
+  effect(make(s, "sideHitAboveLeft", &player, {-0.5f, 0.5f, 0}, false));
+  auto& winds = effect(make(s, "winds", &player));
+  df::GameObject& tempCollObj = make(s, "tempCollObj", &player, {}, false);
+  tempCollObj.add<df::CircleCollider2D>(0.8f);
+
+  // References and settings of the character.
+  bird.movespeed = tuning::kMovespeed;
+  bird.cameraZoomOutAmountIncrementer = tuning::kCameraStartSize;
+  bird.cameraIncrementerRatePerSecond = tuning::kZoomRate;
+  bird.wooshCounter = tuning::kHoldTimerStart;
+  bird.pause = &pause;
+  bird.sc = &score;
+  bird.sk = &pursuer;
+  bird.mainCamera = &cameraObj;
+  bird.mainCam = &camera;
+  bird.p = &powerBar;
+  bird.gc = &gc;
+  bird.deathMenu = &deathMenu;
+  bird.source2 = &source2;
+  bird.source3 = &source3;
+  bird.source4 = &source4;
+  bird.source5 = &source5;
+  bird.source6 = &source6;
+  bird.sourceReviveBtn = &sourceReviveBtn;
+  bird.deathClip = clip(s, "deathClip");
+  bird.coin = clip(s, "coin");
+  bird.punch = clip(s, "punch");
+  bird.heart = clip(s, "heart");
+  bird.airEffectSound = clip(s, "airEffectSound");
+  bird.powerCharge = clip(s, "powerCharge");
+  bird.powerExplode = clip(s, "powerExplode");
+  bird.punchEcho = clip(s, "punchEcho");
+  bird.whoosh = {clip(s, "whoosh0"), clip(s, "whoosh1"), clip(s, "whoosh2")};
+  bird.pBarAnim = &pBarAnim;
+  bird.pWhiteFlashAnim = &pWhiteFlashAnim;
+  bird.ani = &ani;
+  bird.skullImgAnim = &skullImgAnim;
+  bird.rend = &rend;
+  bird.face = &face;
+  bird.skullImg = &skullImg;
+  bird.ArrowPart = &ArrowPart;
+  bird.ArrowPartGetOrb = &ArrowPartGetOrb;
+  bird.winds = &winds;
+  bird.reviveButton = &reviveButton;
+  bird.reviveButtonStopClickLayer = &reviveButtonStopClickLayer;
+  bird.reviveCountdown = &reviveCountdown;
+  bird.tempCollObj = &tempCollObj;
+  hold.onPress = [&bird] { bird.onPressDashR(); };
+  hold.onRelease = [&bird] { bird.onRelease(); };
+
+  // References and settings of the run controller.
+  gc.bs = &bird;
+  gc.deathMenu = &deathMenu;
+  gc.g = &ground;
+  gc.p = &powerBar;
+  gc.cs = &coins;
+  gc.clicker = &clicker;
+  gc.pm = &pause;
+  gc.jd = &jd;
+  gc.audioMixer = &engine.mixer("Music");
+  gc.audioMixer2 = &engine.mixer("SFX");
+  gc.tutAnim = &tutAnim;
+  gc.rockyOutAnim = exits[0];
+  gc.dirtOutAnim = exits[1];
+  gc.lavaAnim = exits[2];
+  gc.hellAnim = exits[3];
+  gc.groundAnim = &groundAnim;
+  gc.skybg = &skybg;
+  gc.cavebg = backgrounds[0];
+  gc.dirtbg = backgrounds[1];
+  gc.lavabg = backgrounds[2];
+  gc.hellbg = backgrounds[3];
+  gc.cavebgStartOnly = &cavebgStartOnly;
+  gc.blackthing = &blackthing;
+  gc.Clouds = &Clouds;
+  gc.CharFallLines = &CharFallLines;
+  gc.ArrowPartLvlUp = &ArrowPartLvlUp;
+  gc.newScoreIngameTextObj = &newScoreIngameTextObj;
+  gc.blackBgObj = &blackBgObj;
+  gc.tick = &tick;
+  gc.Cross = &Cross;
+  gc.Go = &Go;
+  gc.SwipeArrow = &SwipeArrow;
+  gc.pressScreenTut = &pressScreenTut;
+  gc.TapDodgeTxt = &TapDodgeTxt;
+  gc.HoldForSpeed = &HoldForSpeed;
+  gc.Collect = &Collect;
+  gc.DoubleForPower = &DoubleForPower;
+  gc.hazard = rockTemplate("hazard", "Hazard1");
+  gc.freeOrbs = orbsTemplate();
+  gc.flag = flagTemplate();
+  gc.coinH = coinTemplate("coinH", "Heart", "heart");
+  gc.coinB = coinTemplate("coinB", "Bronze Coin", "orb");
+  gc.oneOrb = coinTemplate("oneOrb", "Bronze Coin", "orb");
+  gc.spawnValues = {0, tuning::kSpawnHeight};
+  gc.spawnValuesL = {0, tuning::kSpawnHeight};
+  gc.spawnValuesR = {0, tuning::kSpawnHeight};
+  gc.hazardCount = tuning::kHazardCount;
+  gc.hazType = tuning::kHazType;
+  gc.startWait = tuning::kStartWait;
+  gc.spikeSpeedMulti = tuning::kSpikeSpeedMulti;
+  gc.secondSpikeSpeedMulti = tuning::kSecondSpikeSpeedMulti;
+  gc.speedIncrementer = tuning::kSpeedIncrementer;
+  gc.overallMultiplier = tuning::kOverallMultiplier;
+
+  // The rest of the cross references.
+  score.bs = &bird;
+  score.scoreText = &scoreText;
+  score.highscoreText = &highscoreText;
+  score.altHolder = &altHolder;
+  score.normHolder = &normHolder;
+  score.scoreTextObj = &scoreTextObj;
+  score.highscoreTextObj = &highscoreTextObj;
+  pause.bir = &bird;
+  pause.gc = &gc;
+  deathMenu.sc = &score;
+  deathMenu.gc = &gc;
+  powerBar.bir = &bird;
+  pursuer.bd = &bird;
+  pursuer.sc = &score;
+  pursuer.gameMan = &gc;
+  jd.gm = &gc;
+  coins.gm = &gc;
+  coins.bd = &bird;
+  ground.bs = &bird;
+  ground.gm = &gc;
+  for (caveBgMovement* m : movers) {
+    m->gm = &gc;
+    m->bs = &bird;
+  }
+}
+
+}  // namespace deepfall

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace df {
+class Scene;
+}
+
+namespace deepfall {
+
+// Builds scene 0, the main menu.
+void buildMenuScene(df::Scene& scene);
+
+}  // namespace deepfall

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace df {
+class AudioMixer;
+class TextLabel;
+}  // namespace df
+
+namespace deepfall {
+
+class Bird;
+class GameController;
+
+// The pause menu and the in-run sound switches. `paused` is the shared halted flag that the
+// character, the pursuer and the run controller test before they move.
+class PauseMenu : public df::Component {
+ public:
+  explicit PauseMenu(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "PauseMenu"; }
+  void describe(df::FieldList& f) override;
+
+  // Applies the stored music and effects switches to the icons and the third mixer, and with
+  // `soundChange` to the music and effects mixers too.
+  void CalibrateVols(bool soundChange);
+
+  // True while the pause screen or its countdown is up.
+  static inline bool GameIsPaused = false;
+  bool paused = false;
+  df::GameObject* pauseButton = nullptr;
+  df::GameObject* DashButtons = nullptr;
+  Bird* bir = nullptr;
+  GameController* gc = nullptr;
+  df::AudioMixer* audioMixer = nullptr;
+  df::AudioMixer* audioMixer2 = nullptr;
+  df::AudioMixer* sfxMixer3 = nullptr;
+  df::GameObject* pauseCountdown = nullptr;
+  df::TextLabel* pauseCountdownText = nullptr;
+  df::GameObject* menuHolderObj = nullptr;
+  df::GameObject* mOn = nullptr;
+  df::GameObject* mOff = nullptr;
+  df::GameObject* sOn = nullptr;
+  df::GameObject* sOff = nullptr;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace df {
+class TextLabel;
+}
+
+namespace deepfall {
+
+class Bird;
+
+// The run's distance: the internal score that paces the biomes and the metres shown.
+class Score : public df::Component {
+ public:
+  explicit Score(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "Score"; }
+  void describe(df::FieldList& f) override;
+
+  void onCreate() override;
+
+  void SubmitScore() {}
+  void UpdateLeader() {}
+
+  float score = 0;
+  float scoreDupe = 0;
+  float scoreDupeMulti = 2.3f;
+  df::TextLabel* scoreText = nullptr;
+  Bird* bs = nullptr;
+  df::TextLabel* highscoreText = nullptr;
+  int hsint = 0;
+  int soulDupe = 0;
+  int soulReal = 0;
+  df::GameObject* altHolder = nullptr;
+  df::GameObject* normHolder = nullptr;
+  df::GameObject* scoreTextObj = nullptr;
+  df::GameObject* highscoreTextObj = nullptr;
+};
+
+}  // namespace deepfall

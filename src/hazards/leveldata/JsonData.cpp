@@ -1,10 +1,101 @@
 #include "hazards/leveldata/JsonData.h"
 
+#include <cstddef>
+#include <optional>
+#include <utility>
+
 #include "gameflow/GameController.h"
+#include "hazards/leveldata/DrawnLevel.h"
+#include "hazards/leveldata/LevelText.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 
 namespace deepfall {
+
+namespace {
+
+// The app's read-only data files; the level text ships among them.
+constexpr const char* kDataFilesFolder = "assets";
+constexpr const char* kLevelAsset = "lvl1";
+
+}  // namespace
+
+void JsonData::onStart() {
+  // The data file's place is worked out first, but the game reads, and the recorder writes, the asset name.
+  path = std::string(kDataFilesFolder) + "/lvl1.json";
+  path = kLevelAsset;
+  loadLevelData();
+  start(HazSpawnHandler());
+}
+
+void JsonData::loadLevelData() {
+  const std::string where = std::string("Level data \"") + kLevelAsset + "\": ";
+  const char* outcome = "; no recorded rock waves will play";
+  std::optional<std::string> text = engine().resources().text(kLevelAsset);
+  if (!text) {
+    engine().log().write(where + "the text asset is missing" + outcome);
+    return;
+  }
+  contentsRead = std::move(*text);
+  LevelText::Result read = LevelText::read(contentsRead);
+  if (!read.problems.empty()) {
+    std::string line = where + read.problems.front().describe();
+    if (std::size_t more = read.problems.size() - 1; more > 0)
+      line += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
+    engine().log().write(line + outcome);
+    return;
+  }
+  groups = std::move(read.data.groups);
+}
+
+void JsonData::placeEntry(bool isSpike) {
+  if (gm) gm->BigBoySettings(isSpike);
+}
+
+df::Sequence JsonData::HazSpawnHandler() {
+  for (;;) {
+    if (turnOff) {
+      co_await df::nextFrame();
+      co_return;
+    }
+    SetSpeedOverall();
+    SpecifyLevelDupe();
+    co_await df::waitUntil([this] { return spawning; });
+
+    for (const RockSpawnData& r : groups.rocks)
+      if (r.idLevel == levelDupeAgain && r.idGroup == randGroup) timeChips.push_back(r.timeBetween);
+    idT = 1;
+    numberOfTimeEntries = static_cast<int>(timeChips.size());
+
+    // By index, with a copy of each entry: the recorder may append to the list while a rock waits.
+    for (std::size_t i = 0; i < groups.rocks.size(); ++i) {
+      const RockSpawnData r = groups.rocks[i];
+      // The level and group are read afresh for each entry: a biome change may pick new ones mid-group.
+      // The wait index stays inside `timeChips` unless someone has written the counters by hand.
+      const bool inRange = idT >= 0 && static_cast<std::size_t>(idT) < timeChips.size();
+      if (r.idLevel == levelDupeAgain && r.idGroup == randGroup && numberOfTimeEntries != 1 && inRange) {
+        timeBetweenP = timeChips[static_cast<std::size_t>(idT)];
+        if (gm && gm->easyScene1 && gm->scene == 1) timeBetweenP -= 0.23f;
+        xposP = r.xpos;
+        speedP = r.speed - minSpeedJsonAdjustor + overallSpeedSet;
+        speedEdited = speedP;
+        sizeP = r.size;
+        placeEntry(sizeP == 0);
+        co_await df::waitSeconds(timeBetweenP);
+        --numberOfTimeEntries;
+        ++idT;
+      }
+      spawning = false;
+      groupSpawning = false;
+    }
+    groupSpawning = true;
+    // Already false after any entry; this answers the request when there are no entries at all.
+    spawning = false;
+    timeChips.clear();
+  }
+}
 
 void JsonData::SetSpeedOverall() {
   if (!gm) return;
@@ -17,28 +108,21 @@ void JsonData::SetSpeedOverall() {
 
 void JsonData::SpecifyLevelDupe() {
   df::Random& random = engine().random();
-  // Each biome has its recorded levels and the number of groups in each.
+  // Each biome has its recorded levels; the hell with red light has two, at even odds.
   if (levelDupe <= 1) {
     levelDupeAgain = 1;
-    randGroup = random.range(0, 123);
   } else if (levelDupe == 2) {
     levelDupeAgain = 6;
-    randGroup = random.range(0, 76);
   } else if (levelDupe == 3) {
     levelDupeAgain = 2;
-    randGroup = random.range(0, 75);
   } else if (levelDupe == 4) {
-    if (random.range(1, 3) == 1) {
-      levelDupeAgain = 3;
-      randGroup = random.range(0, 75);
-    } else {
-      levelDupeAgain = 4;
-      randGroup = random.range(0, 110);
-    }
+    levelDupeAgain = random.range(1, 3) == 1 ? 3 : 4;
   } else if (levelDupe == 5) {
     levelDupeAgain = 7;
-    randGroup = random.range(0, 72);
+  } else {
+    return;
   }
+  randGroup = random.range(0, drawnGroupCount(levelDupeAgain));
 }
 
 void JsonData::describe(df::FieldList& f) {
@@ -57,6 +141,8 @@ void JsonData::describe(df::FieldList& f) {
   f.add("sizeP", sizeP);
   f.add("overallSpeedSet", overallSpeedSet);
   f.add("minSpeedJsonAdjustor", minSpeedJsonAdjustor);
+  // The loaded text itself stays out of snapshots: it is the whole level file.
+  f.add("path", path);
 }
 
 }  // namespace deepfall

@@ -1,24 +1,40 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "hazards/leveldata/SpawnGroup.h"
 #include "platform/Component.h"
+#include "platform/Sequence.h"
 
 namespace deepfall {
 
 class GameController;
 
 // The recorded rock groups: picks a group of the current biome and places its rocks one by one.
+//
+// Hand-shake with the wave spawner: a rock wave sets `spawning` and waits until it is false again;
+// it then moves on when `groupSpawning` is true, or raises `spawning` once more while the group
+// plays. `HazSpawnHandler` clears `spawning` after every entry it examines and sets `groupSpawning`
+// when the group is done. Every request is answered: when there are no recorded rocks (the level
+// data was missing or bad, or the list is empty) the handler ends the wave in the step that took
+// the request, by clearing `spawning` and setting `groupSpawning`, so the spawner moves on at its
+// next check instead of waiting for ever.
 class JsonData : public df::Component {
  public:
   explicit JsonData(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "JsonData"; }
   void describe(df::FieldList& f) override;
 
+  // Loads the level data, then starts the group handler.
+  void onStart() override;
+
   // Takes the run's current speed ramp and the biome's minimum-speed correction.
   void SetSpeedOverall();
   // Chooses the level for `levelDupe` and draws the group to play.
   void SpecifyLevelDupe();
+  // Runs for the whole game scene: waits for a request, plays one group, and again.
+  df::Sequence HazSpawnHandler();
 
   bool turnOff = false;
   bool spawning = false;
@@ -45,6 +61,19 @@ class JsonData : public df::Component {
   float overallSpeedSet = 0;
   float minSpeedJsonAdjustor = 0;
   GameController* gm = nullptr;
+
+  // The level data: where the recorder writes, the text as loaded, and every recorded rock.
+  std::string path;
+  std::string contentsRead;
+  SpawnGroup groups;
+
+ protected:
+  // Asks the wave spawner to place the current entry's rock or side spike.
+  virtual void placeEntry(bool isSpike);
+
+ private:
+  // Reads "lvl1" into `groups`; bad or missing data leaves the list empty and says why in the log.
+  void loadLevelData();
 };
 
 }  // namespace deepfall

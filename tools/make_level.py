@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Writes the shipped level data, assets/lvl1.json: the recorded rock groups of every level.
+
+The output is deterministic (fixed seed), so running it again gives the same file byte for byte.
+
+    python3 tools/make_level.py [--out FILE]
+
+Geometry (it matches the game scene): the shaft runs from x 0 to 6, the character is 0.9 wide and
+moves across the shaft in about half a second; a rock of size s has a radius of 0.45 * s; a side
+spike sticks out about one unit from its wall. Every group leaves, in every band of objects close
+enough in height to meet the character together, a free gap of at least GAP.
+"""
+
+import argparse
+import os
+import random
+
+SEED = 20240611
+SHAFT = (0.0, 6.0)
+ROCK_RADIUS = 0.45  # at size 1
+GAP = 1.7  # the character (0.9) plus room to steer into it
+BAND = 1.5  # objects closer than this in height meet the character together
+SPIKE_X = {"left": 0.35, "right": 5.65}  # x <= 1 turns the spike one way, x > 1 the other
+SPIKE_REACH = 1.0
+
+# Level id -> (groups drawn, speed taken off by the game, side spikes possible, difficulty 0..1).
+# The game subtracts 5.5 from recorded speeds in the first biomes and 6.5 from the lava on.
+# Back in the rocky cave after a biome change, every wait is 0.23 s shorter.
+EASY_CUT = {1: 0.23}
+LEVELS = [
+    (1, 123, 5.5, False, 0.0),  # rocky cave
+    (6, 76, 5.5, False, 0.25),  # dirt
+    (2, 75, 6.5, False, 0.5),  # lava
+    (3, 75, 6.5, True, 0.7),  # hell, red light
+    (4, 110, 6.5, True, 0.75),  # hell, red light
+    (7, 72, 6.5, True, 1.0),  # hell, green light
+]
+
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+class Obj:
+    """One placed object: a rock (size > 0) or a side-spike request (size 0)."""
+
+    def __init__(self, x, size):
+        self.x = x
+        self.size = size
+
+    def interval(self):
+        if self.size == 0:
+            if self.x <= 1:
+                return (SHAFT[0], SHAFT[0] + SPIKE_REACH)
+            return (SHAFT[1] - SPIKE_REACH, SHAFT[1])
+        r = ROCK_RADIUS * self.size
+        return (self.x - r, self.x + r)
+
+
+def rock_in(rng, lo, hi, smin, smax):
+    """A rock of a size in [smin, smax] that fits wholly inside [lo, hi], or None."""
+    width = hi - lo
+    smax = min(smax, width / (2 * ROCK_RADIUS))
+    if smax < smin:
+        return None
+    size = rng.uniform(smin, smax)
+    r = ROCK_RADIUS * size
+    return Obj(rng.uniform(lo + r, hi - r), size)
+
+
+# Patterns. Each returns [(wait_before, Obj), ...]; the first wait is ignored.
+
+
+def row(rng, d):
+    """Rocks side by side, all at once, around one gap."""
+    width = rng.uniform(GAP + 0.3, lerp(2.8, 2.0, d))
+    start = rng.uniform(0.0, SHAFT[1] - width)
+    parts = [(SHAFT[0], start), (start + width, SHAFT[1])]
+    out = []
+    for lo, hi in parts:
+        w = hi - lo
+        count = 0 if w < 0.5 else min(int(w // 1.3) + 1, 3)
+        for i in range(count):
+            piece = w / count
+            rock = rock_in(rng, lo + i * piece, lo + (i + 1) * piece, 0.5, 1.4)
+            if rock:
+                out.append((0.0, rock))
+    return out
+
+
+def stair(rng, d):
+    """A diagonal line of rocks across the shaft."""
+    n = rng.randint(3, 4 + round(2 * d))
+    left_to_right = rng.random() < 0.5
+    xs = [lerp(0.6, 5.4, i / (n - 1)) for i in range(n)]
+    if not left_to_right:
+        xs.reverse()
+    wait = rng.uniform(lerp(0.45, 0.28, d), lerp(0.6, 0.4, d))
+    return [(wait, Obj(x + rng.uniform(-0.2, 0.2), rng.uniform(0.5, 1.0))) for x in xs]
+
+
+def scatter(rng, d):
+    """Rocks of mixed sizes here and there."""
+    n = rng.randint(2, 3 + round(3 * d))
+    out = []
+    for _ in range(n):
+        rock = rock_in(rng, SHAFT[0], SHAFT[1], 0.4, 1.8)
+        out.append((rng.uniform(lerp(0.5, 0.3, d), lerp(0.9, 0.6, d)), rock))
+    return out
+
+
+def boulder(rng, d):
+    """One big rock, then small ones in the room it leaves."""
+    big = rock_in(rng, SHAFT[0], SHAFT[1], 2.2, 3.0 + d)
+    out = [(0.0, big)]
+    for _ in range(rng.randint(1, 2 + round(d))):
+        out.append((rng.uniform(0.45, 0.8), rock_in(rng, SHAFT[0], SHAFT[1], 0.4, 0.8)))
+    return out
+
+
+def pincer(rng, d):
+    """Two rocks at the walls at once, then one in the middle: in through the centre, out at a side."""
+    out = []
+    for _ in range(rng.randint(1, 1 + round(2 * d))):
+        width = rng.uniform(GAP + 0.4, 3.0)
+        centre = rng.uniform(2.2, 3.8)
+        lo, hi = centre - width / 2, centre + width / 2
+        out.append((rng.uniform(0.5, 0.8), rock_in(rng, SHAFT[0], lo, 0.6, 1.6)))
+        out.append((0.0, rock_in(rng, hi, SHAFT[1], 0.6, 1.6)))
+        out.append((rng.uniform(lerp(0.55, 0.4, d), 0.7), Obj(centre + rng.uniform(-0.3, 0.3), rng.uniform(0.7, 1.3))))
+    return out
+
+
+def zigzag(rng, d):
+    """Rocks alternating between the two sides."""
+    n = rng.randint(3, 4 + round(2 * d))
+    side = rng.random() < 0.5
+    out = []
+    for _ in range(n):
+        x = rng.uniform(0.7, 1.9) if side else rng.uniform(4.1, 5.3)
+        out.append((rng.uniform(lerp(0.5, 0.35, d), lerp(0.7, 0.5, d)), Obj(x, rng.uniform(0.6, 1.2))))
+        side = not side
+    return out
+
+
+def spike_alley(rng, d):
+    """Side spikes from one wall, rocks from the other half: stay in the lane between them."""
+    out = []
+    wall = rng.choice(["left", "right"])
+    for _ in range(rng.randint(2, 3 + round(d))):
+        out.append((rng.uniform(0.45, 0.75), Obj(SPIKE_X[wall], 0.0)))
+        if rng.random() < 0.6:
+            lo, hi = (4.0, SHAFT[1]) if wall == "left" else (SHAFT[0], 2.0)
+            out.append((0.0, rock_in(rng, lo, hi, 0.5, 1.1)))
+        if rng.random() < 0.4:
+            wall = "right" if wall == "left" else "left"
+    return out
+
+
+def spike_pairs(rng, d):
+    """Spikes from both walls at once, with the middle open, then a rock to dodge."""
+    out = []
+    for _ in range(rng.randint(1, 2 + round(d))):
+        out.append((rng.uniform(0.5, 0.8), Obj(SPIKE_X["left"], 0.0)))
+        out.append((0.0, Obj(SPIKE_X["right"], 0.0)))
+        out.append((rng.uniform(0.45, 0.7), rock_in(rng, 1.5, 4.5, 0.5, 1.0)))
+    return out
+
+
+ROCK_PATTERNS = [row, stair, scatter, boulder, pincer, zigzag]
+SPIKE_PATTERNS = [spike_alley, spike_pairs]
+
+
+def passable(placed, speed):
+    """Every band of objects that meet the character together leaves a gap of at least GAP."""
+    times = []
+    t = 0.0
+    for i, (wait, _) in enumerate(placed):
+        if i > 0:
+            t += wait
+        times.append(t)
+    for i in range(len(placed)):
+        near = sorted(
+            placed[j][1].interval() for j in range(len(placed)) if abs(times[j] - times[i]) * speed < BAND
+        )
+        edge, widest = SHAFT[0], 0.0
+        for lo, hi in near:
+            widest = max(widest, lo - edge)
+            edge = max(edge, hi)
+        widest = max(widest, SHAFT[1] - edge)
+        if widest < GAP:
+            return False
+    return True
+
+
+def shortened(placed, by):
+    return [(max(0.0, wait - by), o) for wait, o in placed]
+
+
+def make_group(rng, spikes, difficulty, adjustor, easy_cut):
+    rising = rng.uniform(lerp(3.0, 4.0, difficulty), lerp(4.2, 5.4, difficulty))
+    while True:
+        patterns = ROCK_PATTERNS + (SPIKE_PATTERNS if spikes else [])
+        pattern = rng.choice(patterns)
+        placed = pattern(rng, difficulty)
+        # Now and then a second pattern follows the first, further into a run's harder levels.
+        if rng.random() < 0.15 + 0.35 * difficulty:
+            more = rng.choice(patterns)(rng, difficulty)
+            if more:
+                more[0] = (rng.uniform(0.6, 0.9), more[0][1])
+            placed += more
+        if not placed or any(o is None for _, o in placed):
+            continue
+        if passable(placed, rising) and passable(shortened(placed, easy_cut), rising):
+            break
+    speed = round(rising + adjustor, 2)
+    final_wait = rng.uniform(0.3, 0.7)
+    # Entry k carries the wait before object k; the extra last entry carries only the wait after
+    # the last object (its place and size are never used).
+    entries = [(0.0 if i == 0 else wait, o.x, o.size) for i, (wait, o) in enumerate(placed)]
+    entries.append((final_wait, 3.0, 0.5))
+    return [(round(w, 2), round(x, 2), round(s, 2), speed) for w, x, s in entries]
+
+
+def build():
+    rng = random.Random(SEED)
+    rocks = []
+    for level, groups, adjustor, spikes, difficulty in LEVELS:
+        for group in range(groups):
+            for wait, x, size, speed in make_group(rng, spikes, difficulty, adjustor, EASY_CUT.get(level, 0.0)):
+                rocks.append((level, group, len(rocks), wait, x, speed, size))
+    return rocks
+
+
+def text(rocks):
+    lines = []
+    for level, group, rock, wait, x, speed, size in rocks:
+        lines.append(
+            f'      {{"idLevel": {level}, "idGroup": {group}, "idRock": {rock}, '
+            f'"timeBetween": {wait!r}, "xpos": {x!r}, "speed": {speed!r}, "size": {size!r}}}'
+        )
+    return '{\n  "groups": {\n    "rocks": [\n' + ",\n".join(lines) + "\n    ]\n  }\n}\n"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "lvl1.json")))
+    args = parser.parse_args()
+    rocks = build()
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text(rocks))
+    print(f"{args.out}: {len(rocks)} entries")
+
+
+if __name__ == "__main__":
+    main()

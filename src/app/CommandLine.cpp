@@ -120,7 +120,7 @@ const std::map<std::string, OptionRule>& rules() {
           return "";
         }}},
       {"--trace",
-       {1, false, true,
+       {1, true, true,
         [](const std::string& o, V v, CommandLine& c) -> std::string {
           if (v[0].empty()) return bad(o, v[0], "needs a file name or -");
           c.options.traceFile = v[0];
@@ -166,28 +166,45 @@ const std::map<std::string, OptionRule>& rules() {
           c.listCalls = true;
           return "";
         }}},
-      // The window options take effect once the desktop build exists; until then only their form is checked.
       {"--window",
        {1, true, false,
-        [](const std::string& o, V v, CommandLine&) -> std::string {
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
           int w = 0, h = 0;
           if (!readSize(v[0], w, h)) return bad(o, v[0], "must be WxH with two positive whole numbers");
+          if (w > 16384 || h > 16384) return bad(o, v[0], "is larger than 16384 pixels on a side");
+          c.play.windowWidth = w;
+          c.play.windowHeight = h;
           return "";
         }}},
-      {"--fullscreen", {0, true, false, [](const std::string&, V, CommandLine&) -> std::string { return ""; }}},
+      {"--fullscreen",
+       {0, true, false,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.play.fullscreen = true;
+          return "";
+        }}},
       {"--screenshot",
        {2, true, false,
-        [](const std::string& o, V v, CommandLine&) -> std::string {
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
           auto t = readNumber(v[0]);
           if (!t || *t < 0) return bad(o, v[0], "the time must be a finite number of seconds, 0 or more");
           if (v[1].empty()) return bad(o, v[1], "needs a file name");
+          c.play.screenshots.emplace_back(*t, v[1]);
           return "";
         }}},
       {"--quit-after",
        {1, true, false,
-        [](const std::string& o, V v, CommandLine&) -> std::string {
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
           auto s = readNumber(v[0]);
           if (!s || *s <= 0) return bad(o, v[0], "must be a finite number of seconds above 0");
+          c.play.quitAfter = *s;
+          return "";
+        }}},
+      {"--bench-frames",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          auto n = readInteger<long>(v[0]);
+          if (!n || *n < 1 || *n > 1000000) return bad(o, v[0], "must be a whole number of frames from 1 to 1000000");
+          c.play.benchFrames = *n;
           return "";
         }}},
   };
@@ -196,9 +213,56 @@ const std::map<std::string, OptionRule>& rules() {
 
 }  // namespace
 
+std::string helpText() {
+  return R"(deepfall: a portrait arcade game.
+
+Commands:
+  deepfall [play] [OPTIONS]   opens the game in a window (the default)
+  deepfall sim [OPTIONS]      runs the game headless with a fixed frame clock and writes a trace
+  deepfall --help             shows this text
+  deepfall --version          prints the version
+
+Options of both:
+  --seed N              seed of the game's random generator (default 1)
+  --scene 0|1           the scene to start in (play: 0, the main menu; sim: 1, the game)
+  --prefs FILE          preference file (play: the one in the user's data folder; sim: an empty one in memory)
+  --pref KEY=INT        writes a stored value before the first scene loads (repeatable)
+  --script FILE|-       scripted input, one "T COMMAND ARGS" a line (T in real seconds)
+  --trace FILE|-        writes the event trace as JSON lines
+
+Options of play:
+  --window WxH          window size in pixels (default 540x960); the picture keeps its portrait shape
+  --fullscreen          starts in full screen (F11 toggles it)
+  --screenshot T FILE   writes what the window shows at T real seconds as a PNG (repeatable)
+  --quit-after S        quits after S real seconds
+  --bench-frames N      times N frames of a busy moment and prints the median and 99th percentile
+
+Options of sim:
+  --fps N               frames per real second (default 60)
+  --seconds S           length of the run in real seconds (default 60)
+  --level FILE          level data in place of the built-in "lvl1"
+  --screen WxH          screen size in pixels (default 1080x1920)
+  --safe-area X,Y,W,H   safe area of the screen (default the whole screen)
+  --ads ok|fail         whether the advertising service starts
+  --bot NAME            an automatic player (none, wobble)
+  --list-calls          lists the operations a script can call
+
+Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Space or the down arrow hold the
+press-and-hold control, Escape pauses, F11 toggles full screen, F12 saves a screenshot in the data folder.
+)";
+}
+
 std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& out) {
   out = CommandLine{};
   std::size_t i = 0;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    out.help = true;
+    return "";
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out.version = true;
+    return "";
+  }
   if (!args.empty() && args[0] == "sim") {
     out.mode = CommandLine::Mode::Sim;
     i = 1;
@@ -208,6 +272,8 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
     return "unknown command " + inQuotes(args[0]) + " (expected sim or play)";
   }
   const bool sim = out.mode == CommandLine::Mode::Sim;
+  // A person starts at the main menu; the simulator starts in the game.
+  if (!sim) out.options.scene = 0;
   const char* modeName = sim ? "sim" : "play";
   std::string safeAreaText;  // checked against the screen once every option is known
   while (i < args.size()) {

@@ -1,19 +1,39 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SimOptions.h"
 
 namespace deepfall {
 
+// The version `deepfall --version` prints.
+inline constexpr const char* kVersion = "0.1.0";
+
+// What only the window takes.
+struct PlayOptions {
+  int windowWidth = 540, windowHeight = 960;
+  bool fullscreen = false;
+  std::vector<std::pair<double, std::string>> screenshots;  // real seconds, PNG file
+  std::optional<double> quitAfter;                          // real seconds
+  std::optional<long> benchFrames;                          // frames timed by `--bench-frames`
+};
+
 // What `deepfall ...` was asked to do.
 struct CommandLine {
   enum class Mode { Sim, Play };
   Mode mode = Mode::Play;
   bool listCalls = false;  // `deepfall sim --list-calls`
-  SimOptions options;
+  bool help = false;       // `deepfall --help`
+  bool version = false;    // `deepfall --version`
+  SimOptions options;      // play starts at scene 0, the main menu
+  PlayOptions play;
 };
+
+// What `deepfall --help` prints: every command and option.
+std::string helpText();
 
 // Reads the arguments after the program name into `out`. Returns an empty text when they are
 // good, or one line naming the option and the value that is wrong.

@@ -9,7 +9,6 @@
 
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
-#include "platform/HoldButton.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -48,7 +47,7 @@ long firstFrameAt(double t, int fps) {
 struct Simulation::BotInput : Bot::Actions {
   explicit BotInput(Simulation& s) : sim(s) {}
   void tilt(float x) override { sim.engine_->input().setAcceleration({x, 0, 0}); }
-  void tap(float x, float y) override { sim.tap(x, y); }
+  void tap(float x, float y) override { sim.runner_->tap(x, y); }
   Simulation& sim;
 };
 
@@ -72,8 +71,6 @@ Simulation::~Simulation() {
 void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink) {
   fps_ = options.fps;
   seconds_ = options.seconds;
-  screenWidth_ = static_cast<float>(options.screenWidth);
-  screenHeight_ = static_cast<float>(options.screenHeight);
   over_ = true;  // until everything below has worked
 
   // Every input is checked before anything is written, so that a bad run leaves no trace and
@@ -138,6 +135,8 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   config.safeHeight = safe.height;
   config.traceSink = out_;
   engine_ = std::make_unique<df::Engine>(config, std::move(registry));
+  runner_ = std::make_unique<ScriptRunner>(*engine_, static_cast<float>(options.screenWidth),
+                                           static_cast<float>(options.screenHeight));
 
   if (level) engine_->resources().addText("lvl1", std::move(*level));
   engine_->ads().setInitSucceeds(options.adsOk);
@@ -150,11 +149,6 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   engine_->loadScene(options.scene);
   engine_->loadPendingScene();
   over_ = false;
-}
-
-void Simulation::tap(float x, float y) {
-  touch_ = df::Touch{{x, y}, df::TouchPhase::Began, 0};
-  releaseNext_ = df::Vec2{x, y};
 }
 
 void Simulation::writeLine(long frame, double t, double gt, const char* ev, df::Json fields) {
@@ -171,58 +165,7 @@ void Simulation::writeLine(long frame, double t, double gt, const char* ev, df::
 void Simulation::apply(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   df::Engine& engine = *engine_;
-  df::Input& input = engine.input();
-  const std::string where = "script line " + std::to_string(c.line) + ": ";
   switch (c.kind) {
-    case K::Tilt:
-      input.setAcceleration({c.x, 0, 0});
-      break;
-    case K::Touch:
-      touch_ = df::Touch{{c.x, c.y}, c.phase, 0};
-      releaseNext_.reset();
-      break;
-    case K::Tap:
-      tap(c.x, c.y);
-      break;
-    case K::Swipe: {
-      df::Vec2 centre{screenWidth_ / 2, screenHeight_ / 2};
-      touch_ = df::Touch{centre, df::TouchPhase::Began, 0};
-      releaseNext_ = centre + df::Vec2{c.x, c.y};
-      break;
-    }
-    case K::Hold:
-      // The controls are looked up when the press is delivered, in the scene that is active then.
-      input.queue([&engine, down = c.on] {
-        df::Scene* scene = engine.activeScene();
-        if (!scene) return;
-        std::vector<df::HoldButton*> buttons;
-        for (df::Component* comp : scene->components())
-          if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) buttons.push_back(b);
-        for (df::HoldButton* b : buttons) down ? b->press() : b->release();
-      });
-      break;
-    case K::Call: {
-      const df::BoundCall& call = engine.registry().calls.at(c.name);
-      input.queue([this, &engine, &call, args = c.args, where, name = c.name] {
-        std::string e = call(engine, args);
-        if (e.empty() || !callError_.empty()) return;
-        // The game's messages often name the operation already.
-        callError_ = where + (e.rfind(name, 0) == 0 ? e : "call " + name + ": " + e);
-      });
-      break;
-    }
-    case K::Key:
-      input.setKey(c.name, c.on);
-      break;
-    case K::Set:
-      if (std::string e = writeField(engine, c.name, c.value); !e.empty()) error_ = where + e;
-      break;
-    case K::Ads:
-      if (c.name == "init")
-        engine.ads().setInitSucceeds(c.on);
-      else
-        engine.ads().setRewardedReady(c.on);
-      break;
     case K::Snapshot:
       if (out_)
         writeLine(frame_, static_cast<double>(frame_) / fps_, engine.time().time, "snapshot",
@@ -230,6 +173,9 @@ void Simulation::apply(const ScriptCommand& c) {
       break;
     case K::Quit:
       over_ = true;
+      break;
+    default:
+      if (std::string e = runner_->apply(c); !e.empty()) error_ = e;
       break;
   }
 }
@@ -242,15 +188,7 @@ bool Simulation::step() {
     return false;
   }
 
-  // Between commands, a touch that goes on stays where it was; an ended one is gone.
-  touch_.reset();
-  if (releaseNext_) {
-    touch_ = df::Touch{*releaseNext_, df::TouchPhase::Ended, 0};
-    releaseNext_.reset();
-  } else if (lastTouch_ && lastTouch_->phase != df::TouchPhase::Ended &&
-             lastTouch_->phase != df::TouchPhase::Canceled) {
-    touch_ = df::Touch{lastTouch_->position, df::TouchPhase::Stationary, 0};
-  }
+  runner_->beginFrame();
 
   if (bot_) {
     BotInput actions(*this);
@@ -261,16 +199,12 @@ bool Simulation::step() {
     if (over_ || failed()) return false;
   }
 
-  if (touch_ || touchesSent_) {
-    engine_->input().setTouches(touch_ ? std::vector<df::Touch>{*touch_} : std::vector<df::Touch>{});
-    touchesSent_ = touch_.has_value();
-  }
-  lastTouch_ = touch_;
+  runner_->endFrame();
 
   engine_->frame(now);
   ++frame_;
-  if (!callError_.empty()) {
-    error_ = callError_;
+  if (!runner_->callError().empty()) {
+    error_ = runner_->callError();
     return true;
   }
   if (engine_->quitRequested()) over_ = true;

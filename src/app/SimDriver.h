@@ -9,6 +9,7 @@
 
 #include "app/Bots.h"
 #include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "app/SimOptions.h"
 #include "platform/Engine.h"
 
@@ -47,13 +48,12 @@ class Simulation {
   struct BotInput;
   void setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink);
   void apply(const ScriptCommand& c);
-  void tap(float x, float y);
   void writeLine(long frame, double t, double gt, const char* ev, df::Json fields);
 
   int fps_ = 60;
   double seconds_ = 60;
-  float screenWidth_ = 0, screenHeight_ = 0;
   std::unique_ptr<df::Engine> engine_;
+  std::unique_ptr<ScriptRunner> runner_;
   std::unique_ptr<Bot> bot_;
   std::vector<ScriptCommand> commands_;
   std::vector<long> due_;  // the frame at which each command applies
@@ -62,12 +62,6 @@ class Simulation {
   bool over_ = false;
   bool ended_ = false;
   std::string error_;
-  std::string callError_;  // set by a bound call that refused its arguments
-
-  // The first touch: what the last frame saw, what this frame will see, and a release due next frame.
-  std::optional<df::Touch> lastTouch_, touch_;
-  std::optional<df::Vec2> releaseNext_;
-  bool touchesSent_ = false;
 
   Sink out_;
   std::FILE* file_ = nullptr;

@@ -1,18 +1,34 @@
-// deepfall: the game. `deepfall sim ...` runs it headless; `deepfall [play] ...` will open the window.
+// deepfall: the game. `deepfall sim ...` runs it headless; `deepfall [play] ...` opens the window.
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/LevelsCommand.h"
 #include "app/SimDriver.h"
 #include "scenes/GameRegistry.h"
+#ifdef DEEPFALL_HAS_SDL
+#include "app/PlayMode.h"
+#endif
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "levels")
+    return deepfall::runLevelsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   deepfall::CommandLine command;
   if (std::string error = deepfall::parseCommandLine(args, command); !error.empty()) {
     std::cerr << "deepfall: " << error << '\n';
     return 2;
+  }
+  if (command.help) {
+    std::cout << deepfall::helpText();
+    return 0;
+  }
+  if (command.version) {
+    std::cout << "deepfall " << deepfall::kVersion << '\n';
+    return 0;
   }
   df::GameRegistry registry = deepfall::gameRegistry();
   if (command.listCalls) {
@@ -20,9 +36,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command.mode == deepfall::CommandLine::Mode::Play) {
-    // Standard output carries the trace, so the notice goes to standard error.
-    std::cerr << "deepfall: the desktop build is not there yet; running the simulator instead, trace on stdout\n";
-    command.options.traceFile = "-";
+#ifdef DEEPFALL_HAS_SDL
+    return deepfall::runPlay(command, std::move(registry), started);
+#else
+    (void)started;
+    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); use deepfall sim\n";
+    return 2;
+#endif
   }
   deepfall::Simulation simulation(command.options, std::move(registry));
   int status = simulation.failed() ? 2 : simulation.run();

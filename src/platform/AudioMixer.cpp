@@ -25,4 +25,10 @@ float AudioMixer::gain(const std::string& param) const {
   return std::pow(10.0f, dB / 20.0f);
 }
 
+float AudioMixer::totalGain() const {
+  float total = 1;
+  for (const auto& [param, dB] : params_) total *= gain(param);
+  return total;
+}
+
 }  // namespace df

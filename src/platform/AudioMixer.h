@@ -17,6 +17,8 @@ class AudioMixer {
   bool getFloat(const std::string& param, float& dB) const;
   // The linear gain of a parameter, 1 when it has never been set.
   float gain(const std::string& param) const;
+  // The linear gain of everything set on this mixer: the product of its parameters' gains.
+  float totalGain() const;
 
  private:
   Trace& trace_;

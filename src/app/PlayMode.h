@@ -1,0 +1,16 @@
+#pragma once
+
+#include <chrono>
+
+#include "app/CommandLine.h"
+#include "platform/Engine.h"
+
+namespace deepfall {
+
+// `deepfall [play]`: the game in a window, driven by the real clock, the player's input and an
+// optional script, until the window closes, the game quits, the script says so or `--quit-after`
+// is up. With `--bench-frames N` it times N frames of a busy moment of a run instead. Returns the
+// exit status: 0, 1 when the window or a screenshot failed, 2 for bad input (script, files).
+int runPlay(const CommandLine& command, df::GameRegistry registry, std::chrono::steady_clock::time_point started);
+
+}  // namespace deepfall

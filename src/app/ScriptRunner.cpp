@@ -1,0 +1,100 @@
+#include "app/ScriptRunner.h"
+
+#include <vector>
+
+#include "app/Snapshot.h"
+#include "platform/AdService.h"
+#include "platform/HoldButton.h"
+#include "platform/Scene.h"
+
+namespace deepfall {
+
+void ScriptRunner::beginFrame() {
+  // Between commands, a touch that goes on stays where it was; an ended one is gone.
+  touch_.reset();
+  if (releaseNext_) {
+    touch_ = df::Touch{*releaseNext_, df::TouchPhase::Ended, 0};
+    releaseNext_.reset();
+  } else if (lastTouch_ && lastTouch_->phase != df::TouchPhase::Ended &&
+             lastTouch_->phase != df::TouchPhase::Canceled) {
+    touch_ = df::Touch{lastTouch_->position, df::TouchPhase::Stationary, 0};
+  }
+}
+
+void ScriptRunner::tap(float x, float y) {
+  touch_ = df::Touch{{x, y}, df::TouchPhase::Began, 0};
+  releaseNext_ = df::Vec2{x, y};
+}
+
+std::string ScriptRunner::apply(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  df::Engine& engine = engine_;
+  df::Input& input = engine.input();
+  const std::string where = "script line " + std::to_string(c.line) + ": ";
+  switch (c.kind) {
+    case K::Tilt:
+      input.setAcceleration({c.x, 0, 0});
+      break;
+    case K::Touch:
+      touch_ = df::Touch{{c.x, c.y}, c.phase, 0};
+      releaseNext_.reset();
+      break;
+    case K::Tap:
+      tap(c.x, c.y);
+      break;
+    case K::Swipe: {
+      df::Vec2 centre{screenWidth_ / 2, screenHeight_ / 2};
+      touch_ = df::Touch{centre, df::TouchPhase::Began, 0};
+      releaseNext_ = centre + df::Vec2{c.x, c.y};
+      break;
+    }
+    case K::Hold:
+      // The controls are looked up when the press is delivered, in the scene that is active then.
+      input.queue([&engine, down = c.on] {
+        df::Scene* scene = engine.activeScene();
+        if (!scene) return;
+        std::vector<df::HoldButton*> buttons;
+        for (df::Component* comp : scene->components())
+          if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) buttons.push_back(b);
+        for (df::HoldButton* b : buttons) down ? b->press() : b->release();
+      });
+      break;
+    case K::Call: {
+      const df::BoundCall& call = engine.registry().calls.at(c.name);
+      input.queue([this, &engine, &call, args = c.args, where, name = c.name] {
+        std::string e = call(engine, args);
+        if (e.empty() || !callError_.empty()) return;
+        // The game's messages often name the operation already.
+        callError_ = where + (e.rfind(name, 0) == 0 ? e : "call " + name + ": " + e);
+      });
+      break;
+    }
+    case K::Key:
+      input.setKey(c.name, c.on);
+      break;
+    case K::Set:
+      if (std::string e = writeField(engine, c.name, c.value); !e.empty()) return where + e;
+      break;
+    case K::Ads:
+      if (c.name == "init")
+        engine.ads().setInitSucceeds(c.on);
+      else
+        engine.ads().setRewardedReady(c.on);
+      break;
+    case K::Snapshot:
+    case K::Quit:
+      break;
+  }
+  return "";
+}
+
+void ScriptRunner::endFrame(const std::optional<df::Touch>& pointer) {
+  const std::optional<df::Touch>& seen = touch_ ? touch_ : pointer;
+  if (seen || touchesSent_) {
+    engine_.input().setTouches(seen ? std::vector<df::Touch>{*seen} : std::vector<df::Touch>{});
+    touchesSent_ = seen.has_value();
+  }
+  lastTouch_ = touch_;
+}
+
+}  // namespace deepfall

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/Script.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace deepfall {
+
+// Turns script commands (and a bot's actions) into what the engine's input shows, the same way for
+// the simulator and for the window: an ongoing first touch stays where it was between commands, a
+// tap or a swipe ends on the next frame, control presses and bound calls run at the start of the
+// frame. Snapshots and quitting belong to the driver, which knows where its trace and clock are.
+class ScriptRunner {
+ public:
+  ScriptRunner(df::Engine& engine, float screenWidth, float screenHeight)
+      : engine_(engine), screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+
+  // Before the commands of a frame: the first touch carries over from the last one.
+  void beginFrame();
+  // Applies one command other than `snapshot` and `quit`. Returns "" or what went wrong.
+  std::string apply(const ScriptCommand& c);
+  // A touch that begins this frame and ends at the same place on the next.
+  void tap(float x, float y);
+  // After the commands: hands this frame's first touch to the input. `pointer` is a real
+  // pointer's touch, seen when no scripted touch is under way.
+  void endFrame(const std::optional<df::Touch>& pointer = std::nullopt);
+  // True while a scripted touch is under way (it hides the real pointer).
+  bool touching() const { return touch_.has_value(); }
+  // What a bound call that refused its arguments said, once it has run; "" otherwise.
+  const std::string& callError() const { return callError_; }
+
+ private:
+  df::Engine& engine_;
+  float screenWidth_, screenHeight_;
+  // The first touch: what the last frame saw, what this frame will see, and a release due next frame.
+  std::optional<df::Touch> lastTouch_, touch_;
+  std::optional<df::Vec2> releaseNext_;
+  bool touchesSent_ = false;
+  std::string callError_;
+};
+
+}  // namespace deepfall

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Math.h"
+
+namespace df {
+
+// Where things are on the game's screen. The game is laid out for a 1080x1920 portrait reference
+// screen; the window shows that picture whole, letterboxed, at any window size.
+//
+// The picture: reference pixels from its top-left corner, y downward (what the renderer draws in).
+//
+// The world: the camera's orthographic size is half the picture's height in world units, the
+// camera's position is the picture's centre, y upward. Sprites are centred on their object and
+// draw back to front by sorting order, then by z (larger z is farther back), then in the order
+// their objects were created. Particles sort like sprites of order 0, or of the order of a sprite
+// on the same object. The scene's light tints the world (not the interface).
+//
+// The interface: an object with a UIImage, TextLabel, Button, HoldButton, Toggle or Slider and no
+// SpriteRenderer is part of the interface. Its position (x, y of its world position, through its
+// parents) is in reference pixels from the screen's centre, y upward; z is not used. The area it
+// covers is its component's `size` times its scale, centred on that position; a label's text is
+// centred there too. The interface draws over the world in the order its objects were created, and
+// a press goes to the last-drawn control under the pointer. A toggle covers 80x80 pixels.
+//
+// Touches (what the game reads from Input): reference pixels from the screen's bottom-left
+// corner, y upward, like the touch screen of a phone held upright.
+struct ScreenLayout {
+  static constexpr float kWidth = 1080, kHeight = 1920;
+  static constexpr float kToggleSize = 80;
+
+  static Vec2 pictureToInterface(Vec2 p) { return {p.x - kWidth / 2, kHeight / 2 - p.y}; }
+  static Vec2 interfaceToPicture(Vec2 u) { return {u.x + kWidth / 2, kHeight / 2 - u.y}; }
+  static Vec2 pictureToTouch(Vec2 p) { return {p.x, kHeight - p.y}; }
+};
+
+}  // namespace df

@@ -1,0 +1,349 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/AdService.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Leaderboard.h"
+#include "platform/PreferenceStore.h"
+#include "platform/sdl/PngWriter.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/ScreenLayout.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SoundPlayer.h"
+
+namespace df {
+
+namespace {
+
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// How long the stand-in advert runs before it counts as watched.
+constexpr double kAdvertSeconds = 5;
+
+double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+bool inside(SDL_FPoint p, const SDL_FRect& r) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
+
+}  // namespace
+
+// A screen the services put over the game: an advert, the age question, a leaderboard. While it is
+// up it takes the pointer; the game goes on underneath.
+struct Overlay {
+  struct Choice {
+    std::string label;
+    SDL_FRect area;
+    std::function<void()> chosen;
+  };
+  std::string title;
+  std::vector<std::string> lines;
+  std::vector<Choice> choices;
+  std::function<void()> escape;  // what Escape does, if anything
+  // An advert counts down from when it is shown.
+  bool advert = false;
+  double shownAt = 0;
+};
+
+struct SdlBackend::State {
+  Engine* engine = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool ttf = false;
+  bool vsync = false;
+  std::unique_ptr<SceneRenderer> scene;
+  std::unique_ptr<SoundPlayer> sound;
+  std::unique_ptr<SdlInput> input;
+  std::deque<Overlay> overlays;
+  bool screenshotAsked = false;  // F12
+  bool pointerTaken = false;     // an overlay has taken the pointer from the game
+  const void* preparedScene = nullptr;
+  std::vector<std::string> warnings;
+  std::optional<Touch> noTouch;
+
+  void toggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  void showAdvert(AdKind kind, std::function<void(bool)> finish) {
+    Overlay o;
+    o.advert = true;
+    o.shownAt = nowSeconds();
+    o.title = kind == AdKind::rewarded ? "Rewarded advert" : "Advert";
+    auto close = [this, finish] {
+      bool watched = nowSeconds() - overlays.front().shownAt >= kAdvertSeconds;
+      finish(watched);
+    };
+    o.choices.push_back({"Close  \u2716", {780, 60, 260, 110}, close});
+    o.escape = close;
+    overlays.push_back(std::move(o));
+  }
+
+  void askAge(std::function<void(int)> answer) {
+    Overlay o;
+    o.title = "How old are you?";
+    o.lines = {"Adverts are chosen to suit your age.", "You are asked only once."};
+    const std::pair<const char*, int> ages[] = {{"Under 13", 12}, {"13 to 17", 15}, {"18 or older", 18}};
+    float y = 1000;
+    for (const auto& [label, age] : ages) {
+      o.choices.push_back({label, {290, y, 500, 130}, [answer, age = age] { answer(age); }});
+      y += 170;
+    }
+    overlays.push_back(std::move(o));
+  }
+
+  void showBoard(const std::string& board, const std::vector<std::int64_t>& best) {
+    Overlay o;
+    o.title = "Leaderboard: " + board;
+    for (std::size_t i = 0; i < best.size(); ++i)
+      o.lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
+    if (best.empty()) o.lines.push_back("No scores yet");
+    o.choices.push_back({"Close", {390, 1650, 300, 120}, [] {}});
+    o.escape = [] {};
+    overlays.push_back(std::move(o));
+  }
+
+  void drawOverlay() {
+    if (overlays.empty()) return;
+    const Overlay& o = overlays.front();
+    scene->fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, {0.02f, 0.02f, 0.05f, 0.92f});
+    const Color white{1, 1, 1, 1};
+    scene->text(o.title, 72, {540, 420}, white);
+    float y = 560;
+    for (const std::string& line : o.lines) {
+      scene->text(line, 44, {540, y}, {0.85f, 0.85f, 0.9f, 1});
+      y += 70;
+    }
+    if (o.advert) {
+      double left = kAdvertSeconds - (nowSeconds() - o.shownAt);
+      std::string status =
+          left > 0 ? "Ends in " + std::to_string(static_cast<int>(left) + 1) + " s" : "Advert over: you may close it";
+      scene->text("(a stand-in advert)", 44, {540, 860}, {0.7f, 0.7f, 0.8f, 1});
+      scene->text(status, 64, {540, 1000}, {1, 0.85f, 0.3f, 1});
+    }
+    for (const Overlay::Choice& c : o.choices) {
+      scene->fill(c.area, {0.15f, 0.15f, 0.25f, 1});
+      scene->outline(c.area, white, 4);
+      scene->text(c.label, 48, {c.area.x + c.area.w / 2, c.area.y + c.area.h / 2}, white);
+    }
+  }
+
+  // A press let go on the screen over the game.
+  void overlayRelease(SDL_FPoint p) {
+    Overlay& o = overlays.front();
+    for (const Overlay::Choice& c : o.choices)
+      if (inside(p, c.area)) {
+        std::function<void()> chosen = c.chosen;
+        chosen();  // may still look at the overlay
+        overlays.pop_front();
+        return;
+      }
+  }
+
+  bool handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) return false;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      if (e.key.keysym.sym == SDLK_F11) {
+        toggleFullscreen();
+        return true;
+      }
+      if (e.key.keysym.sym == SDLK_F12) {
+        screenshotAsked = true;
+        return true;
+      }
+    }
+    if (!overlays.empty()) {
+      if (e.type == SDL_MOUSEBUTTONUP && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        overlayRelease({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      else if (e.type == SDL_FINGERUP)
+        overlayRelease({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight});
+      else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && overlays.front().escape) {
+        std::function<void()> escape = overlays.front().escape;
+        escape();
+        overlays.pop_front();
+      }
+      return true;
+    }
+    input->handle(e, scene->controls());
+    return true;
+  }
+
+  std::string capture(const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+      return "screenshot \"" + path + "\": " + SDL_GetError();
+    // Read the whole window, bars and all: the logical size is set aside for the read.
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+    SDL_RenderSetLogicalSize(renderer, static_cast<int>(ScreenLayout::kWidth), static_cast<int>(ScreenLayout::kHeight));
+    if (read != 0) return "screenshot \"" + path + "\": " + SDL_GetError();
+    // The picture is opaque whatever the alpha left in the target.
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return PngWriter::write(path, w, h, pixels);
+  }
+
+  void f12Screenshot() {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(PreferenceStore::defaultPreferencesFile()).parent_path() / "screenshots";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string file = (folder / ("deepfall-" + std::string(stamp) + ".png")).string();
+    std::string error = ec ? "cannot create " + folder.string() + ": " + ec.message() : capture(file);
+    SDL_Log("%s", error.empty() ? ("screenshot saved: " + file).c_str() : error.c_str());
+  }
+};
+
+SdlBackend::SdlBackend() : state_(std::make_unique<State>()) {}
+
+SdlBackend::~SdlBackend() { close(); }
+
+std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
+  State& s = *state_;
+  s.engine = &engine;
+  // A mouse press must reach the game once: neither as a synthesized touch nor the other way round.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    return std::string("cannot start the video system: ") + SDL_GetError();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  s.window = SDL_CreateWindow("Deepfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                              flags);
+  if (!s.window) return std::string("cannot open the window: ") + SDL_GetError();
+  if (options.vsync) {
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    s.vsync = s.renderer != nullptr;
+  }
+  // Some displays (a virtual X server) refuse vsync, or a hardware renderer altogether.
+  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.renderer) return std::string("cannot draw in the window: ") + SDL_GetError();
+  if (options.vsync && !s.vsync) s.warnings.push_back("no vsync; frames are paced by the clock");
+  SDL_RenderSetLogicalSize(s.renderer, static_cast<int>(ScreenLayout::kWidth), static_cast<int>(ScreenLayout::kHeight));
+
+  if (TTF_Init() != 0) {
+    s.warnings.push_back(std::string("no text: ") + TTF_GetError());
+  } else {
+    s.ttf = true;
+  }
+  s.scene = std::make_unique<SceneRenderer>(s.renderer, kFontFile);
+  if (!s.scene->hasFont()) s.warnings.push_back("no text: " + s.scene->fontError());
+  s.sound = std::make_unique<SoundPlayer>();
+  if (!s.sound->ok()) s.warnings.push_back(s.sound->error());
+  s.input = std::make_unique<SdlInput>(engine);
+
+  SdlInput* input = s.input.get();
+  engine.device().onVibrate = [input] { input->vibrate(); };
+  // The device service has already checked the link (http or https, nothing odd in it).
+  engine.device().onOpenURL = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
+  };
+  engine.ads().presenter = [&s](AdKind kind, std::function<void(bool)> finish) {
+    s.showAdvert(kind, std::move(finish));
+  };
+  engine.ads().agePrompt = [&s](std::function<void(int)> answer) { s.askAge(std::move(answer)); };
+  engine.leaderboard().onShow = [&s](const std::string& board, const std::vector<std::int64_t>& best) {
+    s.showBoard(board, best);
+  };
+  return "";
+}
+
+void SdlBackend::close() {
+  State& s = *state_;
+  if (s.engine) {
+    s.engine->device().onVibrate = nullptr;
+    s.engine->device().onOpenURL = nullptr;
+    s.engine->ads().presenter = nullptr;
+    s.engine->ads().agePrompt = nullptr;
+    s.engine->leaderboard().onShow = nullptr;
+    s.engine = nullptr;
+  }
+  s.overlays.clear();
+  s.input.reset();
+  s.sound.reset();
+  s.scene.reset();
+  if (s.ttf) TTF_Quit();
+  s.ttf = false;
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  // Everything but the video system closes here. Closing that unloads the display's GL driver,
+  // whose own leftovers would then show up under a leak checker as leaks of no known library;
+  // it goes when the process ends.
+  if (s.window)
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR | SDL_INIT_HAPTIC);
+  s.renderer = nullptr;
+  s.window = nullptr;
+}
+
+bool SdlBackend::pollEvents(float realDelta) {
+  State& s = *state_;
+  bool open = true;
+  // A screen that came up over the game takes the pointer away from it.
+  if (!s.overlays.empty() && !s.pointerTaken) s.input->cancelPointer();
+  s.pointerTaken = !s.overlays.empty();
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!s.handle(e)) open = false;
+  s.input->beginFrame(realDelta);
+  return open;
+}
+
+const std::optional<Touch>& SdlBackend::pointerTouch() const {
+  return state_->input ? state_->input->pointerTouch() : state_->noTouch;
+}
+
+void SdlBackend::syncAudio() {
+  State& s = *state_;
+  if (!s.sound || !s.engine) return;
+  // A new scene's clips are converted before its first sound needs them.
+  if (s.engine->activeScene() != s.preparedScene) {
+    s.preparedScene = s.engine->activeScene();
+    s.sound->prepare(*s.engine);
+  }
+  s.sound->sync(*s.engine);
+}
+
+void SdlBackend::draw() {
+  State& s = *state_;
+  if (!s.scene || !s.engine) return;
+  s.scene->draw(*s.engine);
+  s.drawOverlay();
+}
+
+std::string SdlBackend::screenshot(const std::string& path) { return state_->capture(path); }
+
+void SdlBackend::present() {
+  State& s = *state_;
+  if (s.screenshotAsked) {
+    s.screenshotAsked = false;
+    s.f12Screenshot();
+  }
+  SDL_RenderPresent(s.renderer);
+}
+
+std::string SdlBackend::warnings() const {
+  std::string all;
+  for (const std::string& w : state_->warnings) all += (all.empty() ? "" : "; ") + w;
+  return all;
+}
+
+std::string SdlBackend::rendererName() const {
+  SDL_RendererInfo info;
+  if (!state_->renderer || SDL_GetRendererInfo(state_->renderer, &info) != 0) return "none";
+  return info.name;
+}
+
+}  // namespace df

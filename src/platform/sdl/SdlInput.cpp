@@ -1,0 +1,266 @@
+#include "platform/sdl/SdlInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HoldButton.h"
+#include "platform/Scene.h"
+#include "platform/Slider.h"
+#include "platform/Toggle.h"
+#include "platform/sdl/ScreenLayout.h"
+
+namespace df {
+
+namespace {
+// The sideways reading a held arrow key leans towards, and how fast (seconds to get most of the way).
+constexpr float kKeyTilt = 0.6f;
+constexpr float kKeyEase = 0.12f;
+// A stick barely off centre reads as centred.
+constexpr float kStickDeadZone = 0.15f;
+// Below this the tilt counts as level.
+constexpr float kLevel = 1e-3f;
+
+bool inside(SDL_FPoint p, const SDL_FRect& r) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
+
+// The last-drawn control under `p`, or null.
+Component* controlAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+    if (inside(p, it->area) && it->control->isActiveAndEnabled()) return it->control;
+  return nullptr;
+}
+
+std::string keyName(SDL_Keycode key) {
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+SdlInput::SdlInput(Engine& engine) : engine_(engine) { openDevices(); }
+
+SdlInput::~SdlInput() {
+  if (haptic_) SDL_HapticClose(haptic_);
+  if (accelerometer_) SDL_SensorClose(accelerometer_);
+  if (controller_) SDL_GameControllerClose(controller_);
+}
+
+void SdlInput::openDevices() {
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR | SDL_INIT_HAPTIC);
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+    if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+  for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
+  if (SDL_NumHaptics() > 0) {
+    haptic_ = SDL_HapticOpen(0);
+    if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+      SDL_HapticClose(haptic_);
+      haptic_ = nullptr;
+    }
+  }
+}
+
+void SdlInput::vibrate() {
+  if (controller_ && SDL_GameControllerRumble(controller_, 0xc000, 0xc000, 300) == 0) return;
+  if (haptic_) SDL_HapticRumblePlay(haptic_, 0.75f, 300);
+}
+
+void SdlInput::holdControl(bool down) {
+  // Delivered at the start of the next frame, to every hold control of the scene then active.
+  Engine& engine = engine_;
+  engine_.input().queue([&engine, down] {
+    Scene* scene = engine.activeScene();
+    if (!scene) return;
+    std::vector<HoldButton*> buttons;
+    for (Component* c : scene->components())
+      if (auto* b = dynamic_cast<HoldButton*>(c); b && !b->gameObject().destroyed()) buttons.push_back(b);
+    for (HoldButton* b : buttons) down ? b->press() : b->release();
+  });
+}
+
+void SdlInput::pressAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
+  if (!down_) began_ = true;
+  down_ = true;
+  at_ = p;
+  pressed_ = controlAt(p, controls);
+  if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) {
+    holding_ = true;
+    engine_.input().queue([hold] { hold->press(); });
+  } else if (dynamic_cast<Slider*>(pressed_)) {
+    moveTo(p);
+  }
+}
+
+void SdlInput::moveTo(SDL_FPoint p) {
+  if (!down_) return;
+  if (p.x != at_.x || p.y != at_.y) moved_ = true;
+  at_ = p;
+  if (auto* slider = dynamic_cast<Slider*>(pressed_)) {
+    // The slider follows the pointer across its length.
+    Vec3 centre = slider->gameObject().transform().position();
+    float half = slider->size.x * std::abs(slider->gameObject().transform().lossyScale().x) / 2;
+    Vec2 u = ScreenLayout::pictureToInterface({p.x, p.y});
+    float f = half > 0 ? std::clamp((u.x - (centre.x - half)) / (2 * half), 0.0f, 1.0f) : 0;
+    float value = slider->minValue() + f * (slider->maxValue() - slider->minValue());
+    engine_.input().queue([slider, value] { slider->setValue(value); });
+  }
+}
+
+void SdlInput::releaseAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
+  if (!down_) return;
+  at_ = p;
+  down_ = false;
+  ended_ = true;
+  if (holding_) {
+    holding_ = false;
+    if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) engine_.input().queue([hold] { hold->release(); });
+  }
+  // A click is a press and a release on the same control.
+  Component* target = controlAt(p, controls);
+  if (target && target == pressed_) {
+    if (auto* button = dynamic_cast<Button*>(target)) engine_.input().queue([button] { button->click(); });
+    if (auto* toggle = dynamic_cast<Toggle*>(target))
+      engine_.input().queue([toggle] { toggle->setIsOn(!toggle->isOn()); });
+  }
+  pressed_ = nullptr;
+}
+
+void SdlInput::cancelPointer() {
+  if (holding_)
+    if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) engine_.input().queue([hold] { hold->release(); });
+  holding_ = false;
+  pressed_ = nullptr;
+  if (down_) ended_ = true;
+  down_ = false;
+  fingerDown_ = false;
+}
+
+void SdlInput::handle(const SDL_Event& e, const std::vector<DrawnControl>& controls) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_)
+        pressAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, controls);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_)
+        moveTo({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_)
+        releaseAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, controls);
+      break;
+    // Finger places come normalised to the letterboxed picture.
+    case SDL_FINGERDOWN:
+      if (!fingerDown_ && !down_) {
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        pressAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight}, controls);
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && e.tfinger.fingerId == finger_)
+        moveTo({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight});
+      break;
+    case SDL_FINGERUP:
+      if (fingerDown_ && e.tfinger.fingerId == finger_) {
+        releaseAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight}, controls);
+        fingerDown_ = false;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      if (e.key.repeat) break;
+      SDL_Keycode key = e.key.keysym.sym;
+      engine_.input().setKey(keyName(key), down);
+      if (key == SDLK_LEFT || key == SDLK_a) left_ = down;
+      if (key == SDLK_RIGHT || key == SDLK_d) right_ = down;
+      if (key == SDLK_SPACE || key == SDLK_DOWN) {
+        int before = holdKeys_;
+        holdKeys_ = std::max(0, holdKeys_ + (down ? 1 : -1));
+        if ((before == 0) != (holdKeys_ == 0)) holdControl(down);
+      }
+      if (key == SDLK_ESCAPE && down) {
+        const auto& calls = engine_.registry().calls;
+        auto pause = calls.find("PauseMenu.Pause");
+        if (pause != calls.end()) {
+          Engine& engine = engine_;
+          engine_.input().queue([&engine, &call = pause->second] { call(engine, {}); });
+        }
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      // The south face button holds the control too.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        int before = holdKeys_;
+        holdKeys_ = std::max(0, holdKeys_ + (down ? 1 : -1));
+        if ((before == 0) != (holdKeys_ == 0)) holdControl(down);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInput::beginFrame(float realDelta) {
+  // Tilt: keys ease towards their lean; a stick or a sensor reads directly and wins when it is used.
+  float target = (right_ ? kKeyTilt : 0) - (left_ ? kKeyTilt : 0);
+  float f = realDelta > 0 ? 1 - std::exp(-realDelta / kKeyEase) : 0;
+  easedTilt_ += (target - easedTilt_) * f;
+  if (target == 0 && std::abs(easedTilt_) < kLevel) easedTilt_ = 0;
+  float tilt = easedTilt_;
+  bool active = tilt != 0;
+  if (controller_) {
+    float stick = static_cast<float>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f;
+    if (std::abs(stick) > kStickDeadZone && std::abs(stick) > std::abs(tilt)) {
+      tilt = std::clamp(stick, -1.0f, 1.0f);
+      active = true;
+    }
+  }
+  if (accelerometer_ && !active) {
+    float data[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accelerometer_, data, 3) == 0) {
+      tilt = data[0] / SDL_STANDARD_GRAVITY;
+      active = true;
+    }
+  }
+  // Writing only while in use (and once more to level out) leaves a script's tilt alone otherwise.
+  if (active || tiltInUse_) engine_.input().setAcceleration({tilt, 0, 0});
+  tiltInUse_ = active;
+
+  // The pointer's phase for this frame.
+  Vec2 at = ScreenLayout::pictureToTouch({at_.x, at_.y});
+  if (endNextFrame_) {
+    pointer_ = Touch{at, TouchPhase::Ended, 0};
+    endNextFrame_ = false;
+  } else if (began_) {
+    pointer_ = Touch{at, TouchPhase::Began, 0};
+    // Down and up between two frames: the touch begins now and ends on the next frame.
+    endNextFrame_ = ended_;
+  } else if (ended_) {
+    pointer_ = Touch{at, TouchPhase::Ended, 0};
+  } else if (down_) {
+    pointer_ = Touch{at, moved_ ? TouchPhase::Moved : TouchPhase::Stationary, 0};
+  } else {
+    pointer_.reset();
+  }
+  began_ = ended_ = moved_ = false;
+}
+
+}  // namespace df

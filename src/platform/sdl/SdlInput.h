@@ -1,0 +1,71 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/sdl/SceneRenderer.h"
+
+namespace df {
+
+class Engine;
+
+// What the player does at the desk, turned into what the game reads:
+// - the left mouse button or the first finger on a touch screen is the first touch (in the touch
+//   coordinates of ScreenLayout.h), and presses the interface's controls under it;
+// - left/right arrows or A/D tilt sideways, eased; a game controller's left stick tilts directly;
+//   a real accelerometer is read where the device has one (desktop Linux has none);
+// - Space or the down arrow hold the press-and-hold control; Escape pauses;
+// - every key is also reported to the game under SDL's lower-case key name ("space", "a", "left").
+// Tilt from here takes over from a script's only while a key, stick or sensor is in use.
+class SdlInput {
+ public:
+  explicit SdlInput(Engine& engine);
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  // Takes one event; `controls` are the interface controls as last drawn.
+  void handle(const SDL_Event& event, const std::vector<DrawnControl>& controls);
+  // Before each frame: eases the tilt over `realDelta` seconds and works out the pointer's phase.
+  void beginFrame(float realDelta);
+  // The pointer's touch for this frame, if it is down or has just been let go.
+  const std::optional<Touch>& pointerTouch() const { return pointer_; }
+  // Lets go of the pointer without a touch ending on a control (a screen over the game took it).
+  void cancelPointer();
+  // Rumbles a controller or haptic device, when there is one.
+  void vibrate();
+
+ private:
+  void pressAt(SDL_FPoint picture, const std::vector<DrawnControl>& controls);
+  void releaseAt(SDL_FPoint picture, const std::vector<DrawnControl>& controls);
+  void moveTo(SDL_FPoint picture);
+  void holdControl(bool down);
+  void openDevices();
+
+  Engine& engine_;
+  SDL_GameController* controller_ = nullptr;
+  SDL_Sensor* accelerometer_ = nullptr;
+  SDL_Haptic* haptic_ = nullptr;
+
+  bool left_ = false, right_ = false;
+  int holdKeys_ = 0;  // Space and down arrow held
+  float easedTilt_ = 0;
+  bool tiltInUse_ = false;
+
+  // The pointer: down now, where, and what happened since the last frame.
+  bool down_ = false;
+  bool began_ = false, ended_ = false, moved_ = false;
+  bool endNextFrame_ = false;
+  SDL_FPoint at_{};
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  std::optional<Touch> pointer_;
+  Component* pressed_ = nullptr;  // the control the pointer went down on
+  bool holding_ = false;          // the press-and-hold control is held by the pointer
+};
+
+}  // namespace df

@@ -1,0 +1,250 @@
+// The window, run under a virtual X server: what it draws, and that scripted input drives it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ScriptRunner.h"
+#include "platform/Engine.h"
+#include "platform/Trace.h"
+
+namespace deepfall {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("deepfall-play-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An 8-bit RGBA picture read back from a PNG file.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* p =
+        &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+  }
+};
+
+// Reads an 8-bit RGBA, non-interlaced PNG; returns "" or what is wrong with it.
+std::string readPng(const std::string& bytes, Picture& out) {
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 24 |
+           std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 16 |
+           std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])} << 8 | static_cast<std::uint8_t>(bytes[at + 3]);
+  };
+  if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return "no PNG signature";
+  std::string packed;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    std::uint32_t length = u32(at);
+    std::string type = bytes.substr(at + 4, 4);
+    if (at + 12 + length > bytes.size()) return "chunk " + type + " runs past the end";
+    auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4);
+    if (crc != u32(at + 8 + length)) return "bad checksum in chunk " + type;
+    if (type == "IHDR") {
+      out.width = static_cast<int>(u32(at + 8));
+      out.height = static_cast<int>(u32(at + 12));
+      if (bytes.substr(at + 16, 5) != std::string("\x08\x06\x00\x00\x00", 5)) return "not 8-bit RGBA";
+    } else if (type == "IDAT") {
+      packed += bytes.substr(at + 8, length);
+    } else if (type == "IEND") {
+      break;
+    }
+    at += 12 + length;
+  }
+  const std::size_t stride = static_cast<std::size_t>(out.width) * 4;
+  std::vector<std::uint8_t> raw((stride + 1) * static_cast<std::size_t>(out.height));
+  uLongf size = raw.size();
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      size != raw.size())
+    return "the picture data does not inflate to " + std::to_string(out.width) + "x" + std::to_string(out.height);
+  out.rgba.assign(stride * static_cast<std::size_t>(out.height), 0);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(out.height); ++y) {
+    std::uint8_t filter = raw[y * (stride + 1)];
+    const std::uint8_t* in = &raw[y * (stride + 1) + 1];
+    std::uint8_t* row = &out.rgba[y * stride];
+    const std::uint8_t* up = y > 0 ? &out.rgba[(y - 1) * stride] : nullptr;
+    for (std::size_t i = 0; i < stride; ++i) {
+      int a = i >= 4 ? row[i - 4] : 0, b = up ? up[i] : 0, c = (up && i >= 4) ? up[i - 4] : 0;
+      int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      int predictor[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : (pb <= pc ? b : c)};
+      if (filter > 4) return "unknown row filter " + std::to_string(filter);
+      row[i] = static_cast<std::uint8_t>(in[i] + predictor[filter]);
+    }
+  }
+  return "";
+}
+
+struct PlayRun {
+  int status;
+  std::string err;
+  std::vector<df::Json> trace;
+  const df::Json* first(const std::string& ev, const std::string& label = "") const {
+    for (const df::Json& line : trace)
+      if (line["ev"] == ev && (label.empty() || line.value("label", "") == label)) return &line;
+    return nullptr;
+  }
+};
+
+// Runs `deepfall play ARGS` on a virtual X server of its own, with a silent sound device, a fresh
+// preference file and the trace kept.
+PlayRun play(const std::string& name, const std::string& args) {
+  fs::path prefs = scratch(name + ".prefs"), trace = scratch(name + ".trace"), err = scratch(name + ".err");
+  fs::remove(prefs);
+  std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+                        " xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                        std::string(DEEPFALL_BINARY) + " play --prefs " + prefs.string() + " --trace " +
+                        trace.string() + " " + args + " >/dev/null 2>" + err.string();
+  int raw = std::system(command.c_str());
+  PlayRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}};
+  std::istringstream lines(slurp(trace));
+  for (std::string line; std::getline(lines, line);) run.trace.push_back(df::Json::parse(line));
+  return run;
+}
+
+bool canRunWindow() {
+#ifndef DEEPFALL_HAS_SDL
+  return false;
+#else
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+#endif
+}
+
+#define NEEDS_WINDOW() \
+  if (!canRunWindow()) GTEST_SKIP() << "built without the window, or xvfb-run is missing"
+
+TEST(PlayWindow, StartsAtTheMenuAndDrawsIt) {
+  NEEDS_WINDOW();
+  fs::path shot = scratch("menu.png");
+  fs::remove(shot);
+  PlayRun run = play("menu", "--screenshot 1 " + shot.string() + " --quit-after 1.5");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const df::Json* scene = run.first("scene");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ((*scene)["index"], 0);
+  ASSERT_NE(run.first("end"), nullptr);
+
+  Picture picture;
+  ASSERT_EQ(readPng(slurp(shot), picture), "");
+  ASSERT_EQ(picture.width, 540);
+  ASSERT_EQ(picture.height, 960);
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < 960; y += 2)
+    for (int x = 0; x < 540; x += 2) colours.insert(picture.at(x, y));
+  EXPECT_GT(colours.size(), 4u) << "the menu picture is blank";
+}
+
+// A landscape window: the portrait picture sits in the middle with black bars on both sides.
+TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
+  NEEDS_WINDOW();
+  fs::path before = scratch("before.png"), after = scratch("after.png"), script = scratch("tilt.script");
+  fs::remove(before);
+  fs::remove(after);
+  std::ofstream(script) << "0.2 snapshot before\n0.3 tilt 1\n1.6 snapshot after\n1.8 quit\n";
+  PlayRun run = play("tilt", "--scene 1 --window 800x600 --script " + script.string() + " --screenshot 0.2 " +
+                                 before.string() + " --screenshot 1.6 " + after.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const df::Json *a = run.first("snapshot", "before"), *b = run.first("snapshot", "after");
+  ASSERT_TRUE(a && b);
+  float x0 = (*a)["state"]["Bird.position"][0], x1 = (*b)["state"]["Bird.position"][0];
+  EXPECT_GT(x1, x0 + 1) << "a full tilt to the right should carry the character right";
+
+  Picture p0, p1;
+  ASSERT_EQ(readPng(slurp(before), p0), "");
+  ASSERT_EQ(readPng(slurp(after), p1), "");
+  ASSERT_EQ(p0.width, 800);
+  ASSERT_EQ(p0.height, 600);
+  ASSERT_EQ(p1.width, 800);
+  // 600 high shows 1080x1920 at 337.5 wide: bars of about 231 pixels each side.
+  std::set<std::uint32_t> bars, middle;
+  long differing = 0;
+  for (int y = 0; y < 600; y += 2) {
+    for (int x : {0, 100, 220, 580, 700, 799}) {
+      bars.insert(p0.at(x, y));
+      bars.insert(p1.at(x, y));
+    }
+    for (int x = 240; x < 560; x += 2) {
+      middle.insert(p0.at(x, y));
+      differing += p0.at(x, y) != p1.at(x, y);
+    }
+  }
+  EXPECT_EQ(bars, std::set<std::uint32_t>{0});
+  EXPECT_GT(middle.size(), 8u) << "the game picture is blank";
+  EXPECT_GT(differing, 100) << "nothing moved on screen";
+}
+
+TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
+  CommandLine c;
+  ASSERT_EQ(parseCommandLine({"--window", "720x1280", "--fullscreen", "--screenshot", "3", "b.png", "--screenshot",
+                              "1.5", "a.png", "--quit-after", "4", "--trace", "t.jsonl"},
+                             c),
+            "");
+  EXPECT_EQ(c.options.scene, 0) << "a person starts at the main menu";
+  EXPECT_EQ(c.play.windowWidth, 720);
+  EXPECT_EQ(c.play.windowHeight, 1280);
+  EXPECT_TRUE(c.play.fullscreen);
+  EXPECT_EQ(c.play.screenshots, (std::vector<std::pair<double, std::string>>{{3, "b.png"}, {1.5, "a.png"}}));
+  EXPECT_EQ(c.play.quitAfter, 4);
+  EXPECT_EQ(c.options.traceFile, "t.jsonl");
+  ASSERT_EQ(parseCommandLine({"sim"}, c), "");
+  EXPECT_EQ(c.options.scene, 1);
+
+  EXPECT_NE(parseCommandLine({"play", "--bench-frames", "0"}, c).find("--bench-frames \"0\""), std::string::npos);
+  EXPECT_NE(parseCommandLine({"sim", "--bench-frames", "10"}, c).find("unknown option"), std::string::npos);
+  ASSERT_EQ(parseCommandLine({"--help"}, c), "");
+  EXPECT_TRUE(c.help);
+  for (const char* option :
+       {"--prefs",        "--seed",  "--script",     "--window",  "--fullscreen", "--screenshot", "--quit-after",
+        "--bench-frames", "--trace", "--fps",        "--seconds", "--level",      "--screen",     "--safe-area",
+        "--ads",          "--bot",   "--list-calls", "--pref",    "--scene",      "--version"})
+    EXPECT_NE(helpText().find(option), std::string::npos) << option;
+}
+
+// The pointer's touch reaches the game unless a scripted touch is under way, and a released
+// pointer leaves no touch behind.
+TEST(PlayInput, ScriptedTouchHidesThePointerUntilItEnds) {
+  df::Engine engine({}, {});
+  ScriptRunner runner(engine, 1080, 1920);
+  df::Input& input = engine.input();
+  auto frame = [&](std::optional<df::Touch> pointer, const ScriptCommand* command = nullptr) {
+    runner.beginFrame();
+    if (command) runner.apply(*command);
+    runner.endFrame(pointer);
+    input.beginFrame();
+    if (input.touchCount() == 0) return std::string("-");
+    const df::Touch& t = input.getTouch(0);
+    return std::to_string(static_cast<int>(t.phase)) + "@" + std::to_string(static_cast<int>(t.position.x));
+  };
+  df::Touch mouse{{100, 200}, df::TouchPhase::Began, 0};
+  ScriptCommand tap;
+  tap.kind = ScriptCommand::Kind::Tap;
+  tap.x = 500;
+  tap.y = 600;
+  EXPECT_EQ(frame(mouse), "0@100");
+  EXPECT_EQ(frame(df::Touch{{100, 200}, df::TouchPhase::Stationary, 0}, &tap), "0@500");
+  EXPECT_EQ(frame(df::Touch{{100, 200}, df::TouchPhase::Stationary, 0}), "3@500");
+  EXPECT_EQ(frame(df::Touch{{120, 200}, df::TouchPhase::Ended, 0}), "3@120");
+  EXPECT_EQ(frame(std::nullopt), "-");
+}
+
+}  // namespace
+}  // namespace deepfall

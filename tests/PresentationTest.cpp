@@ -366,10 +366,21 @@ using PresentationParticles = PresentationFixture;
 
 TEST_F(PresentationParticles, ClockRunsOnSimulationSpeedAndABurstEnds) {
   df::ParticleSystem* dust = nullptr;
-  load([&](df::Scene& s) { dust = &s.create("dust").add<df::ParticleSystem>(); });
+  df::ParticleSystem* sparks = nullptr;
+  load([&](df::Scene& s) {
+    dust = &s.create("dust").add<df::ParticleSystem>();
+    dust->playOnAwake = false;
+    sparks = &s.create("sparks").add<df::ParticleSystem>();
+  });
   step(2);
   EXPECT_FALSE(dust->isPlaying());
   EXPECT_EQ(dust->playTime(), 0);
+  EXPECT_TRUE(sparks->isPlaying());  // plays from the start when its object comes on
+  sparks->gameObject().setActive(false);
+  sparks->stop();
+  sparks->gameObject().setActive(true);
+  EXPECT_TRUE(sparks->isPlaying());
+  EXPECT_EQ(sparks->playTime(), 0);
 
   dust->main.simulationSpeed = 2;
   dust->play();

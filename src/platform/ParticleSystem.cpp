@@ -11,6 +11,10 @@ void ParticleSystem::play() {
 
 void ParticleSystem::stop() { playing_ = false; }
 
+void ParticleSystem::onActivate() {
+  if (playOnAwake) play();
+}
+
 void ParticleSystem::onUpdate() {
   if (!playing_) return;
   playTime_ += time().deltaTime * main.simulationSpeed;

@@ -22,6 +22,8 @@ class ParticleSystem : public Component {
   };
   MainModule main;
   float emissionRate = 10;  // particles per second while playing
+  // Starts from the beginning each time its object is switched on, as effects shown by activation expect.
+  bool playOnAwake = true;
 
   // Starts (or restarts) the system from its beginning.
   void play();
@@ -30,6 +32,7 @@ class ParticleSystem : public Component {
   // Seconds since the last play, in the system's own (simulation-speed) time; drawn by backends.
   float playTime() const { return playTime_; }
 
+  void onActivate() override;
   void onUpdate() override;
 
  private:

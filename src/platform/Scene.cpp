@@ -46,17 +46,27 @@ void Scene::build(const std::function<void(Scene&)>& build) {
 }
 
 GameObject& Scene::instantiate(const Template& tmpl, Vec3 position, float rotation) {
+  GameObject& root = buildTemplate(tmpl);
+  root.transform().localPosition = position;
+  root.transform().localRotation = rotation;
+  return place(root);
+}
+
+GameObject& Scene::instantiate(const Template& tmpl) { return place(buildTemplate(tmpl)); }
+
+GameObject& Scene::buildTemplate(const Template& tmpl) {
   ++building_;
   GameObject& root = tmpl(*this);
   root.setParent(nullptr);
   --building_;
-  root.transform().localPosition = position;
-  root.transform().localRotation = rotation;
+  return root;
+}
+
+GameObject& Scene::place(GameObject& root) {
+  const Vec3& at = root.transform().localPosition;
   Trace& trace = engine_.trace();
   if (trace.on())
-    trace.emit(
-        "spawn",
-        {{"object", root.name()}, {"tag", root.tag()}, {"x", shortest(position.x)}, {"y", shortest(position.y)}});
+    trace.emit("spawn", {{"object", root.name()}, {"tag", root.tag()}, {"x", shortest(at.x)}, {"y", shortest(at.y)}});
   root.refreshHierarchy(true);
   return root;
 }

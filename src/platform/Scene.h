@@ -39,6 +39,8 @@ class Scene {
   void build(const std::function<void(Scene&)>& build);
   // Builds the template, places its root at (position, rotation) and runs its creation hooks.
   GameObject& instantiate(const Template& tmpl, Vec3 position, float rotation);
+  // The same at the placement the template gives its root.
+  GameObject& instantiate(const Template& tmpl);
   // Destroys `object` and its subtree at the end of this frame, or after `delay` seconds of game time.
   void destroy(GameObject& object, double delay = 0);
 
@@ -61,6 +63,8 @@ class Scene {
  private:
   friend class GameObject;
   void registerComponent(Component& component) { components_.push_back(&component); }
+  GameObject& buildTemplate(const Template& tmpl);  // the tree, without its hooks
+  GameObject& place(GameObject& root);              // traces the spawn and runs the hooks
   void runDestroy(GameObject& object);
   void destroyTree(GameObject& object);
 

@@ -1,12 +1,17 @@
 #include "ui/Score.h"
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "gameflow/ShownFields.h"
+#include "hazards/ObjectPooler.h"
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TextLabel.h"
+#include "platform/Time.h"
 #include "platform/Transform.h"
+#include "player/Bird.h"
 
 namespace deepfall {
 
@@ -23,6 +28,40 @@ void Score::onCreate() {
       p = {p.x, -226, 0};
     }
   }
+}
+
+namespace {
+
+// Whole metres, cut toward zero; a distance beyond what an int holds stays at the int's end.
+int wholeMetres(float metres) {
+  if (!(metres < static_cast<float>(INT_MAX))) return metres > 0 ? INT_MAX : 0;
+  if (metres <= static_cast<float>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(std::trunc(metres));
+}
+
+}  // namespace
+
+void Score::onUpdate() {
+  // Nothing counts while the tutorial is still to be done, nor after the character's death.
+  if (engine().prefs().getInt("tutv2") == 0 || (bs && bs->PlayerDead)) return;
+
+  const float dt = time().deltaTime;
+  score += dt * kBaseRate;
+  scoreDupe += dt * scoreDupeMulti;
+  if (scoreText) scoreText->setText(std::to_string(wholeMetres(scoreDupe)) + " m");
+
+  // Several soul gains since the last frame show as one effect, where the latest happened.
+  if (soulDupe < soulReal) {
+    soulDupe = soulReal;
+    df::GameObject* soul =
+        ObjectPooler::SharedInstance ? ObjectPooler::SharedInstance->GetPooledObject("Soul Effect") : nullptr;
+    if (soul) {
+      if (bs) soul->transform().setPosition(bs->pos);
+      soul->setActive(true);
+    }
+  }
+
+  hsint = wholeMetres(scoreDupe);
 }
 
 void Score::describe(df::FieldList& f) {

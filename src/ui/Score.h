@@ -18,13 +18,17 @@ class Score : public df::Component {
   void describe(df::FieldList& f) override;
 
   void onCreate() override;
+  void onUpdate() override;
+
+  // Both distances grow by this much per second at the start of a run.
+  static constexpr float kBaseRate = 2.3f;
 
   void SubmitScore() {}
   void UpdateLeader() {}
 
   float score = 0;
   float scoreDupe = 0;
-  float scoreDupeMulti = 2.3f;
+  float scoreDupeMulti = kBaseRate;
   df::TextLabel* scoreText = nullptr;
   Bird* bs = nullptr;
   df::TextLabel* highscoreText = nullptr;

@@ -1,0 +1,14 @@
+#include "scenery/ScriptPART.h"
+
+#include "platform/GameObject.h"
+
+namespace deepfall {
+
+void ScriptPART::onActivate() { start(ghostSparkLength()); }
+
+df::Sequence ScriptPART::ghostSparkLength() {
+  co_await df::waitSeconds(kShowSeconds);
+  gameObject().setActive(false);
+}
+
+}  // namespace deepfall

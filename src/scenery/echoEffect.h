@@ -11,6 +11,7 @@ class echoEffect : public df::Component {
   explicit echoEffect(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "echoEffect"; }
   void describe(df::FieldList& f) override;
+  void onUpdate() override;
 
   float timeBtwSpawns = 0;
   float startTimeBtwSpawns = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Scene.h"
+#include "platform/Sequence.h"
 
 namespace deepfall {
 
@@ -14,6 +15,13 @@ class CoinSpawner : public df::Component {
   explicit CoinSpawner(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "CoinSpawner"; }
   void describe(df::FieldList& f) override;
+
+  void onStart() override;
+
+  // The tutorial's collecting step asks for its coins; only the first call counts.
+  void Tut();
+  df::Sequence SpawnCoins();
+  df::Sequence TutCoins();
 
   df::Template coinB;
   GameController* gm = nullptr;

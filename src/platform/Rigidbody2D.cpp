@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Scene.h"
+#include "platform/Time.h"
 
 namespace df {
 
@@ -22,6 +23,11 @@ Vec2 Rigidbody2D::velocity() const { return body_ ? scene().physics().bodyVeloci
 void Rigidbody2D::setVelocity(Vec2 v) {
   velocity_ = v;
   if (body_) scene().physics().setBodyVelocity(*this, v);
+}
+
+void Rigidbody2D::addForce(Vec2 force) {
+  if (type_ != BodyType::Dynamic) return;
+  setVelocity(velocity() + force * (Time::kPhysicsStep / mass_));
 }
 
 void Rigidbody2D::setGravityScale(float scale) {

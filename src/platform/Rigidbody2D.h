@@ -16,6 +16,9 @@ class Rigidbody2D : public Component {
   void setBodyType(BodyType type);
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
+  // A force (mass × units per second squared) acting through one physics step; only a dynamic body
+  // responds. A one-off call is thus a push of force × step / mass.
+  void addForce(Vec2 force);
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float scale);
   bool freezeRotation() const { return freezeRotation_; }

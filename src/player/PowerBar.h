@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Sequence.h"
 
 namespace df {
 class Animator;
@@ -12,7 +13,8 @@ namespace deepfall {
 
 class Bird;
 
-// The power meter: coins, hearts and smashed hazards fill it; a full meter allows a smash.
+// The power meter: coins, hearts and smashed hazards fill it; a full meter allows a smash, which
+// drains it again.
 class PowerBar : public df::Component {
  public:
   explicit PowerBar(df::GameObject& owner) : Component(owner) {}
@@ -20,6 +22,19 @@ class PowerBar : public df::Component {
   void describe(df::FieldList& f) override;
 
   void onStart() override;
+  void onUpdate() override;
+
+  // The ready state: the meter shows full and flashes.
+  void doit();
+  // The revive's free smash counts as ready.
+  void doitRevive();
+  void RevivePowerEndStuff();
+  // A biome change holds the drain for a moment.
+  void PausePower();
+
+  df::Sequence FreeBoostTime();
+  df::Sequence pausePower();
+  df::Sequence revPTimer();
 
   df::AudioSource* source = nullptr;
   df::GameObject* Voosh = nullptr;
@@ -46,6 +61,11 @@ class PowerBar : public df::Component {
  public:
   df::UIImage* image = nullptr;
   bool reviveP = false;
+
+ private:
+  void SetReadyEffects(bool on);
+  void ShowFill();
+  void SmashEnded();
 };
 
 }  // namespace deepfall

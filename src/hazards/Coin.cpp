@@ -1,0 +1,80 @@
+#include "hazards/Coin.h"
+
+#include "gameflow/ShownFields.h"
+#include "platform/Animator.h"
+#include "platform/CircleCollider2D.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "player/PowerBar.h"
+
+namespace deepfall {
+
+namespace {
+constexpr const char* kCoinTag = "Bronze Coin";
+constexpr const char* kHeartTag = "Heart";
+// What a coin or a heart adds to the meter.
+constexpr float kValue = 0.12f;
+// An untouched coin is gone after this long; a collected one once it has flown in.
+constexpr double kLifetime = 7;
+constexpr double kCollectedLifetime = 1;
+// The push a new coin gets: sideways in [-25, 25), upward in [100, 200).
+constexpr int kPushSideMin = -25, kPushSideMax = 25;
+constexpr int kPushUpMin = 100, kPushUpMax = 200;
+// A collected coin closes in on the character by this much each frame, however long the frame.
+constexpr float kFlyStep = 0.4f;
+}  // namespace
+
+void Coin::onCreate() {
+  if (gameObject().compareTag(kCoinTag) || gameObject().compareTag(kHeartTag)) Cvalue = kValue;
+}
+
+void Coin::onStart() {
+  if (gameObject().compareTag(kCoinTag)) {
+    scene().destroy(gameObject(), kLifetime);
+    df::Random& random = engine().random();
+    const int side = random.range(kPushSideMin, kPushSideMax);
+    const int up = random.range(kPushUpMin, kPushUpMax);
+    if (rb) rb->addForce({static_cast<float>(side), static_cast<float>(up)});
+  }
+  col = gameObject().get<df::CircleCollider2D>();
+  bs = scene().findWithTag("Player");
+}
+
+// The character's own reaction (sound, soul, healing) is its business; this only feeds the meter.
+void Coin::onTriggerEnter(df::Collider2D& other) {
+  if (!other.gameObject().compareTag("Player")) return;
+  if (gameObject().compareTag(kCoinTag)) {
+    scene().destroy(gameObject(), kCollectedLifetime);
+    moveToPBar = true;
+    // Collected once, though it keeps flying into the character. A coin placed on the character
+    // is touched at the physics step before its first frame, so its collider may not be known yet.
+    if (!col) col = gameObject().get<df::CircleCollider2D>();
+    if (col) col->setEnabled(false);
+    PowerBar::power += Cvalue;
+  } else if (gameObject().compareTag(kHeartTag)) {
+    PowerBar::power += Cvalue;
+  }
+}
+
+void Coin::onUpdate() {
+  if (!moveToPBar || !gameObject().compareTag(kCoinTag)) return;
+  if (bs && !bs->destroyed()) {
+    const df::Vec3 from = transform().position();
+    const df::Vec3 to = bs->transform().position();
+    const df::Vec2 gap{to.x - from.x, to.y - from.y};
+    const float distance = gap.magnitude();
+    const df::Vec2 step = distance <= kFlyStep ? gap : gap * (kFlyStep / distance);
+    transform().setPosition({from.x + step.x, from.y + step.y, 0});
+  }
+  if (FadeAnim) FadeAnim->setTrigger("FadeTrig");
+}
+
+void Coin::describe(df::FieldList& f) {
+  f.add("Cvalue", Cvalue);
+  f.add("moveToPBar", moveToPBar);
+}
+
+}  // namespace deepfall

@@ -1,6 +1,45 @@
 #include "hazards/CameraShaker.h"
 
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Transform.h"
+
 namespace deepfall {
+
+namespace {
+constexpr double kStepInterval = 0.005;
+}
+
+void CameraShaker::ShakeIt() {
+  if (!mainCamera) {
+    engine().log().write("CameraShaker on '" + gameObject().name() + "': mainCamera is not set; no shake");
+    return;
+  }
+  mainCamera->transform().localPosition = kRestPosition;
+  cameraInitialPosition = kRestPosition;
+  invokeRepeating("StartCameraShaking", 0, kStepInterval, [this] { StartCameraShaking(); });
+  invoke("stopCameraShaking", shakeTime, [this] { stopCameraShaking(); });
+}
+
+void CameraShaker::StartCameraShaking() {
+  if (!mainCamera) return;
+  df::Random& random = engine().random();
+  const float r1 = random.range(0.0f, 1.0f);
+  const float r2 = random.range(0.0f, 1.0f);
+  df::Transform& t = mainCamera->transform();
+  df::Vec3 p = t.position();
+  p.x += r1 * 2 * shakeMagnitude - shakeMagnitude;
+  p.y += r2 * 2 * shakeMagnitude - shakeMagnitude;
+  t.setPosition(p);
+}
+
+void CameraShaker::stopCameraShaking() {
+  cancelInvoke("StartCameraShaking");
+  if (mainCamera) mainCamera->transform().localPosition = cameraInitialPosition;
+}
 
 void CameraShaker::describe(df::FieldList& f) {
   f.add("cameraInitialPosition", cameraInitialPosition);

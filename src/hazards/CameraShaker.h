@@ -16,6 +16,16 @@ class CameraShaker : public df::Component {
   const char* className() const override { return "CameraShaker"; }
   void describe(df::FieldList& f) override;
 
+  // Puts the camera at its rest position and shakes it for `shakeTime` seconds.
+  void ShakeIt();
+  // One step of the shake: a small random nudge on x and y, adding up over the shake.
+  void StartCameraShaking();
+  // Ends every running shake and puts the camera back at rest.
+  void stopCameraShaking();
+
+  // The camera's rest position over the shaft.
+  static constexpr df::Vec3 kRestPosition{2.97f, -6.2f, -7.5f};
+
  private:
   df::Vec3 cameraInitialPosition{};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Sequence.h"
 
 namespace deepfall {
 
@@ -17,6 +18,16 @@ class shake : public df::Component {
   const char* className() const override { return "shake"; }
   void describe(df::FieldList& f) override;
 
+  void onStart() override;
+  void onUpdate() override;
+
+  // Keeps the pursuer held at the top for the opening of the scene.
+  df::Sequence rollStart();
+  // After a stretch of holding at the top, the pursuer stays up there.
+  df::Sequence rollWait();
+  // Lets the pursuer go again after a hold.
+  df::Sequence rollAgain();
+
   // Switches off the hazard destroyer (child 2).
   void DisableHazardDestoyer();
 
@@ -29,6 +40,11 @@ class shake : public df::Component {
   df::GameObject* rock = nullptr;
   bool deathStrike = false;
   PauseMenu* pause = nullptr;
+
+ private:
+  float height() const;
+  // Moves the pursuer by `dy` in world y, keeping its world x, at depth 0.
+  void moveBy(float dy);
 };
 
 }  // namespace deepfall

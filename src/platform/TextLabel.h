@@ -13,7 +13,7 @@ class TextLabel : public Component {
   explicit TextLabel(GameObject& owner, std::string text = {}) : Component(owner), text_(std::move(text)) {}
   const std::string& text() const { return text_; }
   void setText(std::string text);
-  int fontSize = 48;
+  float fontSize = 48;
   Color color{};
   Vec2 size{400, 100};  // pixels of the reference screen
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "platform/Component.h"
+#include "platform/Sequence.h"
 
 namespace df {
 class AudioSource;
@@ -20,6 +23,25 @@ class DeathMenu : public df::Component {
   void describe(df::FieldList& f) override;
 
   void onStart() override;
+
+  // Opens the menu at the end of a run that reached `scoreDupe` metres.
+  void ToggleEndMenu(float scoreDupe);
+  // Starts the new-best celebration.
+  void EnableHighScoreText();
+  df::Sequence DelayHighScoreStuff();
+  // Reveal the exit buttons, after 3 s or at once.
+  df::Sequence delayButtons();
+  void activateButtons();
+
+  void AddToAdCounterOnDeath();
+  void NeverRate();
+  void RedirectToRate();
+  void Restart();
+  void ToMenu();
+  // Loads the game scene again (a quick restart).
+  void LoadScene();
+  // Goes back to the main menu.
+  void LoadMenuScene();
 
   Score* sc = nullptr;
   GameController* gc = nullptr;
@@ -41,6 +63,14 @@ class DeathMenu : public df::Component {
   bool didHighScore = false;
   bool isRestart = false;
   df::GameObject* RatePopupObj = nullptr;
+
+  // The game's own page in the app store, opened from the rate prompt.
+  std::string storeLink;
+
+ private:
+  // Sets the phrase for a run of `metres`.
+  void choosePhrase(float metres);
+  void showButtons();
 };
 
 }  // namespace deepfall

@@ -1,0 +1,272 @@
+// The pursuer above the character and the camera shake, through the real game scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GameSceneRun.h"
+#include "gameflow/GameController.h"
+#include "hazards/CameraShaker.h"
+#include "hazards/shake.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "platform/Transform.h"
+#include "player/Bird.h"
+#include "ui/PauseMenu.h"
+
+namespace {
+
+using scenetest::GameSceneRun;
+
+constexpr float kTolerance = 1e-4f;
+
+// Writes down every lethal contact that reaches the character.
+class LethalProbe : public df::Component {
+ public:
+  using Component::Component;
+  void onContactBegin(const df::Contact& c) override {
+    if (c.other && c.other->compareTag("Hazard2")) ++lethalContacts;
+  }
+  int lethalContacts = 0;
+};
+
+// The pursuer, the character and the controller of one game scene.
+struct Pursuit {
+  GameSceneRun run;
+  deepfall::shake& pursuer = run.get<deepfall::shake>();
+  deepfall::Bird& bird = run.get<deepfall::Bird>();
+  deepfall::GameController& gc = run.get<deepfall::GameController>();
+  deepfall::PauseMenu& pause = run.get<deepfall::PauseMenu>();
+
+  float& height() { return pursuer.transform().localPosition.y; }
+  float spin() { return pursuer.rock->transform().localRotation; }
+  // Keeps hazards from hitting the character, so that only the test moves its flags.
+  void untouchable() {
+    for (const auto& c : bird.gameObject().components())
+      if (auto* collider = dynamic_cast<df::Collider2D*>(c.get())) collider->setEnabled(false);
+  }
+};
+
+enum class Held { No, Pressed, Smash };
+
+struct FreeCase {
+  const char* name;
+  float start;  // height
+  int biome;
+  bool tutorial;
+  Held held;
+  bool holdRock;
+  bool paused;
+  float timeScale;
+  float rockX;  // the rock's offset to the right of the pursuer, which sits at world x 3
+  float step;   // expected change of height per frame; speed is added to descents (see below)
+  bool creepAddsSpeed;
+  bool spins;
+};
+
+class PursuerFree : public testing::TestWithParam<FreeCase> {};
+
+TEST_P(PursuerFree, MovesByItsPerFrameStep) {
+  const FreeCase& c = GetParam();
+  Pursuit p;
+  p.height() = c.start;
+  p.pursuer.rock->transform().localPosition.x = c.rockX;
+  const float startSpin = p.spin();
+  const int frames = 10;
+  p.run.frames(frames, [&] {
+    p.gc.scene = c.biome;
+    p.gc.tutRunning = c.tutorial;
+    p.bird.pressed = c.held == Held::Pressed;
+    p.bird.Ppressed = c.held == Held::Smash;
+    p.bird.recentStrike = false;
+    p.pursuer.holdRock = c.holdRock;
+    p.pause.paused = c.paused;
+    p.run.engine().time().timeScale = c.timeScale;
+  });
+  const float step = c.step - (c.creepAddsSpeed ? p.pursuer.speed : 0);
+  EXPECT_NEAR(p.height(), c.start + frames * step, kTolerance);
+  EXPECT_FLOAT_EQ(p.spin() - startSpin, c.spins ? frames * p.pursuer.rotSpeed : 0);
+  EXPECT_FLOAT_EQ(p.pursuer.transform().position().x, 3);
+  EXPECT_EQ(p.pursuer.transform().position().z, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pursuer, PursuerFree,
+    testing::Values(
+        // name, start, biome, tutorial, held, holdRock, paused, timeScale, rockX, step, +speed, spins
+        FreeCase{"StaysBeforeTheFirstBiome", 10, 0, false, Held::No, false, false, 1, 0, 0, false, true},
+        FreeCase{"CreepsInTheFirstBiome", 10, 1, false, Held::No, false, false, 1, 0, -0.005f, true, true},
+        FreeCase{"CreepsFasterLater", 10, 2, false, Held::No, false, false, 1, 0, -0.01f, true, true},
+        FreeCase{"CreepsFasterInTheLastBiome", 10, 5, false, Held::No, false, false, 1, 0, -0.01f, true, true},
+        FreeCase{"StaysDuringTheTutorial", 10, 2, true, Held::No, false, false, 1, 0, 0, false, true},
+        FreeCase{"ClimbsWhileHeldInTheTutorial", 10, 2, true, Held::Pressed, false, false, 1, 0, 0.02f, false, true},
+        FreeCase{"ClimbsDuringASmash", 10, 2, false, Held::Smash, false, false, 1, 0, 0.02f, false, true},
+        FreeCase{"HeldAboveTheTopStopsRockToo", 17, 2, false, Held::Pressed, false, false, 1, 0, 0, false, false},
+        FreeCase{"HeldAtTheTopWhileHoldingStops", 16.2f, 2, false, Held::Pressed, true, false, 1, 0, 0, false, false},
+        FreeCase{"HeldAtTheTopStartsTheStayAndSpins", 16.2f, 2, false, Held::Pressed, false, false, 1, 0, 0, false,
+                 true},
+        FreeCase{"PausedStaysButSpins", 10, 2, false, Held::No, false, true, 1, 0, 0, false, true},
+        FreeCase{"PausedAtTimeScaleZeroDoesNotSpin", 10, 2, false, Held::No, false, true, 0, 0, 0, false, false},
+        FreeCase{"RockAtTheMiddleSpins", 10, 1, false, Held::No, false, false, 1, 0, -0.005f, true, true},
+        FreeCase{"RockRightOfTheMiddleDoesNotSpin", 10, 1, false, Held::No, false, false, 1, 0.01f, -0.005f, true,
+                 false}),
+    [](const testing::TestParamInfo<FreeCase>& i) { return std::string(i.param.name); });
+
+TEST(PursuerHold, HeldAtTheTopForTheOpeningThenStaysUpAfterAStretchOfHolding) {
+  Pursuit p;
+  p.untouchable();
+  auto hold = [&] { p.bird.pressed = true; };
+  ASSERT_TRUE(p.pursuer.holdRock);  // from the first frame
+
+  // It climbs just above the top once, then stands still with its rock.
+  p.run.frame(hold);
+  EXPECT_NEAR(p.height(), 16.02f, kTolerance);
+  const float spinAtTop = p.spin();
+  p.run.gameSeconds(5, hold);
+  EXPECT_NEAR(p.height(), 16.02f, kTolerance);
+  EXPECT_EQ(p.spin(), spinAtTop);
+  EXPECT_TRUE(p.pursuer.holdRock);
+
+  // The opening's hold ends at 12 s; holding at the top now spins the rock until, 4 s on, the stay begins.
+  p.run.gameSeconds(12.05 - p.run.engine().time().time, hold);
+  EXPECT_FALSE(p.pursuer.holdRock);
+  p.run.frame(hold);
+  EXPECT_GT(p.spin(), spinAtTop);
+  p.run.gameSeconds(3.8, hold);
+  EXPECT_FALSE(p.pursuer.holdRock);
+  p.run.gameSeconds(0.4, hold);
+  EXPECT_TRUE(p.pursuer.holdRock);
+  const float spinWhenHeld = p.spin();
+  p.run.frames(5, hold);
+  EXPECT_EQ(p.spin(), spinWhenHeld);
+  EXPECT_NEAR(p.height(), 16.02f, kTolerance);
+}
+
+struct StrikeCase {
+  const char* name;
+  float start;
+  bool paused;
+  float after;  // height after one frame
+};
+
+class PursuerStrike : public testing::TestWithParam<StrikeCase> {};
+
+TEST_P(PursuerStrike, DropsCloserAfterAHit) {
+  const StrikeCase& c = GetParam();
+  Pursuit p;
+  p.height() = c.start;
+  p.run.frame([&] {
+    p.bird.recentStrike = true;
+    p.bird.pressed = true;  // a hold does not lift it while it closes in
+    p.gc.scene = 2;
+    p.gc.tutRunning = false;
+    p.pause.paused = c.paused;
+  });
+  EXPECT_NEAR(p.height(), c.after, kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pursuer, PursuerStrike,
+                         testing::Values(StrikeCase{"HighDropsFast", 14, false, 13.97f},
+                                         StrikeCase{"ExactlyAtTheMarkTakesBothSteps", 12.4f, false, 12.365f},
+                                         StrikeCase{"CrossingTheMarkTakesBothSteps", 12.41f, false, 12.375f},
+                                         StrikeCase{"BelowTheMarkCreeps", 12, false, 11.995f},
+                                         StrikeCase{"PausedStays", 14, true, 14}),
+                         [](const testing::TestParamInfo<StrikeCase>& i) { return std::string(i.param.name); });
+
+TEST(PursuerDeath, ComesDownThroughTheCharacterAndStopsJustBelowTheFloor) {
+  Pursuit p;
+  auto& probe = p.bird.gameObject().add<LethalProbe>();
+  df::GameObject& destroyer = p.pursuer.gameObject().child(2);
+  ASSERT_FALSE(destroyer.activeSelf());
+  const float start = p.height();
+
+  // Paused, it waits with its destroyer off.
+  p.pursuer.deathStrike = true;
+  p.run.frames(3, [&] { p.pause.paused = true; });
+  EXPECT_EQ(p.height(), start);
+  EXPECT_FALSE(destroyer.activeSelf());
+
+  p.pause.paused = false;
+  p.run.frame();
+  EXPECT_TRUE(destroyer.activeSelf());
+  EXPECT_NEAR(p.height(), start - 0.14f, kTolerance);
+  p.run.frames(400);
+  // 0.14 steps from 16: the first height below -7 is -7.1.
+  EXPECT_NEAR(p.height(), -7.1f, 1e-3f);
+  EXPECT_GE(probe.lethalContacts, 1);
+  EXPECT_TRUE(destroyer.activeSelf());
+
+  p.pursuer.DisableHazardDestoyer();
+  EXPECT_FALSE(destroyer.activeSelf());
+}
+
+// The main camera and its shaker.
+struct Shaking {
+  GameSceneRun run;
+  deepfall::CameraShaker& shaker = run.get<deepfall::CameraShaker>();
+  df::Transform& camera() { return shaker.mainCamera->transform(); }
+  df::Vec3 rest = deepfall::CameraShaker::kRestPosition;
+};
+
+TEST(PursuerCameraShake, EachStepNudgesByAtMostTheMagnitudeAndStepsAddUp) {
+  Shaking s;
+  s.camera().localPosition = s.rest;
+  const float m = s.shaker.shakeMagnitude;
+  float largest = 0;
+  for (int i = 0; i < 200; ++i) {
+    const df::Vec3 before = s.camera().position();
+    const auto draws = s.run.engine().random().draws();
+    s.shaker.StartCameraShaking();
+    const df::Vec3 after = s.camera().position();
+    ASSERT_EQ(s.run.engine().random().draws(), draws + 2);
+    ASSERT_LE(std::fabs(after.x - before.x), m * 1.0001f) << "step " << i;
+    ASSERT_LE(std::fabs(after.y - before.y), m * 1.0001f) << "step " << i;
+    ASSERT_EQ(after.z, before.z);
+    largest = std::max({largest, std::fabs(after.x - s.rest.x), std::fabs(after.y - s.rest.y)});
+  }
+  // Offsets add up from step to step rather than starting over from the rest position.
+  EXPECT_GT(largest, m);
+}
+
+TEST(PursuerCameraShake, ShakesFromTheRestPositionAndReturnsThere) {
+  Shaking s;
+  s.camera().localPosition = {5, 1, -3};
+  const auto draws = s.run.engine().random().draws();
+  s.shaker.ShakeIt();
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+  EXPECT_TRUE(s.shaker.isInvoking("StartCameraShaking"));
+
+  s.run.frame();
+  EXPECT_NE(s.camera().localPosition, s.rest);
+  EXPECT_GT(s.run.engine().random().draws(), draws);
+  s.run.gameSeconds(0.06);
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+  EXPECT_FALSE(s.shaker.isInvoking("StartCameraShaking"));
+  EXPECT_FALSE(s.shaker.isInvoking("stopCameraShaking"));
+}
+
+TEST(PursuerCameraShake, TheFirstStopEndsEveryShake) {
+  Shaking s;
+  s.shaker.shakeTime = 0.1f;
+  const double t0 = s.run.engine().time().time;
+  s.shaker.ShakeIt();
+  s.run.frames(2);
+  s.shaker.ShakeIt();  // a second hit during the shake: another schedule, its own stop later
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+
+  s.run.gameSeconds(t0 + 0.105 - s.run.engine().time().time);
+  EXPECT_FALSE(s.shaker.isInvoking("StartCameraShaking"));
+  EXPECT_TRUE(s.shaker.isInvoking("stopCameraShaking"));
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+  s.run.frame();
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+  s.run.gameSeconds(0.05);
+  EXPECT_FALSE(s.shaker.isInvoking("stopCameraShaking"));
+  EXPECT_EQ(s.camera().localPosition, s.rest);
+}
+
+}  // namespace

@@ -44,10 +44,24 @@ class GameController : public df::Component {
 
   // Wave cycle.
   df::Sequence SpawnWaves();
+  // Starts a further wave cycle; the smash that ends the tutorial calls it.
+  void StartWaves();
+  // Chooses the next biome and the internal score at which the change comes.
+  void SelectSceneAndWhen();
+  // Takes one hazard from the pool, places and activates it: a side spike for a size-0 rock in
+  // the hell biomes, else a spike wall in a wall wave or a rock in a rock wave.
+  void BigBoySettings(bool isSpike);
+
+  // Biome changes.
+  df::Sequence recentSceneChange();
+  // Shows the background chosen at the last change, once the old one has left.
+  void TurnOnWall();
 
   // Adverts.
   void WaitVEMOInitialize();
   df::Sequence DelayInterInit();
+  // Leaves a finished run through the end-of-run menu's exit, once per load.
+  void ShowAd();
 
   // Other components (set in the scene, except `sc`).
   Bird* bs = nullptr;
@@ -184,6 +198,11 @@ class GameController : public df::Component {
 
   void HighScoreCheck();
   void SpeedRamps();
+  // The next wave's kind and size, from `rand` and the biome.
+  void RandomType();
+  // The pause between the items of the current wave kind in this biome.
+  void RandomSpawn();
+  df::GameObject* biomeBackground(int biome) const;
   // The tutorial's per-frame step machine; runs while `tutRunning`.
   void TutorialSteps();
 };

@@ -4,6 +4,7 @@
 #include "platform/AdService.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "ui/DeathMenu.h"
 
 namespace deepfall {
 
@@ -21,5 +22,14 @@ void GameController::WaitVEMOInitialize() {
 }
 
 df::Sequence GameController::DelayInterInit() { co_await df::waitRealSeconds(1); }
+
+void GameController::ShowAd() {
+  if (alreadyPressedMenu) return;  // the first exit pressed wins
+  if (deathMenu && deathMenu->isRestart)
+    deathMenu->LoadScene();
+  else if (deathMenu)
+    deathMenu->LoadMenuScene();
+  alreadyPressedMenu = true;
+}
 
 }  // namespace deepfall

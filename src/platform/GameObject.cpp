@@ -45,6 +45,19 @@ void GameObject::setParent(GameObject* parent) {
   if (!scene_.building()) refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+std::size_t GameObject::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& list = parent_->children_;
+  return static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void GameObject::setSiblingIndex(std::size_t index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  std::erase(list, this);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), this);
+}
+
 // Brings the subtree's active-in-hierarchy state up to date and runs the hooks that the change
 // calls for: creation and activation going up, deactivation (which ends timed sequences) going down.
 void GameObject::refreshHierarchy(bool parentActive) {

@@ -42,6 +42,11 @@ class GameObject {
   std::size_t childCount() const { return children_.size(); }
   GameObject& child(std::size_t index) const { return *children_.at(index); }
   const std::vector<GameObject*>& children() const { return children_; }
+  // This object's place among its parent's children, counted from 0; 0 for a root.
+  std::size_t siblingIndex() const;
+  // Moves this object to `index` among its parent's children; an index past the end means the
+  // last place. A root keeps its place.
+  void setSiblingIndex(std::size_t index);
 
   // Adds a component; its hooks run when the object is first active in a built scene.
   template <class T, class... Args>

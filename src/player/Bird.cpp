@@ -47,6 +47,12 @@ df::Sequence Bird::introLoad() {
   if (face) face->setSprite(idleSprite);
 }
 
+df::GameObject* Bird::visualPart(std::size_t index) const {
+  if (gameObject().childCount() == 0) return nullptr;
+  df::GameObject& visual = gameObject().child(0);
+  return index < visual.childCount() ? &visual.child(index) : nullptr;
+}
+
 void Bird::describe(df::FieldList& f) {
   f.add("PlayerDead", PlayerDead);
   f.add("intro", intro);
@@ -81,6 +87,11 @@ void Bird::describe(df::FieldList& f) {
   f.add("cameraIncrementerRatePerSecond", cameraIncrementerRatePerSecond);
   f.add("wooshCounter", wooshCounter);
   showObject(f, "mainCamera", mainCamera);
+  // The dash trail: whether it is drawing.
+  f.show("echo", [this]() -> df::ShownValue {
+    if (!echo) return std::monostate{};
+    return echo->enabled();
+  });
   showSource(f, "source", source);
   showSource(f, "source2", source2);
   showSource(f, "source3", source3);

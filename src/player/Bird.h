@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/Component.h"
@@ -105,6 +106,7 @@ class Bird : public df::Component {
   bool preventDoublePower = false;
 
  private:
+  double doubleTapOpenedAt_ = 0;  // game time at which the double-tap window last opened
   bool preventDash = false;
   bool fastPoostStart = false;
   bool whispDestoryOn = false;
@@ -198,6 +200,11 @@ class Bird : public df::Component {
   void DeathStep();
   void ZoomOut();
   void Steer();
+
+  // A child of the visual root by its place (3 smash, 4 boost, 5 body, 7 hold-start), or null.
+  df::GameObject* visualPart(std::size_t index) const;
+  // Both dashes: `moving` is the flag the physics step reads, `mirrored` flips the side sprite.
+  df::Sequence Dash(bool& moving, bool mirrored);
 };
 
 }  // namespace deepfall

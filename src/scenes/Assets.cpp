@@ -105,6 +105,43 @@ df::AudioClip burst(std::string name, float seconds, std::uint32_t seed, float v
                [=](float, float progress) mutable { return noise(state) * volume * std::exp(-decay * progress); });
 }
 
+// Rocks: the cracked look, a look per biome drawn over the rock, and the debris of a smash.
+// Spike walls: a bar far wider than the shaft with spikes on top and an opening 1.5 wide,
+// 3.35 right of its centre (32 units at 8 pixels a unit). Side spikes: one tooth.
+void registerHazardSprites(df::Resources& res) {
+  res.addSprite(paint("rockCrack", 16, 16, 16, [](float u, float v) {
+    if (!inCircle(u, v, 0, 0, 0.9f)) return kClear;
+    bool crack = std::abs(u - 0.4f * std::sin(v * 5)) < 0.07f || std::abs(v + 0.3f - u * 0.5f) < 0.05f;
+    return crack ? rgba(40, 35, 30) : rgba(120, 110, 100);
+  }));
+  auto speckles = [&res](std::string name, std::uint32_t colour) {
+    res.addSprite(paint(std::move(name), 16, 16, 16, [=](float u, float v) {
+      bool speck = inCircle(u, v, -0.35f, -0.3f, 0.15f) || inCircle(u, v, 0.3f, 0.35f, 0.12f) ||
+                   inCircle(u, v, 0.4f, -0.25f, 0.1f);
+      return speck ? colour : kClear;
+    }));
+  };
+  speckles("rockPlainLook", rgba(150, 140, 130));
+  speckles("rockCaveLook", rgba(90, 120, 80));
+  speckles("rockEarthLook", rgba(170, 110, 60));
+  speckles("rockHellLook", rgba(200, 40, 40));
+  res.addSprite(paint("rockDebris", 16, 16, 16, [](float u, float v) {
+    bool chip = inCircle(u, v, -0.6f, -0.5f, 0.15f) || inCircle(u, v, 0.55f, -0.4f, 0.18f) ||
+                inCircle(u, v, -0.4f, 0.6f, 0.16f) || inCircle(u, v, 0.5f, 0.55f, 0.14f);
+    return chip ? rgba(120, 110, 100) : kClear;
+  }));
+  res.addSprite(paint("wallOb", 256, 8, 8, [](float u, float v) {
+    float x = u * 16, y = -v * 0.5f;
+    if (x > 2.6f && x < 4.1f) return kClear;
+    if (std::abs(y) < 0.3f) return rgba(150, 150, 160);
+    float tooth = 0.25f - std::abs(std::fmod(x + 16, 0.5f) - 0.25f);
+    return (y >= 0.3f && y - 0.3f < tooth * 0.8f) ? rgba(200, 200, 210) : kClear;
+  }));
+  res.addSprite(paint("sideSpike", 16, 16, 16, [](float u, float v) {
+    return std::abs(u) < 0.8f * (v + 1) / 2 ? rgba(190, 190, 200) : kClear;
+  }));
+}
+
 void registerSprites(df::Resources& res) {
   res.addSprite(face("GRIMLET_FACE_SMILE", [](float u, float v) {
     return eyes(u, v, 0.12f) || (v > 0.25f && v < 0.4f && std::abs(u) < 0.4f - (v - 0.25f));
@@ -150,6 +187,7 @@ void registerSprites(df::Resources& res) {
   }));
   res.addSprite(solid("powerBarFill", rgba(90, 200, 255), rgba(40, 120, 220), 8, 64));
   res.addSprite(solid("whiteFlash", rgba(255, 255, 255), rgba(255, 255, 255), 4, 4));
+  registerHazardSprites(res);
 }
 
 void registerClips(df::Resources& res) {
@@ -167,6 +205,8 @@ void registerClips(df::Resources& res) {
   res.addClip(tone("confettiSound", 0.5f, 520, 1040));
   res.addClip(tone("clickClips0", 0.05f, 1500, 1500, 0.4f));
   res.addClip(tone("clickClips1", 0.08f, 900, 700, 0.4f));
+  // Smashed rocks and walls.
+  for (int i = 0; i < 3; ++i) res.addClip(burst("explo" + std::to_string(i), 0.4f + 0.1f * i, 30u + i, 0.8f, 5));
 }
 
 }  // namespace

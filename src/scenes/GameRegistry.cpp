@@ -1,6 +1,7 @@
 #include "scenes/GameRegistry.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hazards/ObjectPooler.h"
@@ -8,9 +9,12 @@
 #include "player/PowerBar.h"
 #include "scenes/Assets.h"
 #include "scenes/GameScene.h"
+#include "scenes/LevelAsset.h"
 #include "scenes/MenuScene.h"
+#include "ui/DeathMenu.h"
 #include "ui/MainMenu.h"
 #include "ui/PauseMenu.h"
+#include "ui/SettingsMenu.h"
 
 namespace deepfall {
 
@@ -52,6 +56,43 @@ df::GameRegistry gameRegistry() {
     return {};
   };
 
+  r.calls["SettingsMenu.ShowLeaderboard"] = [](df::Engine& engine,
+                                               const std::vector<std::string>& args) -> std::string {
+    if (std::string bad = noArguments("SettingsMenu.ShowLeaderboard", args); !bad.empty()) return bad;
+    SettingsMenu* settings = live<SettingsMenu>(engine);
+    if (!settings) return "SettingsMenu.ShowLeaderboard: the settings menu is not in the active scene";
+    settings->ShowLeaderboard();
+    return {};
+  };
+
+  // The end-of-run menu's controls. The rate prompt's answers also close the prompt, as its controls do.
+  const std::pair<const char*, void (*)(DeathMenu&)> deathMenuCalls[] = {
+      {"DeathMenu.Restart", [](DeathMenu& m) { m.Restart(); }},
+      {"DeathMenu.ToMenu", [](DeathMenu& m) { m.ToMenu(); }},
+      {"DeathMenu.NeverRate",
+       [](DeathMenu& m) {
+         m.NeverRate();
+         if (m.RatePopupObj) m.RatePopupObj->setActive(false);
+       }},
+      {"DeathMenu.RedirectToRate",
+       [](DeathMenu& m) {
+         m.RedirectToRate();
+         if (m.RatePopupObj) m.RatePopupObj->setActive(false);
+       }},
+      {"DeathMenu.activateButtons", [](DeathMenu& m) { m.activateButtons(); }},
+      {"DeathMenu.delayButtons", [](DeathMenu& m) { m.start(m.delayButtons()); }},
+  };
+  for (const auto& [name, op] : deathMenuCalls) {
+    r.calls[name] = [name = std::string(name), op = op](df::Engine& engine,
+                                                        const std::vector<std::string>& args) -> std::string {
+      if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+      DeathMenu* menu = live<DeathMenu>(engine);
+      if (!menu) return name + ": the end-of-run menu is not in the active scene";
+      op(*menu);
+      return {};
+    };
+  }
+
   r.statics.push_back([](df::FieldList& f) {
     f.add("PowerBar.power", PowerBar::power);
     f.add("PauseMenu.GameIsPaused", PauseMenu::GameIsPaused);
@@ -63,6 +104,7 @@ df::GameRegistry gameRegistry() {
   r.setup = [](df::Engine& engine) {
     resetStatics();
     registerAssets(engine);
+    registerLevelAsset(engine);
   };
   return r;
 }

@@ -1,16 +1,21 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "gameflow/GameController.h"
 #include "hazards/CameraShaker.h"
+#include "hazards/Coin.h"
 #include "hazards/CoinSpawner.h"
+#include "hazards/DestroyHazardBox.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/shake.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/CircleCollider2D.h"
 #include "platform/DistanceJoint2D.h"
@@ -29,8 +34,10 @@
 #include "player/Bird.h"
 #include "player/PowerBar.h"
 #include "scenery/Ground.h"
+#include "scenery/ScriptPART.h"
 #include "scenery/caveBgMovement.h"
 #include "scenery/echoEffect.h"
+#include "scenes/HazardTemplates.h"
 #include "ui/ClickSound.h"
 #include "ui/DeathMenu.h"
 #include "ui/PauseMenu.h"
@@ -44,7 +51,7 @@ namespace {
 // Interface positions are pixels of the 1080x1920 reference screen from its centre.
 namespace tuning {
 // The camera rests over the middle of the shaft, a little below the character; the shake returns it here.
-constexpr df::Vec3 kCameraRest{2.97f, -6.2f, -7.5f};
+constexpr df::Vec3 kCameraRest = CameraShaker::kRestPosition;
 constexpr float kCameraStartSize = 6.5f;
 // The character's parent: local x 0..6 spans the shaft; the character starts in its middle.
 constexpr df::Vec3 kPlayerParent{0, -4, 0};
@@ -73,15 +80,31 @@ constexpr float kSpeedIncrementer = 0;
 constexpr float kOverallMultiplier = 1;
 // The meter starts empty.
 constexpr float kMaxPower = 0;
+// A collected coin fades while it flies in (game seconds; it is removed after 1 s).
+constexpr float kCoinFade = 0.9f;
+// The white flash fades over the smash's freeze: 0.05 game seconds are a real second there.
+constexpr float kWhiteFlashFade = 0.05f;
+// The ready meter's glow flashes twice a second and the bar breathes once a second.
+constexpr float kReadyFlashPeriod = 0.5f;
+constexpr float kReadyPulsePeriod = 1;
+constexpr float kReadyPulseGrowth = 0.08f;
 // Afterimages of a dash, ten a second.
 constexpr float kEchoInterval = 0.1f;
 // The joint only catches the character if something pushes it far from its place in the shaft.
 constexpr float kJointSlack = 4;
+// Its anchor sits this far above the character's line: the joint keeps a tiny least length, which
+// would stop a character crossing the shaft's middle straight through an anchor on its line.
+constexpr float kJointLift = 1;
 // Pool sizes: enough rocks for the busiest recorded group, a burst of walls, a few spikes and souls.
 constexpr int kPooledRocks = 12;
 constexpr int kPooledWalls = 6;
 constexpr int kPooledSideSpikes = 4;
 constexpr int kPooledSouls = 4;
+// The end-of-run menu's rate prompt opens the game's own store page.
+constexpr const char* kStoreLink = "https://play.google.com/store/apps/details?id=com.deepfall.game";
+// The menu's score pops in, then the exits appear, so that a tap meant for the run does not restart.
+constexpr float kMenuOpenLength = 1.5f;
+constexpr float kMenuPopLength = 0.3f;
 }  // namespace tuning
 
 // Sorting orders: backgrounds behind the ground, behind hazards, behind the character.
@@ -127,12 +150,25 @@ const df::AudioClip* clip(df::Scene& s, const std::string& name) { return s.engi
 
 // Templates.
 
+// A coin or a heart: a trigger area on a weightless body, so that a coin's push carries it up the
+// shaft at 2 to 4 units a second; it fades once collected.
 df::GameObject& pickup(df::Scene& s, const char* name, const char* tag, const char* sprite, df::GameObject* parent,
                        df::Vec3 at) {
   df::GameObject& o = make(s, name, parent, at, true, tag);
-  drawn(o, sprite, kHazardOrder, {0.6f, 0.6f, 1});
-  o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
+  auto& art = drawn(o, sprite, kHazardOrder, {0.6f, 0.6f, 1});
+  auto& body = o.add<df::Rigidbody2D>(df::BodyType::Dynamic);
+  body.setGravityScale(0);
+  body.setFreezeRotation(true);
   o.add<df::CircleCollider2D>(0.4f).isTrigger = true;
+  auto& fade = o.add<df::Animator>();
+  fade.addState({.name = "shown"});
+  fade.addState({.name = "fading", .length = tuning::kCoinFade, .animate = [&art](float t) {
+                   art.color.a = 1 - t / tuning::kCoinFade;
+                 }});
+  fade.addTransition({.from = "shown", .to = "fading", .trigger = "FadeTrig"});
+  auto& coin = o.add<Coin>();
+  coin.FadeAnim = &fade;
+  coin.rb = &body;
   return o;
 }
 
@@ -151,52 +187,12 @@ df::Template coinTemplate(const char* name, const char* tag, const char* sprite)
   return [=](df::Scene& s) -> df::GameObject& { return pickup(s, name, tag, sprite, nullptr, {}); };
 }
 
-df::Template flagTemplate() {
-  return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = make(s, "flag", nullptr, {}, true, "Flagpole");
-    drawn(o, "flag", kHazardOrder, {1.5f, 1.5f, 1});
-    // It rises with the world past the character and is gone once far above the view.
-    auto& body = o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
-    body.setVelocity({0, 4});
-    s.destroy(o, 12);
-    return o;
-  };
-}
-
-df::Template rockTemplate(const char* name, const char* tag) {
-  return [=](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = make(s, name, nullptr, {}, true, tag);
-    drawn(o, "rock", kHazardOrder);
-    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
-    o.add<df::CircleCollider2D>(0.45f);
-    return o;
-  };
-}
-
-df::Template wallTemplate() {
-  return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = make(s, "spikeWall", nullptr, {}, true, "Wall Ob");
-    drawn(o, "spikeWall", kHazardOrder, {2, 2, 1});
-    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
-    o.add<df::BoxCollider2D>(df::Vec2{3.6f, 0.8f});
-    return o;
-  };
-}
-
-df::Template sideSpikeTemplate() {
-  return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = make(s, "sideSpike", nullptr, {}, true, "Hazard");
-    drawn(o, "spikeWall", kHazardOrder, {0.8f, 1.2f, 1});
-    o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
-    o.add<df::PolygonCollider2D>(std::vector<df::Vec2>{{-0.5f, -0.3f}, {0.5f, 0}, {-0.5f, 0.3f}});
-    return o;
-  };
-}
-
+// The burst shown where the character gained a soul; it switches itself off.
 df::Template soulTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& o = make(s, "soulEffect", nullptr, {}, true, "Soul Effect");
     o.add<df::ParticleSystem>().main.startColor = {0.6f, 0.9f, 1, 1};
+    o.add<ScriptPART>();
     return o;
   };
 }
@@ -205,7 +201,6 @@ df::Template echoTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& o = make(s, "echo");
     drawn(o, "GRIMLET_SIDE_FINAL", kPlayerOrder - 1).color = {1, 1, 1, 0.4f};
-    s.destroy(o, 0.3);
     return o;
   };
 }
@@ -253,11 +248,14 @@ void buildGameScene(df::Scene& s) {
                           {"dirtbg", "dirtBg", "Untagged"},
                           {"lavabg", "lavaBg", "Untagged"},
                           {"hellbg", "hellBg", "Untagged"}};
+  // The biome backgrounds share a parent; a biome change moves the incoming one to place 4, the
+  // last, so that it lies over the others.
+  df::GameObject& bgHolder = make(s, "bgHolder");
   df::GameObject* backgrounds[4] = {};
   caveBgMovement* movers[4] = {};
   df::Animator* exits[4] = {};
   for (int i = 0; i < 4; ++i) {
-    df::GameObject& bg = make(s, biomes[i].name, nullptr, {3, -6, 0}, false, biomes[i].tag);
+    df::GameObject& bg = make(s, biomes[i].name, &bgHolder, {3, -6, 0}, false, biomes[i].tag);
     drawn(bg, biomes[i].sprite, kBackOrder, screenCover);
     auto& texture = bg.add<df::ScrollingTexture>();
     movers[i] = &bg.add<caveBgMovement>();
@@ -291,15 +289,50 @@ void buildGameScene(df::Scene& s) {
   picture(powerBarObj, "powerBarFill", {40, 600});
   auto& pBarAnim = powerBarObj.add<df::Animator>();
   df::GameObject& rumble = make(s, "source", &powerBarObj);
+  // The rumble sounds from the moment the smash switches it on.
   powerBar.source = &sound(rumble, "powerRumble");
   powerBar.source->loop = true;
+  powerBar.source->playOnAwake = true;
   powerBar.source->setEnabled(false);
+  // The smash's colour over the fill; invisible until a smash drains the meter.
+  auto& smashImage = picture(make(s, "image", &powerBarObj), "powerBarFill", {40, 600});
+  smashImage.color = {1, 0.8f, 0.3f, 0};
+  powerBar.image = &smashImage;
+  // The ready glow flashes while "flashPReadyBool" holds.
+  df::GameObject& readyGlowObj = make(s, "pReadyFlashAnim", &powerBarObj);
+  auto& readyGlow = picture(readyGlowObj, "whiteFlash", {60, 620});
+  readyGlow.color = {1, 1, 1, 0};
+  auto& readyFlash = readyGlowObj.add<df::Animator>();
+  readyFlash.addState({.name = "off", .animate = [&readyGlow](float) { readyGlow.color.a = 0; }});
+  readyFlash.addState(
+      {.name = "flashing", .length = tuning::kReadyFlashPeriod, .loop = true, .animate = [&readyGlow](float t) {
+         readyGlow.color.a = 0.6f * std::abs(std::sin(3.14159265f * t / tuning::kReadyFlashPeriod));
+       }});
+  readyFlash.addTransition({.to = "flashing", .flag = "flashPReadyBool", .flagValue = true});
+  readyFlash.addTransition({.to = "off", .flag = "flashPReadyBool", .flagValue = false});
+  powerBar.pReadyFlashAnim = &readyFlash;
+  // The bar breathes while "pulsePowerBarBool" holds.
+  auto& readyPulse = make(s, "pReadyFlashBarAnim", &powerBarObj).add<df::Animator>();
+  readyPulse.addState({.name = "still", .animate = [&powerBarObj](float) {
+                         powerBarObj.transform().localScale = {1, 1, 1};
+                       }});
+  readyPulse.addState(
+      {.name = "pulsing", .length = tuning::kReadyPulsePeriod, .loop = true, .animate = [&powerBarObj](float t) {
+         float k = 1 + tuning::kReadyPulseGrowth * std::abs(std::sin(3.14159265f * t / tuning::kReadyPulsePeriod));
+         powerBarObj.transform().localScale = {k, k, 1};
+       }});
+  readyPulse.addTransition({.to = "pulsing", .flag = "pulsePowerBarBool", .flagValue = true});
+  readyPulse.addTransition({.to = "still", .flag = "pulsePowerBarBool", .flagValue = false});
+  powerBar.pReadyFlashBarAnim = &readyPulse;
+  // The ready effect: the glow sways while its animator runs and holds still once the smash drains.
   df::GameObject& voosh = make(s, "Voosh", &powerBarObj);
-  voosh.add<df::Animator>().setEnabled(false);
+  auto& vooshAnim = voosh.add<df::Animator>();
+  vooshAnim.addState(
+      {.name = "sway", .length = tuning::kReadyPulsePeriod, .loop = true, .animate = [&readyGlowObj](float t) {
+         readyGlowObj.transform().localPosition.y = 6 * std::sin(2 * 3.14159265f * t / tuning::kReadyPulsePeriod);
+       }});
+  vooshAnim.setEnabled(false);
   powerBar.Voosh = &voosh;
-  powerBar.image = &picture(make(s, "image", &powerBarObj), "powerBarFill", {40, 600});
-  powerBar.pReadyFlashAnim = &make(s, "pReadyFlashAnim", &powerBarObj).add<df::Animator>();
-  powerBar.pReadyFlashBarAnim = &make(s, "pReadyFlashBarAnim", &powerBarObj).add<df::Animator>();
   powerBar.maxPower = tuning::kMaxPower;
   df::GameObject& powerBarOnly = make(s, "powerBarOnly", &canvas, {-470, 0, 0});
 
@@ -322,8 +355,15 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& downPowerButton = make(s, "downPowerButton", &DashButtons, {0, -760, 0});
 
   df::GameObject& pWhiteFlash = make(s, "pWhiteFlashAnim", &canvas);
-  picture(pWhiteFlash, "whiteFlash", {1080, 1920}).color = {1, 1, 1, 0};
+  auto& whiteFlash = picture(pWhiteFlash, "whiteFlash", {1080, 1920});
+  whiteFlash.color = {1, 1, 1, 0};
   auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
+  pWhiteFlashAnim.addState({.name = "clear"});
+  pWhiteFlashAnim.addState({.name = "flash", .length = tuning::kWhiteFlashFade, .animate = [&whiteFlash](float t) {
+                              whiteFlash.color.a = 1 - t / tuning::kWhiteFlashFade;
+                            }});
+  pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
+  pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});
   df::GameObject& Skull = make(s, "Skull", &canvas, {380, 700, 0});
   df::GameObject& skullImg = make(s, "skullImg", &Skull, {}, false);
   picture(skullImg, "skull", {90, 90});
@@ -377,14 +417,48 @@ void buildGameScene(df::Scene& s) {
   auto& deathMenu = deathObj.add<DeathMenu>();
   deathMenu.scoreText = &label(make(s, "scoreText", &deathObj, {0, 300, 0}), "0 m", 96);
   deathMenu.phrase = &label(make(s, "phrase", &deathObj, {0, 150, 0}), "");
-  make(s, "restartButtons", &deathObj, {0, -300, 0}, false);
-  make(s, "menuButtons", &deathObj, {0, -450, 0}, false);
+  df::GameObject& restartButtons = make(s, "restartButtons", &deathObj, {0, -300, 0}, false);
+  restartButtons.add<df::Button>("DeathMenu.Restart", [&deathMenu] { deathMenu.Restart(); });
+  label(restartButtons, "Restart", 64);
+  df::GameObject& menuButtons = make(s, "menuButtons", &deathObj, {0, -450, 0}, false);
+  menuButtons.add<df::Button>("DeathMenu.ToMenu", [&deathMenu] { deathMenu.ToMenu(); });
+  label(menuButtons, "Menu", 64);
   df::GameObject& highScoreText = make(s, "highScoreText", &deathObj, {0, 450, 0}, false);
   label(highScoreText, "New best!", 72);
   df::GameObject& confetti = make(s, "confetti", &deathObj);
-  effect(confetti).main.loop = false;
+  // One burst, only when a new best is celebrated, not when the menu appears.
+  auto& confettiBurst = effect(confetti);
+  confettiBurst.main.loop = false;
+  confettiBurst.playOnAwake = false;
   deathMenu.sourceConfettiSound = &sound(make(s, "sourceConfettiSound", &deathObj), "confettiSound");
-  deathMenu.RatePopupObj = &make(s, "RatePopupObj", &deathObj, {}, false);
+  // The rate prompt: either answer also closes it.
+  df::GameObject& ratePopup = make(s, "RatePopupObj", &deathObj, {}, false);
+  picture(ratePopup, "black", {900, 600}).color = {1, 1, 1, 0.85f};
+  label(make(s, "rateQuestion", &ratePopup, {0, 150, 0}), "Enjoying the game? Rate it!", 56);
+  df::GameObject& rateYes = make(s, "rateYes", &ratePopup, {-200, -150, 0});
+  rateYes.add<df::Button>("DeathMenu.RedirectToRate", [&deathMenu, &ratePopup] {
+    deathMenu.RedirectToRate();
+    ratePopup.setActive(false);
+  });
+  label(rateYes, "Rate", 56);
+  df::GameObject& rateNever = make(s, "rateNever", &ratePopup, {200, -150, 0});
+  rateNever.add<df::Button>("DeathMenu.NeverRate", [&deathMenu, &ratePopup] {
+    deathMenu.NeverRate();
+    ratePopup.setActive(false);
+  });
+  label(rateNever, "Never", 56);
+  deathMenu.RatePopupObj = &ratePopup;
+  deathMenu.storeLink = tuning::kStoreLink;
+  // The opening animation: the distance pops in, and at its end the exits appear.
+  df::GameObject& menuScore = deathMenu.scoreText->gameObject();
+  deathObj.add<df::Animator>().addState({.name = "menuOpen",
+                                         .length = tuning::kMenuOpenLength,
+                                         .animate =
+                                             [&menuScore](float t) {
+                                               float k = std::min(t / tuning::kMenuPopLength, 1.0f);
+                                               menuScore.transform().localScale = {k, k, 1};
+                                             },
+                                         .onEnd = [&deathMenu] { deathMenu.activateButtons(); }});
   deathMenu.highScoreText = &highScoreText;
   deathMenu.confetti = &confetti;
   deathMenu.pauseButton = &pauseButton;
@@ -403,7 +477,9 @@ void buildGameScene(df::Scene& s) {
   effect(arrowsConst);
   df::GameObject& arrowslvl = make(s, "arrowslvl");
   df::GameObject& ArrowPartLvlUp = make(s, "ArrowPartLvlUp", &arrowslvl, {3, -6, 0});
-  effect(ArrowPartLvlUp).main.loop = false;
+  auto& levelUpArrows = effect(ArrowPartLvlUp);
+  levelUpArrows.main.loop = false;
+  levelUpArrows.playOnAwake = false;  // played at each biome change only
   df::GameObject& ArrowPartGetOrb = make(s, "ArrowPartGetOrb", nullptr, {3, -4, 0});
   effect(ArrowPartGetOrb).main.loop = false;
   deathMenu.arrows = &arrows;
@@ -421,6 +497,7 @@ void buildGameScene(df::Scene& s) {
   lethal.add<df::CircleCollider2D>(1.3f);
   df::GameObject& destroyer = make(s, "hazardDestroyer", &pursuerObj, {0, -1.5f, 0}, false);
   destroyer.add<df::BoxCollider2D>(df::Vec2{6, 1}).isTrigger = true;
+  destroyer.add<DestroyHazardBox>();
   pursuer.rock = &rock;
   pursuer.speed = tuning::kPursuerExtraDescent;
   pursuer.rotSpeed = tuning::kPursuerSpin;
@@ -429,10 +506,12 @@ void buildGameScene(df::Scene& s) {
   // Level data, pool and coins.
   auto& jd = make(s, "Recorder", nullptr, {}, true, "Recorder").add<JsonData>();
   auto& pool = make(s, "ObjectPooler").add<ObjectPooler>();
-  pool.itemsToPool = {{rockTemplate("rock", "Hazard1"), tuning::kPooledRocks, true},
-                      {wallTemplate(), tuning::kPooledWalls, true},
-                      {sideSpikeTemplate(), tuning::kPooledSideSpikes, true},
-                      {soulTemplate(), tuning::kPooledSouls, true}};
+  buildHazardFrame(s, tuning::kSpawnHeight);
+  buildCleanUpArea(s);
+  pool.itemsToPool = {{risingRockTemplate(), tuning::kPooledRocks, true, "Hazard1"},
+                      {spikeWallTemplate(), tuning::kPooledWalls, true, "Wall Ob"},
+                      {sideSpikeTemplate(), tuning::kPooledSideSpikes, true, "Hazard"},
+                      {soulTemplate(), tuning::kPooledSouls, true, "Soul Effect"}};
   auto& coins = make(s, "CoinSpawner").add<CoinSpawner>();
   coins.coinB = coinTemplate("coin", "Bronze Coin", "orb");
 
@@ -457,7 +536,8 @@ void buildGameScene(df::Scene& s) {
   echo.echo = echoTemplate();
   echo.setEnabled(false);
   auto& joint = player.add<df::DistanceJoint2D>();
-  joint.connectedAnchor = {tuning::kPlayerParent.x + tuning::kPlayerStart.x, tuning::kPlayerParent.y};
+  joint.connectedAnchor = {tuning::kPlayerParent.x + tuning::kPlayerStart.x,
+                           tuning::kPlayerParent.y + tuning::kJointLift};
   joint.distance = tuning::kJointSlack;
   joint.maxDistanceOnly = true;
 
@@ -565,9 +645,9 @@ void buildGameScene(df::Scene& s) {
   gc.HoldForSpeed = &HoldForSpeed;
   gc.Collect = &Collect;
   gc.DoubleForPower = &DoubleForPower;
-  gc.hazard = rockTemplate("hazard", "Hazard1");
+  gc.hazard = tutorialRockTemplate(tuning::kSpawnHeight);
   gc.freeOrbs = orbsTemplate();
-  gc.flag = flagTemplate();
+  gc.flag = flagpoleTemplate();
   gc.coinH = coinTemplate("coinH", "Heart", "heart");
   gc.coinB = coinTemplate("coinB", "Bronze Coin", "orb");
   gc.oneOrb = coinTemplate("oneOrb", "Bronze Coin", "orb");

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace deepfall {
+
+// Removes its object a fixed time after it starts. Not for pooled objects.
+class DestroyHazard : public df::Component {
+ public:
+  explicit DestroyHazard(df::GameObject& owner) : Component(owner) {}
+  const char* className() const override { return "DestroyHazard"; }
+  void describe(df::FieldList& f) override;
+
+  void onStart() override;
+
+  // Seconds of game time; set in the scene.
+  float lifetime = 0;
+};
+
+}  // namespace deepfall

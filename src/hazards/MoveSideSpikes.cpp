@@ -1,0 +1,49 @@
+#include "hazards/MoveSideSpikes.h"
+
+#include "gameflow/GameController.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "player/Bird.h"
+
+namespace deepfall {
+
+namespace {
+// Where the spike slides to, in its parent's space.
+constexpr df::Vec2 kSlideTarget{-6, 8.66f};
+constexpr double kLifetime = 7;
+
+template <class T>
+T* onTagged(df::Scene& scene, const char* tag) {
+  df::GameObject* o = scene.findWithTag(tag);
+  return o ? o->get<T>() : nullptr;
+}
+}  // namespace
+
+void MoveSideSpikes::onCreate() {
+  other = onTagged<Bird>(scene(), "Player");
+  gm = onTagged<GameController>(scene(), "GameController");
+  if (gm) speed += gm->spikeSpeedMulti;
+  scene().destroy(gameObject(), kLifetime);
+}
+
+void MoveSideSpikes::onUpdate() {
+  if (other && other->PlayerDead) {
+    speed = 0;
+    return;
+  }
+  df::Vec3& at = transform().localPosition;
+  df::Vec2 to = kSlideTarget - df::Vec2{at.x, at.y};
+  float step = speed * time().deltaTime;
+  float distance = to.magnitude();
+  if (distance <= step || distance == 0) {
+    at = {kSlideTarget.x, kSlideTarget.y, 0};
+  } else {
+    df::Vec2 moved = df::Vec2{at.x, at.y} + to * (step / distance);
+    at = {moved.x, moved.y, 0};
+  }
+}
+
+void MoveSideSpikes::describe(df::FieldList& f) { f.add("speed", speed); }
+
+}  // namespace deepfall

@@ -1,0 +1,15 @@
+#include "hazards/Pipe.h"
+
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "player/Bird.h"
+
+namespace deepfall {
+
+void Pipe::onContactBegin(const df::Contact& contact) {
+  df::GameObject* touched = contact.otherCollider ? &contact.otherCollider->gameObject() : contact.other;
+  if (touched && touched->get<Bird>()) engine().loadScene(0);
+}
+
+}  // namespace deepfall

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSceneRun.h"
 #include "app/Script.h"
 #include "app/SimDriver.h"
 #include "platform/Animator.h"
@@ -33,7 +34,7 @@ constexpr int kFps = 60;
 
 // One simulator run of the game scene after a completed tutorial, with no hazards to get in the
 // way. The script drives the input; the test steps the frames and reads the state between them.
-class Session {
+class Session : public scenetest::SceneProbe {
  public:
   explicit Session(const std::string& script = "") {
     SimOptions options;
@@ -46,7 +47,7 @@ class Session {
       std::abort();
     }
     sim_ = std::make_unique<Simulation>(options, gameRegistry(), parsed,
-                                        [this](const std::string& line) { lines_.push_back(line); });
+                                        [this](const std::string& line) { record(line); });
   }
 
   // Runs every frame that starts before real time `t`, so the state is what a snapshot at `t` shows.
@@ -61,31 +62,17 @@ class Session {
     return done();
   }
 
-  df::Engine& engine() { return sim_->engine(); }
+  df::Engine& engine() override { return sim_->engine(); }
   double gameTime() { return engine().time().time; }
   float timeScale() { return engine().time().timeScale; }
 
-  template <class T>
-  T& get() {
-    for (df::Component* c : engine().activeScene()->components())
-      if (auto* t = dynamic_cast<T*>(c)) return *t;
-    ADD_FAILURE() << "no such component in the scene";
-    std::abort();
-  }
   Bird& bird() { return get<Bird>(); }
   df::GameObject& visualPart(std::size_t i) { return bird().gameObject().child(0).child(i); }
 
-  // A plain field by its snapshot name, private ones included.
+  // A plain field of the character by its snapshot name, private ones included.
   template <class V>
   V& field(const std::string& name) {
-    df::FieldList list;
-    bird().describe(list);
-    const df::FieldList::Field* f = list.find(name);
-    if (!f) {
-      ADD_FAILURE() << "no field Bird." << name;
-      std::abort();
-    }
-    return *std::get<V*>(std::get<df::FieldList::Plain>(f->value));
+    return SceneProbe::field<V>(bird(), name);
   }
 
   // The press-and-hold control reports a press or release; the next frame sees it.
@@ -95,22 +82,14 @@ class Session {
   }
 
   df::Json snapshot(const std::string& label) const {
-    for (const std::string& line : lines_) {
-      df::Json j = df::Json::parse(line);
-      if (j["ev"] == "snapshot" && j["label"] == label) return j["state"];
-    }
+    for (const scenetest::Json& j : trace())
+      if (j.value("ev", "") == "snapshot" && j.value("label", "") == label)
+        return df::Json::parse(j.value("state", scenetest::Json()).dump());
     ADD_FAILURE() << "no snapshot " << label;
     return df::Json::object();
   }
-  std::vector<df::Json> events(const std::string& ev) const {
-    std::vector<df::Json> found;
-    for (const std::string& line : lines_)
-      if (df::Json j = df::Json::parse(line); j["ev"] == ev) found.push_back(j);
-    return found;
-  }
 
  private:
-  std::vector<std::string> lines_;
   std::unique_ptr<Simulation> sim_;
 };
 

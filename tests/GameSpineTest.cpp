@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameSceneRun.h"
 #include "gameflow/GameController.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
@@ -30,55 +31,10 @@ namespace {
 using Json = nlohmann::json;
 
 // One game-scene run at 60 frames per second, with the trace kept as parsed lines.
-class GameRun {
+class GameRun : public scenetest::GameSceneRun {
  public:
-  explicit GameRun(const std::map<std::string, int>& prefs = {})
-      : engine_(df::EngineConfig{}, deepfall::gameRegistry()) {
-    engine_.trace().setSink([this](const std::string& line) { trace_.push_back(Json::parse(line)); });
-    for (const auto& [key, value] : prefs) engine_.prefs().setInt(key, value);
-    engine_.loadScene(1);
-    frame();
-  }
+  using GameSceneRun::GameSceneRun;
 
-  df::Engine& engine() { return engine_; }
-  void frame() { engine_.frame(static_cast<double>(frames_++) / 60.0); }
-  // Runs frames until the real clock has reached `seconds`.
-  void until(double seconds) {
-    while (static_cast<double>(frames_) / 60.0 <= seconds) frame();
-  }
-
-  template <class T>
-  T& get() {
-    for (df::Component* c : engine_.activeScene()->components())
-      if (auto* t = dynamic_cast<T*>(c)) return *t;
-    ADD_FAILURE() << "no such component in the scene";
-    std::abort();
-  }
-  df::GameObject& object(const std::string& name) {
-    for (df::GameObject* o : engine_.activeScene()->objects())
-      if (o->name() == name) return *o;
-    ADD_FAILURE() << "no object " << name;
-    std::abort();
-  }
-  // A plain field by its snapshot name, private ones included.
-  template <class V>
-  V& field(df::Component& c, const std::string& name) {
-    df::FieldList list;
-    c.describe(list);
-    const df::FieldList::Field* f = list.find(name);
-    if (!f) {
-      ADD_FAILURE() << "no field " << name;
-      std::abort();
-    }
-    return *std::get<V*>(std::get<df::FieldList::Plain>(f->value));
-  }
-
-  std::vector<Json> events(const std::string& ev) const {
-    std::vector<Json> found;
-    for (const Json& j : trace_)
-      if (j.value("ev", "") == ev) found.push_back(j);
-    return found;
-  }
   int count(const std::string& ev, const std::string& key, const std::string& value) const {
     int n = 0;
     for (const Json& j : events(ev))
@@ -95,11 +51,6 @@ class GameRun {
     const df::Sprite* s = get<deepfall::Bird>().face->sprite();
     return s ? s->name : "";
   }
-
- private:
-  df::Engine engine_;
-  std::vector<Json> trace_;
-  long frames_ = 0;
 };
 
 struct StartCase {

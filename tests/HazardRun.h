@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,13 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameSceneRun.h"
 #include "platform/Engine.h"
-#include "platform/FieldList.h"
 #include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "scenes/GameRegistry.h"
 
 namespace hazardtest {
 
@@ -56,75 +53,19 @@ struct Placed {
   float rotation;
 };
 
-class HazardRun {
+class HazardRun : public scenetest::GameSceneRun {
  public:
   explicit HazardRun(const std::map<std::string, int>& prefs, std::optional<std::string> level = std::nullopt)
-      : engine_(df::EngineConfig{}, deepfall::gameRegistry()) {
-    engine_.trace().setSink([this](const std::string& line) { trace_.push_back(Json::parse(line)); });
-    for (const auto& [key, value] : prefs) engine_.prefs().setInt(key, value);
-    if (level) engine_.resources().addText("lvl1", *level);
-    engine_.loadScene(1);
-    frame();
+      : GameSceneRun(prefs, [level](df::Engine& engine) {
+          if (level) engine.resources().addText("lvl1", *level);
+        }) {
+    notePlaced();  // the first frame ran while the base was being built
   }
 
-  df::Engine& engine() { return engine_; }
-  double gameTime() { return engine_.time().time; }
-
-  void frame() {
-    engine_.frame(static_cast<double>(frames_++) / 60.0);
-    for (const char* tag : {"Hazard1", "Wall Ob", "Hazard"}) {
-      for (df::GameObject* o : engine_.activeScene()->findAllWithTag(tag)) {
-        bool& seen = active_[o];
-        if (!seen) placed.push_back({o, tag, gameTime(), o->transform().position(), o->transform().rotation()});
-        seen = true;
-      }
-    }
-    for (auto& [o, seen] : active_)
-      if (!o->activeInHierarchy()) seen = false;
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
   // Runs frames until `seconds` more of game time have passed.
   void run(double seconds) {
     double end = gameTime() + seconds;
     while (gameTime() < end - 1e-9) frame();
-  }
-  // Runs frames until `done` holds, for at most `seconds` of game time; false when it never did.
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    double end = gameTime() + seconds;
-    while (!done()) {
-      if (gameTime() > end) return false;
-      frame();
-    }
-    return true;
-  }
-
-  template <class T>
-  T& get() {
-    for (df::Component* c : engine_.activeScene()->components())
-      if (auto* t = dynamic_cast<T*>(c)) return *t;
-    ADD_FAILURE() << "no such component in the scene";
-    std::abort();
-  }
-  df::GameObject& object(const std::string& name) {
-    for (df::GameObject* o : engine_.activeScene()->objects())
-      if (o->name() == name) return *o;
-    ADD_FAILURE() << "no object " << name;
-    std::abort();
-  }
-  // A plain field by its snapshot name, private ones included.
-  template <class V>
-  V& field(df::Component& c, const std::string& name) {
-    df::FieldList list;
-    c.describe(list);
-    const df::FieldList::Field* f = list.find(name);
-    if (!f) {
-      ADD_FAILURE() << "no field " << name;
-      std::abort();
-    }
-    return *std::get<V*>(std::get<df::FieldList::Plain>(f->value));
   }
 
   std::vector<Placed> placedWith(const std::string& tag) const {
@@ -133,29 +74,34 @@ class HazardRun {
       if (p.tag == tag) found.push_back(p);
     return found;
   }
-  std::vector<Json> events(const std::string& ev) const {
-    std::vector<Json> found;
-    for (const Json& j : trace_)
-      if (j.value("ev", "") == ev) found.push_back(j);
-    return found;
-  }
   // "object/trigger" of every animation trigger fired from trace line `from` on.
   std::vector<std::string> triggersSince(std::size_t from) const {
     std::vector<std::string> found;
-    for (std::size_t i = from; i < trace_.size(); ++i)
-      if (trace_[i].value("ev", "") == "anim")
-        found.push_back(trace_[i].value("object", "") + "/" + trace_[i].value("trigger", ""));
+    for (const Json& j : events("anim", from)) found.push_back(j.value("object", "") + "/" + j.value("trigger", ""));
     return found;
   }
-  std::size_t traceSize() const { return trace_.size(); }
+  std::size_t traceSize() const { return trace().size(); }
 
   std::vector<Placed> placed;
 
+ protected:
+  void afterFrame() override { notePlaced(); }
+
  private:
-  df::Engine engine_;
-  std::vector<Json> trace_;
+  // Writes down every hazard that became active in this frame.
+  void notePlaced() {
+    for (const char* tag : {"Hazard1", "Wall Ob", "Hazard"}) {
+      for (df::GameObject* o : engine().activeScene()->findAllWithTag(tag)) {
+        bool& seen = active_[o];
+        if (!seen) placed.push_back({o, tag, gameTime(), o->transform().position(), o->transform().rotation()});
+        seen = true;
+      }
+    }
+    for (auto& [o, seen] : active_)
+      if (!o->activeInHierarchy()) seen = false;
+  }
+
   std::map<df::GameObject*, bool> active_;
-  long frames_ = 0;
 };
 
 }  // namespace hazardtest

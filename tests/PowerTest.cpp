@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameSceneRun.h"
 #include "app/Script.h"
 #include "app/SimDriver.h"
 #include "gameflow/GameController.h"
@@ -46,7 +47,7 @@ const std::string kInABiome = "0 set GameController.scene 1\n";
 
 // One simulated game-scene run at 60 frames per second with a script, stepped frame by frame, the
 // trace kept as parsed lines and the live components at hand.
-class PowerRun {
+class PowerRun : public scenetest::SceneProbe {
  public:
   explicit PowerRun(const std::string& script = "", const Prefs& prefs = {}, double seconds = 400) {
     SimOptions options;
@@ -57,11 +58,11 @@ class PowerRun {
     std::string error = Script::parse(script, gameRegistry(), parsed);
     EXPECT_EQ(error, "");
     sim_ = std::make_unique<Simulation>(options, gameRegistry(), parsed,
-                                        [this](const std::string& line) { trace_.push_back(Json::parse(line)); });
+                                        [this](const std::string& line) { record(line); });
     EXPECT_FALSE(sim_->failed()) << sim_->error();
   }
 
-  df::Engine& engine() { return sim_->engine(); }
+  df::Engine& engine() override { return sim_->engine(); }
   df::Time& time() { return engine().time(); }
   long frames() const { return sim_->framesRun(); }
 
@@ -80,43 +81,18 @@ class PowerRun {
     return false;
   }
 
-  template <class T>
-  T& get() {
-    for (df::Component* c : engine().activeScene()->components())
-      if (auto* t = dynamic_cast<T*>(c)) return *t;
-    ADD_FAILURE() << "no such component in the scene";
-    std::abort();
-  }
   Bird& bird() { return get<Bird>(); }
   PowerBar& bar() { return get<PowerBar>(); }
 
-  // A plain field by its snapshot name, private ones included.
-  template <class V>
-  V& field(df::Component& c, const std::string& name) {
-    df::FieldList list;
-    c.describe(list);
-    const df::FieldList::Field* f = list.find(name);
-    if (!f) {
-      ADD_FAILURE() << "no field " << name;
-      std::abort();
-    }
-    return *std::get<V*>(std::get<df::FieldList::Plain>(f->value));
-  }
   df::UIImage& fill() { return *bar().gameObject().get<df::UIImage>(); }
 
   // Keeps hazards and the pursuer from touching the character, so that nothing but the test
   // changes the meter or the time scale.
   void untouchable() { bird().gameObject().get<df::PolygonCollider2D>()->setEnabled(false); }
 
-  std::vector<Json> events(const std::string& ev) const {
-    std::vector<Json> found;
-    for (const Json& j : trace_)
-      if (j.value("ev", "") == ev) found.push_back(j);
-    return found;
-  }
   // Frame of the first event of kind `ev` whose `key` is `value`, or -1.
   long firstFrame(const std::string& ev, const std::string& key, const std::string& value) const {
-    for (const Json& j : trace_)
+    for (const Json& j : trace())
       if (j.value("ev", "") == ev && j.value(key, "") == value) return j["frame"].get<long>();
     return -1;
   }
@@ -124,7 +100,6 @@ class PowerRun {
 
  private:
   std::unique_ptr<Simulation> sim_;
-  std::vector<Json> trace_;
 };
 
 // ---- the meter ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Bots.h"
+#include "app/InputFile.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Snapshot.h"
@@ -27,19 +28,6 @@ using Clock = std::chrono::steady_clock;
 // A busy moment: this far into a run with the automatic player, the shaft is full of hazards.
 constexpr double kBenchWarmUpSeconds = 20;
 constexpr int kBenchFps = 60;
-
-bool readFile(const std::string& path, std::string& out) {
-  if (path == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
-}
 
 double millisecondsSince(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -84,7 +72,8 @@ class PlaySession {
     Script script;
     if (o.scriptFile) {
       std::string text;
-      if (!readFile(*o.scriptFile, text)) return fail(2, "--script \"" + *o.scriptFile + "\": cannot read the file");
+      if (!readInputFile(*o.scriptFile, text))
+        return fail(2, "--script \"" + *o.scriptFile + "\": cannot read the file");
       if (std::string e = Script::parse(text, registry, script); !e.empty()) return fail(2, e);
     }
     commands_ = script.commands();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/InputFile.h"
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
@@ -16,20 +17,6 @@
 namespace deepfall {
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out) {
-  if (path == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  out = text.str();
-  return true;
-}
 
 // The first frame whose start, n / fps, is at least `t`, computed from the same division the
 // frame clock uses, so that a command never lands a frame early or late by rounding.
@@ -79,7 +66,7 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
     script.emplace();
     if (options.scriptFile) {
       std::string text;
-      if (!readFile(*options.scriptFile, text)) {
+      if (!readInputFile(*options.scriptFile, text)) {
         error_ = "--script \"" + *options.scriptFile + "\": cannot read the file";
         return;
       }
@@ -95,7 +82,7 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   std::optional<std::string> level;
   if (options.levelFile) {
     level.emplace();
-    if (!readFile(*options.levelFile, *level)) {
+    if (!readInputFile(*options.levelFile, *level)) {
       error_ = "--level \"" + *options.levelFile + "\": cannot read the file";
       return;
     }

@@ -62,7 +62,7 @@ struct FreeCase {
   bool holdRock;
   bool paused;
   float timeScale;
-  float rockX;  // the rock's offset to the right of the pursuer, which sits at world x 3
+  float rockX;  // the rock's offset to the right of the pursuer, which sits at world x 0
   float step;   // expected change of height per frame; speed is added to descents (see below)
   bool creepAddsSpeed;
   bool spins;
@@ -90,7 +90,7 @@ TEST_P(PursuerFree, MovesByItsPerFrameStep) {
   const float step = c.step - (c.creepAddsSpeed ? p.pursuer.speed : 0);
   EXPECT_NEAR(p.height(), c.start + frames * step, kTolerance);
   EXPECT_FLOAT_EQ(p.spin() - startSpin, c.spins ? frames * p.pursuer.rotSpeed : 0);
-  EXPECT_FLOAT_EQ(p.pursuer.transform().position().x, 3);
+  EXPECT_FLOAT_EQ(p.pursuer.transform().position().x, 0);
   EXPECT_EQ(p.pursuer.transform().position().z, 0);
 }
 
@@ -111,9 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FreeCase{"PausedStaysButSpins", 10, 2, false, Held::No, false, true, 1, 0, 0, false, true},
         FreeCase{"PausedAtTimeScaleZeroDoesNotSpin", 10, 2, false, Held::No, false, true, 0, 0, 0, false, false},
-        FreeCase{"RockAtTheMiddleSpins", 10, 1, false, Held::No, false, false, 1, 0, -0.005f, true, true},
-        FreeCase{"RockRightOfTheMiddleDoesNotSpin", 10, 1, false, Held::No, false, false, 1, 0.01f, -0.005f, true,
-                 false}),
+        FreeCase{"RockAtXThreeSpins", 10, 1, false, Held::No, false, false, 1, 3, -0.005f, true, true},
+        FreeCase{"RockRightOfXThreeDoesNotSpin", 10, 1, false, Held::No, false, false, 1, 3.01f, -0.005f, true, false}),
     [](const testing::TestParamInfo<FreeCase>& i) { return std::string(i.param.name); });
 
 TEST(PursuerHold, HeldAtTheTopForTheOpeningThenStaysUpAfterAStretchOfHolding) {
@@ -216,6 +215,7 @@ TEST(PursuerCameraShake, EachStepNudgesByAtMostTheMagnitudeAndStepsAddUp) {
   Shaking s;
   s.camera().localPosition = s.rest;
   const float m = s.shaker.shakeMagnitude;
+  const df::Vec3 restInWorld = s.camera().parentToWorld(s.rest);
   float largest = 0;
   for (int i = 0; i < 200; ++i) {
     const df::Vec3 before = s.camera().position();
@@ -226,7 +226,7 @@ TEST(PursuerCameraShake, EachStepNudgesByAtMostTheMagnitudeAndStepsAddUp) {
     ASSERT_LE(std::fabs(after.x - before.x), m * 1.0001f) << "step " << i;
     ASSERT_LE(std::fabs(after.y - before.y), m * 1.0001f) << "step " << i;
     ASSERT_EQ(after.z, before.z);
-    largest = std::max({largest, std::fabs(after.x - s.rest.x), std::fabs(after.y - s.rest.y)});
+    largest = std::max({largest, std::fabs(after.x - restInWorld.x), std::fabs(after.y - restInWorld.y)});
   }
   // Offsets add up from step to step rather than starting over from the rest position.
   EXPECT_GT(largest, m);

@@ -5,10 +5,12 @@ The output is deterministic (fixed seed), so running it again gives the same fil
 
     python3 tools/make_level.py [--out FILE]
 
-Geometry (it matches the game scene): the shaft runs from x 0 to 6, the character is 0.9 wide and
+Geometry (it matches the game scene): the shaft is 6 wide, the character is 0.9 wide and
 moves across the shaft in about half a second; a rock of size s has a radius of 0.45 * s; a side
 spike sticks out about one unit from its wall. Every group leaves, in every band of objects close
-enough in height to meet the character together, a free gap of at least GAP.
+enough in height to meet the character together, a free gap of at least GAP. The patterns are laid
+out across the shaft from 0 (its left wall) to 6; the file holds world x, where the shaft runs from
+-3 to 3 (WORLD_LEFT is its left wall).
 """
 
 import argparse
@@ -16,11 +18,12 @@ import os
 import random
 
 SEED = 20240611
-SHAFT = (0.0, 6.0)
+SHAFT = (0.0, 6.0)  # across the shaft, from its left wall
+WORLD_LEFT = -3.0  # the shaft's left wall in world x
 ROCK_RADIUS = 0.45  # at size 1
 GAP = 1.7  # the character (0.9) plus room to steer into it
 BAND = 1.5  # objects closer than this in height meet the character together
-SPIKE_X = {"left": 0.35, "right": 5.65}  # x <= 1 turns the spike one way, x > 1 the other
+SPIKE_X = {"left": 0.35, "right": 5.65}  # at world x <= 1 the spike turns one way, above it the other
 SPIKE_REACH = 1.0
 
 # Level id -> (groups drawn, speed taken off by the game, side spikes possible, difficulty 0..1).
@@ -217,8 +220,8 @@ def make_group(rng, spikes, difficulty, adjustor, easy_cut):
     final_wait = rng.uniform(0.3, 0.7)
     # Entry k carries the wait before object k; the extra last entry carries only the wait after
     # the last object (its place and size are never used).
-    entries = [(0.0 if i == 0 else wait, o.x, o.size) for i, (wait, o) in enumerate(placed)]
-    entries.append((final_wait, 3.0, 0.5))
+    entries = [(0.0 if i == 0 else wait, WORLD_LEFT + o.x, o.size) for i, (wait, o) in enumerate(placed)]
+    entries.append((final_wait, WORLD_LEFT + 3.0, 0.5))
     return [(round(w, 2), round(x, 2), round(s, 2), speed) for w, x, s in entries]
 
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/Component.h"
@@ -10,6 +11,9 @@
 namespace df {
 class Animator;
 class AudioMixer;
+class Engine;
+struct AdError;
+struct AdInfo;
 }  // namespace df
 
 namespace deepfall {
@@ -60,8 +64,40 @@ class GameController : public df::Component {
   // Adverts.
   void WaitVEMOInitialize();
   df::Sequence DelayInterInit();
+  // Keeps the shared interstitial advert loaded: subscribes its handlers and asks for a load.
+  void LoadInterstitialdAdThing();
+  // The interstitial's handlers. The advertising service outlives the scene, so they reach the
+  // engine's services only and never a controller.
+  static void OnInterstitialAdLoadedEvent(df::Engine& engine, const df::AdInfo& ad);
+  static void OnInterstitialAdLoadFailedEvent(df::Engine& engine, const df::AdInfo& ad, const df::AdError& adError);
+  static void OnInterstitialAdOpenedEvent(df::Engine& engine, const df::AdInfo& ad);
+  static void OnInterstitialAdOpenFailedEvent(df::Engine& engine, const df::AdInfo& ad, const df::AdError& adError);
+  static void OnInterstitialAdClosedEvent(df::Engine& engine, const df::AdInfo& ad);
+  // Polls every 10 s of real time until a rewarded advert is ready.
+  df::Sequence ShowRewardAdWhenReady();
+  void LoadRewardAdThing();
+  // Banner hooks: there is no banner, so they do nothing.
+  void LoadBannerAdThing();
+  void ShowBannerAd(bool show);
+  df::Sequence RepeateDisableBanner();
+  void RepeateDisbleBannerTurnOnOff(bool on);
+
+  // Revive offer.
+  // Takes the reward offer, once per run; with 1 the reward is the revive.
+  void PlayRewardedVideoAd(int boolnum);
+  // The rewarded advert's outcome.
+  void RewardYesOrNo(bool yes);
+  void RevivePlayer();
+  // The offer declined or run out: the death stands.
+  void ReviveFailed();
+  // What the offer's button does: takes the offer and, when this press took it, shows the rewarded
+  // advert, whose outcome settles the offer (a watched revive revives the player).
+  void RewardOfferPressed(int boolnum);
+
   // Leaves a finished run through the end-of-run menu's exit, once per load.
   void ShowAd();
+  // Leaves the run 0.1 s of real time later: a new run when `notmenu`, else the main menu.
+  df::Sequence DelaySceneChange(bool notmenu);
 
   // Other components (set in the scene, except `sc`).
   Bird* bs = nullptr;
@@ -192,6 +228,12 @@ class GameController : public df::Component {
  private:
   bool alreadyPressedMenu = false;
   bool doRewardAdChoiceOnce = false;
+  // Lives as long as this controller; a rewarded advert's outcome arriving after the run has gone
+  // finds it expired and settles nothing.
+  std::shared_ptr<const bool> runAlive_ = std::make_shared<const bool>(true);
+  df::SequenceHandle bannerRepeat_;
+
+  void RewardCondition();
 
   // The stored best has been passed in this run and the in-run reaction has run.
   bool hsTempSwitch = false;

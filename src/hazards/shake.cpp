@@ -27,7 +27,7 @@ constexpr float kStrikeDrop = 0.03f;
 constexpr float kStrikeCreep = 0.005f;
 constexpr float kDeathFloor = -7;  // the final descent runs through the character down to here
 constexpr float kDeathDrop = 0.14f;
-// A rock right of the shaft's middle stands still.
+// A rock past world x 3, the shaft's right wall, stands still.
 constexpr float kSpinMaxX = 3;
 constexpr std::size_t kHazardDestroyer = 2;
 }  // namespace

@@ -1,9 +1,12 @@
 #include "scenes/GameRegistry.h"
 
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "gameflow/GameController.h"
 #include "hazards/ObjectPooler.h"
 #include "platform/Scene.h"
 #include "player/PowerBar.h"
@@ -92,6 +95,30 @@ df::GameRegistry gameRegistry() {
       return {};
     };
   }
+
+  // The revive offer's controls: its button takes the offer (the argument says which reward), its
+  // decline lets the death stand.
+  r.calls["GameController.PlayRewardedVideoAd"] = [](df::Engine& engine,
+                                                     const std::vector<std::string>& args) -> std::string {
+    const std::string name = "GameController.PlayRewardedVideoAd";
+    if (args.size() != 1) return name + " takes one integer argument, got " + std::to_string(args.size());
+    int boolnum = 0;
+    const std::string& text = args[0];
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), boolnum);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size())
+      return name + ": the argument must be an integer, got \"" + text + "\"";
+    GameController* gc = live<GameController>(engine);
+    if (!gc) return name + ": the run controller is not in the active scene";
+    gc->RewardOfferPressed(boolnum);
+    return {};
+  };
+  r.calls["GameController.ReviveFailed"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+    if (std::string bad = noArguments("GameController.ReviveFailed", args); !bad.empty()) return bad;
+    GameController* gc = live<GameController>(engine);
+    if (!gc) return "GameController.ReviveFailed: the run controller is not in the active scene";
+    gc->ReviveFailed();
+    return {};
+  };
 
   r.statics.push_back([](df::FieldList& f) {
     f.add("PowerBar.power", PowerBar::power);

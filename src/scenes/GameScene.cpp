@@ -47,23 +47,37 @@ namespace deepfall {
 
 namespace {
 
-// The scene's settings. World units: the shaft is 6 wide, from x 0 to 6; y grows upward.
-// Interface positions are pixels of the 1080x1920 reference screen from its centre.
+// The scene's settings. World units: the shaft is 6 wide, from x -3 to 3, so that the coins, the
+// free orbs and the spike walls, which come at fixed world x around 0, come up its middle; y grows
+// upward. Interface positions are pixels of the 1080x1920 reference screen from its centre.
 namespace tuning {
-// The camera rests over the middle of the shaft, a little below the character; the shake returns it here.
+constexpr float kShaftLeft = -3;
+constexpr float kShaftMiddle = 0;
+// The camera hangs under a holder at the shaft's left wall, in the same frame as the character, so
+// that its rest position (local x 2.97) looks down the middle of the shaft; the shake returns it
+// there. It rests at world y -6.2: from its start size to its widest it shows y -12.7..0.3 up to
+// -13.7..1.3.
+constexpr df::Vec3 kCameraHolder{kShaftLeft, 0, 0};
 constexpr df::Vec3 kCameraRest = CameraShaker::kRestPosition;
 constexpr float kCameraStartSize = 6.5f;
+// The character's height in the world: a unit above the coins' entry (y -3.5), so that rising coins
+// reach it at once, and 2.8 below the top of the narrowest view, so that most of the view shows
+// what comes up from below.
+constexpr float kPlayerY = -2.5f;
 // The character's parent: local x 0..6 spans the shaft; the character starts in its middle.
-constexpr df::Vec3 kPlayerParent{0, -4, 0};
+constexpr df::Vec3 kPlayerParent{kShaftLeft, kPlayerY, 0};
 constexpr df::Vec3 kPlayerStart{3, 0, 0};
 // Tilt sensitivity: a full sideways tilt crosses the shaft in half a second.
 constexpr float kMovespeed = 12;
 // The camera widens from its start size to 7.5 over about a minute of play.
 constexpr float kZoomRate = 0.017f;
 constexpr float kHoldTimerStart = 0;
-// The pursuer's parent sits so that its resting height (16) is just above the top of the view and
-// its final descent (to -7) runs through the character.
-constexpr df::Vec3 kPursuerParent{0, -12, 0};
+// The pursuer's parent sits 8 below the character, so that its rock, coming down from its resting
+// height (16, world y 5.5, above the top of the widest view), reaches the character after it has
+// fallen 6.25, and after a hit (12.4, world y 1.9) it hangs 2.65 above that point, at the top edge
+// of the view; its final descent (to -7, world y -17.5) runs through the character and out of the
+// bottom of the view. Its x puts the rock (local x 3) over the shaft's middle.
+constexpr df::Vec3 kPursuerParent{kShaftLeft, kPlayerY - 8, 0};
 constexpr float kPursuerStartHeight = 16;
 constexpr float kPursuerExtraDescent = 0.002f;
 constexpr float kPursuerSpin = 2;
@@ -175,10 +189,10 @@ df::GameObject& pickup(df::Scene& s, const char* name, const char* tag, const ch
 df::Template orbsTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& root = make(s, "freeOrbs");
-    // Three orbs across the shaft, a little apart in height.
+    // Three orbs across the shaft, a little apart in height; the group is made at x 0, the middle.
+    pickup(s, "orb", "Bronze Coin", "orb", &root, {-1.5f, 0, 0});
+    pickup(s, "orb", "Bronze Coin", "orb", &root, {0, -0.8f, 0});
     pickup(s, "orb", "Bronze Coin", "orb", &root, {1.5f, 0, 0});
-    pickup(s, "orb", "Bronze Coin", "orb", &root, {3, -0.8f, 0});
-    pickup(s, "orb", "Bronze Coin", "orb", &root, {4.5f, 0, 0});
     return root;
   };
 }
@@ -213,7 +227,8 @@ void buildGameScene(df::Scene& s) {
   df::Engine& engine = s.engine();
 
   // Camera and light.
-  df::GameObject& cameraObj = make(s, "Main Camera", nullptr, tuning::kCameraRest);
+  df::GameObject& cameraHolder = make(s, "CameraHolder", nullptr, tuning::kCameraHolder);
+  df::GameObject& cameraObj = make(s, "Main Camera", &cameraHolder, tuning::kCameraRest);
   auto& camera = cameraObj.add<df::Camera>();
   camera.orthographicSize = tuning::kCameraStartSize;
   auto& shaker = cameraObj.add<CameraShaker>();
@@ -222,7 +237,7 @@ void buildGameScene(df::Scene& s) {
   dirLight.add<df::Light>();
 
   // The ground strip of the opening; the character looks it up by name, so it comes first.
-  df::GameObject& groundObj = make(s, "Ground", nullptr, {3, -11, 0});
+  df::GameObject& groundObj = make(s, "Ground", nullptr, {tuning::kShaftMiddle, -11, 0});
   drawn(groundObj, "ground", kGroundOrder, {9, 1.5f, 1});
   groundObj.add<df::ScrollingTexture>();
   auto& ground = groundObj.add<Ground>();
@@ -230,13 +245,14 @@ void buildGameScene(df::Scene& s) {
 
   // Backgrounds: each biome's picture scrolls; the opening's sky, clouds and dark overlay.
   const df::Vec3 screenCover{9, 8, 1};
-  df::GameObject& skybg = make(s, "skybg", nullptr, {3, -6, 0}, false);
+  const df::Vec3 behindView{tuning::kShaftMiddle, -6, 0};
+  df::GameObject& skybg = make(s, "skybg", nullptr, behindView, false);
   drawn(skybg, "skyBg", kBackOrder, screenCover);
-  df::GameObject& Clouds = make(s, "Clouds", nullptr, {3, -3, 0}, false);
+  df::GameObject& Clouds = make(s, "Clouds", nullptr, {tuning::kShaftMiddle, -3, 0}, false);
   drawn(Clouds, "clouds", kBackOrder + 1, {6, 3, 1});
-  df::GameObject& blackthing = make(s, "blackthing", nullptr, {3, -6, 0}, false);
+  df::GameObject& blackthing = make(s, "blackthing", nullptr, behindView, false);
   drawn(blackthing, "black", kBackOrder + 2, screenCover).color = {1, 1, 1, 0};
-  df::GameObject& cavebgStartOnly = make(s, "cavebgStartOnly", nullptr, {3, -6, 0}, false);
+  df::GameObject& cavebgStartOnly = make(s, "cavebgStartOnly", nullptr, behindView, false);
   drawn(cavebgStartOnly, "caveBg", kBackOrder, screenCover);
 
   struct Biome {
@@ -255,7 +271,7 @@ void buildGameScene(df::Scene& s) {
   caveBgMovement* movers[4] = {};
   df::Animator* exits[4] = {};
   for (int i = 0; i < 4; ++i) {
-    df::GameObject& bg = make(s, biomes[i].name, &bgHolder, {3, -6, 0}, false, biomes[i].tag);
+    df::GameObject& bg = make(s, biomes[i].name, &bgHolder, behindView, false, biomes[i].tag);
     drawn(bg, biomes[i].sprite, kBackOrder, screenCover);
     auto& texture = bg.add<df::ScrollingTexture>();
     movers[i] = &bg.add<caveBgMovement>();
@@ -264,7 +280,9 @@ void buildGameScene(df::Scene& s) {
     exits[i] = &bg.add<df::Animator>();
     backgrounds[i] = &bg;
   }
-  df::GameObject& CharFallLines = make(s, "CharFallLines", nullptr, {3, -4, 0}, false);
+  // Effects of the character stand where it starts.
+  const df::Vec3 atPlayer{tuning::kShaftMiddle, tuning::kPlayerY, 0};
+  df::GameObject& CharFallLines = make(s, "CharFallLines", nullptr, atPlayer, false);
   drawn(CharFallLines, "fallLines", kPlayerOrder - 1, {3, 3, 1});
 
   // Sound sources of the character, each on its own object.
@@ -391,6 +409,8 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& reviveCountdownObj = make(s, "reviveCountdown", &reviveButton, {0, 220, 0});
   auto& reviveCountdown = label(reviveCountdownObj, "4", 96);
   df::GameObject& reviveButtonStopClickLayer = make(s, "reviveButtonStopClickLayer", &reviveButton);
+  df::GameObject& reviveDeclineButton = make(s, "reviveDeclineButton", &reviveButton, {0, -260, 0});
+  label(reviveDeclineButton, "No thanks", 56);
   df::GameObject& blackBgObj = make(s, "blackBgObj", &canvas, {}, false);
   picture(blackBgObj, "black", {1080, 1920}).color = {1, 1, 1, 0.7f};
 
@@ -471,16 +491,16 @@ void buildGameScene(df::Scene& s) {
 
   // Arrow effects: the boost's, a constant one, and the biome change's.
   df::GameObject& arrows = make(s, "arrows");
-  df::GameObject& ArrowPart = make(s, "ArrowPart", &arrows, {3, -4, 0}, false);
+  df::GameObject& ArrowPart = make(s, "ArrowPart", &arrows, atPlayer, false);
   effect(ArrowPart);
   df::GameObject& arrowsConst = make(s, "arrowsConst");
   effect(arrowsConst);
   df::GameObject& arrowslvl = make(s, "arrowslvl");
-  df::GameObject& ArrowPartLvlUp = make(s, "ArrowPartLvlUp", &arrowslvl, {3, -6, 0});
+  df::GameObject& ArrowPartLvlUp = make(s, "ArrowPartLvlUp", &arrowslvl, behindView);
   auto& levelUpArrows = effect(ArrowPartLvlUp);
   levelUpArrows.main.loop = false;
   levelUpArrows.playOnAwake = false;  // played at each biome change only
-  df::GameObject& ArrowPartGetOrb = make(s, "ArrowPartGetOrb", nullptr, {3, -4, 0});
+  df::GameObject& ArrowPartGetOrb = make(s, "ArrowPartGetOrb", nullptr, atPlayer);
   effect(ArrowPartGetOrb).main.loop = false;
   deathMenu.arrows = &arrows;
   deathMenu.arrowsConst = &arrowsConst;
@@ -636,6 +656,13 @@ void buildGameScene(df::Scene& s) {
   gc.ArrowPartLvlUp = &ArrowPartLvlUp;
   gc.newScoreIngameTextObj = &newScoreIngameTextObj;
   gc.blackBgObj = &blackBgObj;
+  // The revive offer's controls; neither answers a tap while the tap layer still covers the offer.
+  reviveButton.add<df::Button>("GameController.PlayRewardedVideoAd", [&gc, &reviveButtonStopClickLayer] {
+    if (!reviveButtonStopClickLayer.activeInHierarchy()) gc.RewardOfferPressed(1);
+  });
+  reviveDeclineButton.add<df::Button>("GameController.ReviveFailed", [&gc, &reviveButtonStopClickLayer] {
+    if (!reviveButtonStopClickLayer.activeInHierarchy()) gc.ReviveFailed();
+  });
   gc.tick = &tick;
   gc.Cross = &Cross;
   gc.Go = &Go;

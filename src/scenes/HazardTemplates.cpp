@@ -31,18 +31,19 @@ constexpr float kFrameSpawnY = -3.8f;
 // a pebble to most of the shaft's width.
 constexpr float kRockSpan = 1.2f;
 constexpr float kRockRadius = 0.55f;  // a little inside the picture, so that grazes are fair
-// A spike wall spans far past both shaft walls; its opening, 1.5 wide, lies 3.35 to the right of
-// its origin, so that origins from -2.9 to 2.2 put the opening inside the shaft (x 0 to 6) and the
-// snap points put it flush against the left or the right shaft wall.
+// A spike wall spans far past both shaft walls; its opening, 1.5 wide, runs from 0.4 left to 1.1
+// right of its origin, so that origins from -2.9 to 2.2 put the opening inside the shaft (x -3 to
+// 3) and the snap points (-2.8 and 2.2) put it flush against the left or the right shaft wall,
+// with room for the character just inside that wall.
 constexpr float kWallHalfSpan = 16;
-constexpr float kGapLeft = 2.6f;
-constexpr float kGapRight = 4.1f;
+constexpr float kGapLeft = -0.4f;
+constexpr float kGapRight = 1.1f;
 constexpr float kWallHalfThickness = 0.3f;
 // The tutorial rock comes up the middle of the shaft.
-constexpr float kShaftMiddle = 3;
+constexpr float kShaftMiddle = 0;
 constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
 constexpr float kTutorialRockLifetime = 15;
-// From above the widest view (its top is at y 1.3) and the pursuer's highest reach (under 6) far
+// From above the widest view (its top is at y 1.3) and the pursuer's highest reach (about 5.5) far
 // up: the ramps have no bound, and a hazard that moves further in one frame than the area is tall
 // would pass it unseen.
 constexpr float kCleanUpBottom = 8;
@@ -140,6 +141,8 @@ df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent
 
 void buildHazardFrame(df::Scene& scene, float spawnY) {
   df::GameObject& frame = scene.create(InHazardFrame::kFrameName);
+  // At x 0 the frame's x is world x, so a wall placed at a world x snaps to points of the same
+  // axis; the flagpole, at x 3.5, stands just past the right shaft wall.
   frame.transform().localPosition = {0, spawnY - kFrameSpawnY, 0};
 }
 

@@ -43,6 +43,9 @@ class Bird : public df::Component {
   void onStart() override;
   void onUpdate() override;
   void onPhysicsStep() override;
+  void onContactBegin(const df::Contact& contact) override;
+  void onTriggerEnter(df::Collider2D& other) override;
+  void onTriggerExit(df::Collider2D& other) override;
 
   // Opening.
   df::Sequence introDisableMovement();
@@ -205,6 +208,14 @@ class Bird : public df::Component {
   df::GameObject* visualPart(std::size_t index) const;
   // Both dashes: `moving` is the flag the physics step reads, `mirrored` flips the side sprite.
   df::Sequence Dash(bool& moving, bool mirrored);
+
+  // Damage and revive helpers.
+  void OpenReviveOffer();
+  // The strike skull after a hit or a revive, its placement from the stored safe-area answer.
+  void ShowStrikeSkull();
+  void ShakeCamera();
+  // The running revive countdown, so that choosing the revive can stop it.
+  df::SequenceHandle reviveCountdownRun_{};
 };
 
 }  // namespace deepfall

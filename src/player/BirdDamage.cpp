@@ -1,17 +1,294 @@
+#include <string>
+
+#include "gameflow/GameController.h"
+#include "hazards/CameraShaker.h"
+#include "hazards/MoveUpRocks.h"
+#include "hazards/MoveUpSpikes.h"
+#include "hazards/shake.h"
+#include "platform/Animator.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
+#include "platform/Collider2D.h"
+#include "platform/Device.h"
+#include "platform/DistanceJoint2D.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+#include "platform/PolygonCollider2D.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
 #include "player/Bird.h"
+#include "player/PowerBar.h"
+#include "scenery/Ground.h"
+#include "ui/DeathMenu.h"
+#include "ui/PauseMenu.h"
+#include "ui/Score.h"
 
 namespace deepfall {
 
-// Hits, the death strike and death.
-void Bird::HurtStrikeStuff(bool) {}
-void Bird::DeathStrikeStuff() {}
-void Bird::triggerDeadMenu() {}
-df::Sequence Bird::CleanFall() { co_return; }
-df::Sequence Bird::Cooldown() { co_return; }
-df::Sequence Bird::StrikeDelay() { co_return; }
-df::Sequence Bird::SmackSide() { co_return; }
+namespace {
+// During the boost the character bursts through rocks of this local scale and smaller unhurt.
+constexpr float kSmallRock = 0.25f;
+// Game seconds from the lethal contact to the end-of-run menu, and to the character's removal.
+constexpr double kMenuDelay = 2.2;
+constexpr double kRemoveDelay = 6;
+// The collider goes off shortly after a hit and comes back once the character is clear.
+constexpr double kColliderOffAfter = 0.2;
+constexpr double kColliderOffFor = 2;
+// The cool-down's length; shorter when it starts inside the 3 s after a first hit, since that
+// shield is already running.
+constexpr double kCooldown = 3;
+constexpr double kCooldownInStrike = 2.2;
+// The 3 s in which the pursuer closes in after a first hit.
+constexpr double kStrikeLength = 3;
+constexpr double kSideHitShown = 0.2;
+constexpr float kDeathPitch = 0.9f;
+constexpr float kDeathVolume = 0.6f;
+constexpr float kSilentDb = -80;
+
+// The side-hit effects among the character's children.
+constexpr std::size_t kSideHitBelow = 1;
+constexpr std::size_t kSideHitLast = 4;
+constexpr std::size_t kSideHitAboveRight = 3;
+constexpr std::size_t kSideHitAboveLeft = 4;
+
+bool Hurting(const df::GameObject& o) {
+  return o.compareTag("Hazard") || o.compareTag("Hazard1") || o.compareTag("Hazard3") || o.compareTag("Wall Ob");
+}
+
+void Play(df::AudioSource* source, const df::AudioClip* clip) {
+  if (!source) return;
+  source->clip = clip;
+  source->play();
+}
+}  // namespace
+
+void Bird::onContactBegin(const df::Contact& contact) {
+  if (!contact.other) return;
+  df::GameObject& other = *contact.other;
+
+  if (Hurting(other)) {
+    const bool smashing = p && p->smash;
+    if (!smashing && !coolDown && !dashCool) {
+      if (other.compareTag("Hazard1") && whispsBoostVFX && other.transform().localScale.x <= kSmallRock)
+        whispDestoryOn = true;
+      if (strike == 0 && !whispDestoryOn) {
+        engine().device().vibrate();
+        HurtStrikeStuff(false);
+        start(introLoad());
+      }
+      // The first hit has just set recentStrike, so the same contact is never a second hit too.
+      if (strike == 1 && !recentStrike && !whispDestoryOn) {
+        if (reviveStrike)
+          DeathStrikeStuff();
+        else
+          OpenReviveOffer();
+      }
+      const df::Vec3 h = other.transform().position();
+      const df::Vec3 b = transform().position();
+      std::size_t side = 0;
+      if (h.x < b.x && h.y < b.y)
+        side = kSideHitBelow;
+      else if (h.x > b.x && h.y < b.y)
+        side = kSideHitBelow;
+      else if (h.x > b.x && h.y > b.y)
+        side = kSideHitAboveRight;
+      else if (h.x < b.x && h.y > b.y)
+        side = kSideHitAboveLeft;
+      if (side != 0 && side < gameObject().childCount()) {
+        gameObject().child(side).setActive(true);
+        start(SmackSide());
+      }
+      whispDestoryOn = false;
+    }
+    if (smashing) {
+      if (other.compareTag("Wall Ob")) {
+        if (auto* wall = other.get<MoveUpSpikes>())
+          wall->ExplodeWall();
+        else
+          engine().log().write("Bird: a \"Wall Ob\" without MoveUpSpikes was smashed");
+      }
+      if (other.compareTag("Hazard1")) {
+        if (auto* rock = other.get<MoveUpRocks>())
+          rock->Explode(revivePowerTime);
+        else
+          engine().log().write("Bird: a \"Hazard1\" without MoveUpRocks was smashed");
+        if (sc) sc->soulReal += 1;
+        pos = transform().position();
+      }
+      start(FreezeRock());
+      ShakeCamera();
+    }
+    // The cool-down after a smash clears what the character runs into; after a hit it does not.
+    if (coolDown && !recentStrike) other.setActive(false);
+  }
+
+  if (other.compareTag("Hazard2")) {
+    if (face) face->setSprite(deadSprite);
+    scene().destroy(gameObject(), kRemoveDelay);
+    if (auto* joint = gameObject().get<df::DistanceJoint2D>()) joint->setEnabled(false);
+    PlayerDead = true;
+    if (gc) gc->TurnOff();
+    invoke("triggerDeadMenu", kMenuDelay, [this] { triggerDeadMenu(); });
+    if (g) g->SetSpeed(0);
+    if (source) {
+      source->pitch = kDeathPitch;
+      source->volume = kDeathVolume;
+      source->clip = deathClip;
+      source->play();
+    }
+    if (sk) sk->deathStrike = true;
+  }
+}
+
+// The game freezes on the second hit while the revive can still be bought.
+void Bird::OpenReviveOffer() {
+  if (face) face->setSprite(deadSprite);
+  if (pause) pause->paused = true;
+  if (reviveButton) reviveButton->setActive(true);
+  reviveCountdownRun_ = start(ReviveCountdown());
+  time().timeScale = 0;
+  if (source2) {
+    source2->pitch = 1;
+    Play(source2, punchEcho);
+  }
+  if (sourceReviveBtn) sourceReviveBtn->play();
+  if (gc && gc->audioMixer) gc->audioMixer->setFloat("volume", kSilentDb);
+  engine().device().vibrate();
+}
+
+void Bird::onTriggerEnter(df::Collider2D& collider) {
+  df::GameObject& other = collider.gameObject();
+  if (other.compareTag("Bronze Coin")) {
+    // The coin fills the meter itself; the character only takes the soul.
+    Play(source3, coin);
+    if (pBarAnim) pBarAnim->setTrigger("pump1");
+    if (sc) sc->soulReal += 1;
+    pos = transform().position();
+    if (ArrowPartGetOrb)
+      if (auto* burst = ArrowPartGetOrb->get<df::ParticleSystem>()) burst->play();
+  } else if (other.compareTag("Heart")) {
+    Play(source5, heart);
+    if (skullImg) skullImg->setActive(false);
+    strike = 0;
+    scene().destroy(other);
+  } else if (other.compareTag("whooshCol")) {
+    if (!PlayerDead && face) face->setSprite(scaredSprite);
+  }
+}
+
+void Bird::onTriggerExit(df::Collider2D& collider) {
+  if (!collider.gameObject().compareTag("whooshCol")) return;
+  if (PlayerDead || (sk && sk->deathStrike)) return;
+  if (face) face->setSprite(idleSprite);
+}
+
+void Bird::HurtStrikeStuff(bool rev) {
+  if (rev) {
+    start(introLoad());
+    start(TempColliderSoNoStuckOnRockAfterRevive());
+    time().timeScale = 1;
+    reviveStrike = true;
+    if (reviveButton) reviveButton->setActive(false);
+    if (pause) pause->paused = false;
+    // The revive's free smash shields the character instead of a hit's cool-down.
+    revivePowerTime = true;
+    DoPowerSend();
+    if (p) p->doitRevive();
+  } else {
+    if (source2) {
+      source2->pitch = 1;
+      Play(source2, punch);
+    }
+    start(CleanFall());
+    start(Cooldown());
+    start(StrikeDelay());
+  }
+  strike = 1;
+  ShowStrikeSkull();
+  ShakeCamera();
+}
+
+void Bird::ShowStrikeSkull() {
+  if (skullImg) skullImg->setActive(true);
+  if (skullImgAnim) skullImgAnim->setBool("AltScreenSkull", engine().prefs().getInt("NotSafeScreen") == 1);
+}
+
+void Bird::ShakeCamera() {
+  if (!mainCamera) return;
+  if (auto* shaker = mainCamera->get<CameraShaker>()) shaker->ShakeIt();
+}
+
+void Bird::DeathStrikeStuff() {
+  time().timeScale = 1;
+  if (reviveButton) reviveButton->setActive(false);
+  if (pause) pause->paused = false;
+  if (gc) gc->ShowBannerAd(false);
+  engine().device().vibrate();
+  if (sk) {
+    sk->holdRock = false;
+    sk->deathStrike = true;  // the pursuer comes down
+  }
+  if (source2) source2->pitch = 1;
+  strike = 2;
+  ShakeCamera();
+  Play(source2, punch);
+  if (face) face->setSprite(deadSprite);
+  if (pause && pause->pauseButton) pause->pauseButton->setActive(false);
+}
+
+void Bird::triggerDeadMenu() {
+  if (!PlayerDead || !deathMenu) return;
+  deathMenu->ToggleEndMenu(sc ? sc->scoreDupe : 0.0f);
+  if (highScoreReached) {
+    deathMenu->EnableHighScoreText();
+    // Written after the menu has saved, so the new best is what the store keeps.
+    engine().prefs().setInt("Highscore", sc ? sc->hsint : 0);
+  }
+}
+
+// After a hit the character passes through everything for two seconds; after death for good.
+df::Sequence Bird::CleanFall() {
+  co_await df::waitSeconds(kColliderOffAfter);
+  if (colis) colis->setEnabled(false);
+  if (!recentStrike) co_return;
+  co_await df::waitSeconds(kColliderOffFor);
+  if (colis) colis->setEnabled(true);
+}
+
+df::Sequence Bird::Cooldown() {
+  if (ani) ani->setBool("flashBool", true);
+  coolDown = true;
+  co_await df::waitSeconds(recentStrike ? kCooldownInStrike : kCooldown);
+  coolDown = false;
+  if (ani) ani->setBool("flashBool", false);
+}
+
+df::Sequence Bird::StrikeDelay() {
+  recentStrike = true;
+  if (sk) sk->holdRock = false;
+  co_await df::waitSeconds(kStrikeLength);
+  recentStrike = false;
+}
+
+df::Sequence Bird::SmackSide() {
+  pressed = false;  // a hit ends the hold
+  co_await df::waitSeconds(kSideHitShown);
+  for (std::size_t i = kSideHitBelow; i <= kSideHitLast && i < gameObject().childCount(); ++i)
+    gameObject().child(i).setActive(false);
+}
 
 // Every frame once dead; the rest of the frame routine is skipped.
-void Bird::DeathStep() {}
+void Bird::DeathStep() {
+  if (gc) gc->TurnOff();
+  if (rb) rb->setFreezeRotation(false);
+  start(CleanFall());
+  if (rb) rb->setVelocity({0, 0});
+}
 
 }  // namespace deepfall

@@ -1,10 +1,57 @@
+#include "gameflow/GameController.h"
+#include "platform/GameObject.h"
+#include "platform/TextLabel.h"
+#include "platform/Time.h"
 #include "player/Bird.h"
+#include "ui/PauseMenu.h"
 
 namespace deepfall {
 
-// The revive offer's countdown and the revive.
-df::Sequence Bird::ReviveCountdown() { co_return; }
-void Bird::StopCountdown() {}
-df::Sequence Bird::TempColliderSoNoStuckOnRockAfterRevive() { co_return; }
+namespace {
+// Real seconds: the tap layer keeps the button from an accidental tap for the first half second,
+// then each of "3", "2" and "1" stays a second, so the offer lasts 3.5 s.
+constexpr double kTapGuard = 0.5;
+constexpr double kDigit = 1;
+// Game seconds the temporary collider stays: longer than the revive's white flash.
+constexpr double kTempCollider = 0.2;
+}  // namespace
+
+// The game is frozen at time scale 0 while the offer is open, so it counts on the real clock.
+df::Sequence Bird::ReviveCountdown() {
+  if (reviveCountdown) reviveCountdown->setText("4");
+  if (gc) gc->ShowBannerAd(false);
+  co_await df::waitRealSeconds(kTapGuard);
+  if (reviveButtonStopClickLayer) reviveButtonStopClickLayer->setActive(false);
+  if (reviveCountdown) reviveCountdown->setText("3");
+  co_await df::waitRealSeconds(kDigit);
+  if (reviveCountdown) reviveCountdown->setText("2");
+  co_await df::waitRealSeconds(kDigit);
+  if (reviveCountdown) reviveCountdown->setText("1");
+  co_await df::waitRealSeconds(kDigit);
+  // A chosen revive is pending on its advert, which decides the outcome itself.
+  if (reviveStrike) co_return;
+  DeathStrikeStuff();
+  time().timeScale = 1;
+  if (pause) {
+    pause->paused = false;
+    pause->CalibrateVols(true);
+  }
+}
+
+void Bird::StopCountdown() {
+  stop(reviveCountdownRun_);
+  reviveCountdownRun_ = {};
+  if (pause) {
+    pause->paused = false;
+    pause->CalibrateVols(true);
+  }
+}
+
+// Pushes the revived character free of a rock it may stand in.
+df::Sequence Bird::TempColliderSoNoStuckOnRockAfterRevive() {
+  if (tempCollObj) tempCollObj->setActive(true);
+  co_await df::waitSeconds(kTempCollider);
+  if (tempCollObj) tempCollObj->setActive(false);
+}
 
 }  // namespace deepfall

@@ -1,11 +1,55 @@
 #include "scenery/Ground.h"
 
+#include "gameflow/GameController.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/PreferenceStore.h"
 #include "platform/ScrollingTexture.h"
+#include "platform/Time.h"
+#include "player/Bird.h"
 
 namespace deepfall {
 
-void Ground::onCreate() { rend = gameObject().get<df::ScrollingTexture>(); }
+namespace {
+// A restart holds the ground this long, then starts it at a fast speed that eases for a while.
+constexpr float kRestartHold = 1.05f;
+constexpr float kRestartSpeed = 0.6f;
+constexpr float kRestartEase = 6;
+// Below this the eased speed gives way to the run's own speed.
+constexpr float kEaseFloor = 0.175f;
+}  // namespace
+
+void Ground::onCreate() {
+  rend = gameObject().get<df::ScrollingTexture>();
+  if (engine().prefs().getInt("firstStart") == 1) {
+    delayMove = true;
+    delayNormalMove = true;
+    start(DelayMove());
+  }
+}
+
+df::Sequence Ground::DelayMove() {
+  co_await df::waitSeconds(kRestartHold);
+  delayMove = false;
+  scrollSpeed = kRestartSpeed;
+  co_await df::waitSeconds(kRestartEase);
+  delayNormalMove = false;
+}
+
+void Ground::onUpdate() {
+  const float dt = time().deltaTime;
+  const float target = gm ? gm->groundScrollSpeedIncrementer : scrollSpeed;
+  if (scrollSpeed > kEaseFloor && delayNormalMove)
+    scrollSpeed = df::lerp(scrollSpeed, target, dt);
+  else
+    scrollSpeed = target;
+  if ((bs && bs->PlayerDead) || delayMove) {
+    scrollSpeed = 0;
+    return;
+  }
+  if (rend) rend->offset.x += scrollSpeed * dt;
+}
 
 void Ground::describe(df::FieldList& f) {
   f.add("scrollSpeed", scrollSpeed);

@@ -19,6 +19,10 @@ class Ground : public df::Component {
   void describe(df::FieldList& f) override;
 
   void onCreate() override;
+  void onUpdate() override;
+
+  // On a restart: holds the ground still, then lets it start fast and ease down to the run's speed.
+  df::Sequence DelayMove();
 
   // Adds `modifier` to the scroll speed.
   void SetSpeed(float modifier) { scrollSpeed += modifier; }

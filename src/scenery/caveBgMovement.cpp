@@ -1,8 +1,82 @@
 #include "scenery/caveBgMovement.h"
 
+#include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Light.h"
+#include "platform/Math.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ScrollingTexture.h"
+#include "platform/Time.h"
+#include "player/Bird.h"
 
 namespace deepfall {
+
+namespace {
+// A restart holds the rocky background this long, then starts it fast.
+constexpr float kRestartHold = 1.05f;
+constexpr float kRestartSpeed = -0.3f;
+// The run's starting background speed; only a faster (more negative) speed eases.
+constexpr float kEaseFrom = -0.08f;
+
+struct LightLook {
+  df::Color color;
+  float intensity;
+};
+
+// Hell glows green or red; every other biome leaves the light white and off.
+LightLook lightFor(int biome) {
+  switch (biome) {
+    case 5:
+      return {{0, 1, 0, 1}, 2};
+    case 4:
+      return {{1, 0, 0, 1}, 0.6f};
+    default:
+      return {{1, 1, 1, 1}, 0};
+  }
+}
+
+df::Color lerp(df::Color from, df::Color to, float f) {
+  return {df::lerp(from.r, to.r, f), df::lerp(from.g, to.g, f), df::lerp(from.b, to.b, f), df::lerp(from.a, to.a, f)};
+}
+}  // namespace
+
+void caveBgMovement::onStart() {
+  if (engine().prefs().getInt("firstStart") == 1 && gameObject().compareTag("bgrocky")) {
+    delayMovement = true;
+    start(DelayMove());
+  }
+}
+
+df::Sequence caveBgMovement::DelayMove() {
+  co_await df::waitSeconds(kRestartHold);
+  delayMovement = false;
+  bgSpeedY = kRestartSpeed;
+}
+
+void caveBgMovement::onUpdate() {
+  const float dt = time().deltaTime;
+  if (gm) {
+    if (bgSpeedY < kEaseFrom && gameObject().compareTag("bgrocky") && !gm->easyScene1)
+      bgSpeedY = df::lerp(bgSpeedY, gm->bgScrollSpeedIncrementer, dt / 2);
+    else
+      bgSpeedY = gm->bgScrollSpeedIncrementer;
+
+    if (df::Light* light = dirLight ? dirLight->get<df::Light>() : nullptr) {
+      const LightLook target = lightFor(gm->scene);
+      light->color = lerp(light->color, target.color, dt);
+      light->intensity = df::lerp(light->intensity, target.intensity, dt);
+    }
+  }
+  if ((bs && bs->PlayerDead) || delayMovement) bgSpeedY = 0;
+  if (bgRend) bgRend->offset.y += bgSpeedY * dt;
+}
+
+void caveBgMovement::DisableWall() {
+  if (gm) gm->TurnOnWall();
+  gameObject().setActive(false);
+}
 
 void caveBgMovement::describe(df::FieldList& f) {
   f.add("bgSpeedY", bgSpeedY);

@@ -18,6 +18,15 @@ class caveBgMovement : public df::Component {
   const char* className() const override { return "caveBgMovement"; }
   void describe(df::FieldList& f) override;
 
+  void onStart() override;
+  void onUpdate() override;
+
+  // On a restart: holds the rocky background still, then lets it start fast.
+  df::Sequence DelayMove();
+  // Called when this background has finished leaving: shows the incoming biome's background and
+  // hides this one.
+  void DisableWall();
+
   float bgSpeedY = 0;
   df::ScrollingTexture* bgRend = nullptr;
   GameController* gm = nullptr;

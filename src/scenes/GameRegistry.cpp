@@ -8,7 +8,10 @@
 
 #include "gameflow/GameController.h"
 #include "hazards/ObjectPooler.h"
+#include "platform/Button.h"
+#include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Toggle.h"
 #include "player/PowerBar.h"
 #include "scenes/Assets.h"
 #include "scenes/GameScene.h"
@@ -30,6 +33,26 @@ T* live(df::Engine& engine) {
   if (!scene) return nullptr;
   for (df::Component* c : scene->components())
     if (auto* t = dynamic_cast<T*>(c); t && !t->gameObject().destroyed()) return t;
+  return nullptr;
+}
+
+// The control of the active scene bound to `operation`, or null.
+df::Button* boundButton(df::Engine& engine, const std::string& operation) {
+  df::Scene* scene = engine.activeScene();
+  if (!scene) return nullptr;
+  for (df::Component* c : scene->components())
+    if (auto* b = dynamic_cast<df::Button*>(c); b && !b->gameObject().destroyed() && b->operation() == operation)
+      return b;
+  return nullptr;
+}
+
+// The switch on the scene object called `name` in the active scene, or null.
+df::Toggle* namedToggle(df::Engine& engine, const std::string& name) {
+  df::Scene* scene = engine.activeScene();
+  if (!scene) return nullptr;
+  for (df::GameObject* o : scene->objects())
+    if (o->name() == name && !o->destroyed())
+      if (auto* t = o->get<df::Toggle>()) return t;
   return nullptr;
 }
 
@@ -119,6 +142,48 @@ df::GameRegistry gameRegistry() {
     gc->ReviveFailed();
     return {};
   };
+
+  // The pause screen's buttons: a call does what a tap does, so a control that is not on screen
+  // (the pause control while paused, resume during the countdown) refuses.
+  for (const char* name : {"PauseMenu.Pause", "PauseMenu.Resume", "PauseMenu.PlayMenu", "PauseMenu.QuitGame"}) {
+    r.calls[name] = [name = std::string(name)](df::Engine& engine,
+                                               const std::vector<std::string>& args) -> std::string {
+      if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+      df::Button* button = boundButton(engine, name);
+      if (!button) return name + ": the pause menu is not in the active scene";
+      if (!button->isActiveAndEnabled() || !button->interactable) return name + ": its control is not on screen now";
+      button->click();
+      return {};
+    };
+  }
+
+  // The pause screen's switches take the new state: 1 or true for on, 0 or false for off.
+  const std::pair<const char*, const char*> pauseSwitches[] = {{"PauseMenu.SetVolumeToggle", "musicToggle"},
+                                                               {"PauseMenu.SetSFXToggle", "sfxToggle"}};
+  for (const auto& [name, object] : pauseSwitches) {
+    r.calls[name] = [name = std::string(name), object = std::string(object)](
+                        df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+      if (args.size() != 1) return name + " takes one argument (1 or 0), got " + std::to_string(args.size());
+      const std::string& text = args[0];
+      bool on = false;
+      if (text == "1" || text == "true") {
+        on = true;
+      } else if (text != "0" && text != "false") {
+        return name + ": the argument must be 1, 0, true or false, got \"" + text + "\"";
+      }
+      df::Toggle* toggle = namedToggle(engine, object);
+      PauseMenu* menu = live<PauseMenu>(engine);
+      if (!toggle || !menu) return name + ": the pause menu is not in the active scene";
+      if (!toggle->isActiveAndEnabled()) return name + ": the switch is not on screen now";
+      // The operation runs even when the switch already shows that state, as a direct call of it would.
+      toggle->setIsOnWithoutNotify(on);
+      if (name == "PauseMenu.SetVolumeToggle")
+        menu->SetVolumeToggle(on);
+      else
+        menu->SetSFXToggle(on);
+      return {};
+    };
+  }
 
   r.statics.push_back([](df::FieldList& f) {
     f.add("PowerBar.power", PowerBar::power);

@@ -24,12 +24,14 @@
 #include "platform/Light.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PolygonCollider2D.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Scene.h"
 #include "platform/ScrollingTexture.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
+#include "platform/Toggle.h"
 #include "platform/UIImage.h"
 #include "player/Bird.h"
 #include "player/PowerBar.h"
@@ -119,6 +121,8 @@ constexpr const char* kStoreLink = "https://play.google.com/store/apps/details?i
 // The menu's score pops in, then the exits appear, so that a tap meant for the run does not restart.
 constexpr float kMenuOpenLength = 1.5f;
 constexpr float kMenuPopLength = 0.3f;
+// A background leaves and the rocky cave comes back over one game second.
+constexpr float kBackgroundFade = 1;
 }  // namespace tuning
 
 // Sorting orders: backgrounds behind the ground, behind hazards, behind the character.
@@ -272,12 +276,31 @@ void buildGameScene(df::Scene& s) {
   df::Animator* exits[4] = {};
   for (int i = 0; i < 4; ++i) {
     df::GameObject& bg = make(s, biomes[i].name, &bgHolder, behindView, false, biomes[i].tag);
-    drawn(bg, biomes[i].sprite, kBackOrder, screenCover);
+    df::SpriteRenderer& art = drawn(bg, biomes[i].sprite, kBackOrder, screenCover);
     auto& texture = bg.add<df::ScrollingTexture>();
-    movers[i] = &bg.add<caveBgMovement>();
-    movers[i]->bgRend = &texture;
-    movers[i]->dirLight = &dirLight;
-    exits[i] = &bg.add<df::Animator>();
+    caveBgMovement& mover = bg.add<caveBgMovement>();
+    mover.bgRend = &texture;
+    mover.dirLight = &dirLight;
+    movers[i] = &mover;
+    // A leaving background fades out; at the end of its fade the incoming one is shown and this
+    // one hidden. It is back in its shown state by the time a later change shows it again.
+    auto& exit = bg.add<df::Animator>();
+    exit.addState({.name = "shown", .animate = [&art](float) { art.color.a = 1; }});
+    exit.addState({.name = "leaving",
+                   .length = tuning::kBackgroundFade,
+                   .animate = [&art](float t) { art.color.a = 1 - t / tuning::kBackgroundFade; },
+                   .onEnd = [&mover] { mover.DisableWall(); }});
+    exit.addTransition({.from = "shown", .to = "leaving", .trigger = i == 0 ? "ExitCaveTrig" : "caveTrig"});
+    exit.addTransition({.from = "leaving", .to = "shown", .atEnd = true});
+    if (i == 0) {
+      // The rocky cave fades back in when a change returns to it.
+      exit.addState({.name = "appearing", .length = tuning::kBackgroundFade, .animate = [&art](float t) {
+                       art.color.a = t / tuning::kBackgroundFade;
+                     }});
+      exit.addTransition({.to = "appearing", .trigger = "AppearTrig"});
+      exit.addTransition({.from = "appearing", .to = "shown", .atEnd = true});
+    }
+    exits[i] = &exit;
     backgrounds[i] = &bg;
   }
   // Effects of the character stand where it starts.
@@ -431,6 +454,30 @@ void buildGameScene(df::Scene& s) {
   pause.audioMixer = &engine.mixer("Music");
   pause.audioMixer2 = &engine.mixer("SFX");
   pause.sfxMixer3 = &engine.mixer("Master");
+  // The switches sit on their icons and show the stored state each time the screen opens.
+  df::GameObject& musicToggleObj = make(s, "musicToggle", &menuHolderObj, {-150, 0, 0});
+  auto& musicToggle = musicToggleObj.add<df::Toggle>();
+  musicToggle.onValueChanged = [&pause](bool on) { pause.SetVolumeToggle(on); };
+  label(make(s, "musicToggleText", &musicToggleObj, {0, -120, 0}), "Music", 48);
+  df::GameObject& sfxToggleObj = make(s, "sfxToggle", &menuHolderObj, {150, 0, 0});
+  auto& sfxToggle = sfxToggleObj.add<df::Toggle>();
+  sfxToggle.onValueChanged = [&pause](bool on) { pause.SetSFXToggle(on); };
+  label(make(s, "sfxToggleText", &sfxToggleObj, {0, -120, 0}), "Sound", 48);
+  pauseButton.add<df::Button>("PauseMenu.Pause", [&pause, &musicToggle, &sfxToggle] {
+    pause.enablePauseMenu();
+    df::PreferenceStore& prefs = pause.engine().prefs();
+    musicToggle.setIsOnWithoutNotify(prefs.getInt("volM") == 1);
+    sfxToggle.setIsOnWithoutNotify(prefs.getInt("volS") == 1);
+  });
+  df::GameObject& resumeButton = make(s, "resumeButton", &menuHolderObj, {0, 300, 0});
+  resumeButton.add<df::Button>("PauseMenu.Resume", [&pause] { pause.Resume(); });
+  label(resumeButton, "Resume", 72);
+  df::GameObject& pauseMenuButton = make(s, "pauseMenuButton", &menuHolderObj, {0, -300, 0});
+  pauseMenuButton.add<df::Button>("PauseMenu.PlayMenu", [&pause] { pause.PlayMenu(); });
+  label(pauseMenuButton, "Menu", 64);
+  df::GameObject& quitButton = make(s, "quitButton", &menuHolderObj, {0, -450, 0});
+  quitButton.add<df::Button>("PauseMenu.QuitGame", [&pause] { pause.QuitGame(); });
+  label(quitButton, "Quit", 64);
 
   // The end-of-run menu: children 2 and 3 hold its buttons.
   df::GameObject& deathObj = make(s, "DeathMenu", &canvas);

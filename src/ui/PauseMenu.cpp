@@ -1,9 +1,16 @@
 #include "ui/PauseMenu.h"
 
+#include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
+#include "platform/Animator.h"
 #include "platform/AudioMixer.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/TextLabel.h"
+#include "platform/Time.h"
+#include "player/Bird.h"
 
 namespace deepfall {
 
@@ -16,7 +23,94 @@ void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
   if (on) on->setActive(isOn);
   if (off) off->setActive(!isOn);
 }
+
+void show(df::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
+// The character's visual root holds the animator that must stand still behind the pause screen.
+df::Animator* visualAnimator(Bird* bird) {
+  if (!bird || bird->gameObject().childCount() == 0) return nullptr;
+  return bird->gameObject().child(0).get<df::Animator>();
+}
 }  // namespace
+
+void PauseMenu::enablePauseMenu() {
+  show(menuHolderObj, true);
+  if (df::Animator* a = visualAnimator(bir)) a->setEnabled(false);
+  CalibrateVols(false);
+  paused = true;
+  gameObject().setActive(true);
+  time().timeScale = 0;
+  GameIsPaused = true;
+  show(pauseButton, false);
+  show(DashButtons, false);
+  if (gc) gc->ShowBannerAd(true);
+  // Silence whatever the switches say; the switches come back into force on resume.
+  if (audioMixer) audioMixer->setFloat("volume", kOff);
+  if (audioMixer2) audioMixer2->setFloat("sfx", kOff);
+}
+
+void PauseMenu::Resume() {
+  if (df::Animator* a = visualAnimator(bir)) a->setEnabled(true);
+  if (gc) gc->ShowBannerAd(false);
+  start(ReviveCountdown());
+  show(pauseCountdown, true);
+  show(menuHolderObj, false);
+  // Music and effects return at once, while the countdown still runs.
+  CalibrateVols(true);
+}
+
+df::Sequence PauseMenu::ReviveCountdown() {
+  for (const char* digit : {"3", "2", "1"}) {
+    if (pauseCountdownText) pauseCountdownText->setText(digit);
+    co_await df::waitRealSeconds(1);
+  }
+  paused = false;
+  time().timeScale = 1;
+  GameIsPaused = false;
+  show(pauseButton, true);
+  show(DashButtons, true);
+  if (bir) bir->PreventDoubleTapvoid();
+  show(pauseCountdown, false);
+  // Last: hiding the screen ends this sequence.
+  gameObject().setActive(false);
+}
+
+void PauseMenu::SetVolumeToggle(bool isOn) {
+  engine().prefs().setInt("volM", isOn ? 1 : 0);
+  CalibrateVols(false);
+}
+
+void PauseMenu::SetSFXToggle(bool isOn) {
+  if (sfxMixer3) sfxMixer3->setFloat("sfx", isOn ? kOn : kOff);
+  engine().prefs().setInt("volS", isOn ? 1 : 0);
+  CalibrateVols(false);
+}
+
+void PauseMenu::PauseAudiosControl(bool pause) {
+  if (!pause) return;
+  if (audioMixer) audioMixer->setFloat("volume", kOff);
+  if (audioMixer2) audioMixer2->setFloat("sfx", kOff);
+}
+
+void PauseMenu::PlayMenu() {
+  engine().loadScene(engine().activeSceneIndex() - 1);
+  paused = false;
+  gameObject().setActive(false);
+  time().timeScale = 1;
+  GameIsPaused = false;
+  show(pauseButton, true);
+  show(DashButtons, true);
+}
+
+void PauseMenu::LoadMenu() { time().timeScale = 1; }
+
+void PauseMenu::QuitGame() {
+  if (gc) gc->ShowBannerAd(false);
+  CalibrateVols(true);
+  engine().device().quit();
+}
 
 void PauseMenu::CalibrateVols(bool soundChange) {
   df::PreferenceStore& prefs = engine().prefs();

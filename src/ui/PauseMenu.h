@@ -20,9 +20,26 @@ class PauseMenu : public df::Component {
   const char* className() const override { return "PauseMenu"; }
   void describe(df::FieldList& f) override;
 
+  // Halts the game behind the pause screen and mutes music and effects.
+  void enablePauseMenu();
+  // Brings music and effects back and resumes the game after the 3-2-1 countdown.
+  void Resume();
+  // The countdown, in real time since the game stands at time scale 0.
+  df::Sequence ReviveCountdown();
   // Applies the stored music and effects switches to the icons and the third mixer, and with
   // `soundChange` to the music and effects mixers too.
   void CalibrateVols(bool soundChange);
+  // The music switch: stored at once; the music itself comes back only on resume.
+  void SetVolumeToggle(bool isOn);
+  // The effects switch: stored at once and heard at once on the mixer the pause leaves alone.
+  void SetSFXToggle(bool isOn);
+  // Mutes music and effects on true; false leaves every mixer as it is.
+  void PauseAudiosControl(bool pause);
+  // Leaves the run for the main menu.
+  void PlayMenu();
+  void LoadMenu();
+  void QuitGame();
+  void OptionsMenu() {}
 
   // True while the pause screen or its countdown is up.
   static inline bool GameIsPaused = false;

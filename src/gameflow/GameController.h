@@ -99,6 +99,13 @@ class GameController : public df::Component {
   // Leaves the run 0.1 s of real time later: a new run when `notmenu`, else the main menu.
   df::Sequence DelaySceneChange(bool notmenu);
 
+  // Tutorial: the hint sequences that the step machine starts.
+  df::Sequence TutOne();
+  df::Sequence TutTwo();
+  df::Sequence TutThree();
+  df::Sequence TutFour();
+  df::Sequence TutFive();
+
   // Other components (set in the scene, except `sc`).
   Bird* bs = nullptr;
   DeathMenu* deathMenu = nullptr;

@@ -1,0 +1,122 @@
+// A first play's tutorial through the simulator: dodge, dash, hold, collect, power, with its hint
+// objects and its waits, and the smash that ends it for good.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "GameSceneRun.h"
+#include "app/Script.h"
+#include "app/SimDriver.h"
+#include "scenes/GameRegistry.h"
+
+namespace deepfall {
+namespace {
+
+// A whole simulator run of the game scene with the tutorial pending; the script's snapshots are
+// kept by label, and the stored "tutv2" writes are counted.
+struct TutorialRun {
+  std::map<std::string, scenetest::Json> shots;
+  std::vector<scenetest::Json> tutv2Writes;
+
+  TutorialRun(double seconds, const std::string& script) {
+    SimOptions options;
+    options.seconds = seconds;
+    Script parsed;
+    std::string error = Script::parse(script, gameRegistry(), parsed);
+    EXPECT_EQ(error, "");
+    Simulation sim(options, gameRegistry(), parsed, [this](const std::string& line) {
+      scenetest::Json j = scenetest::Json::parse(line);
+      if (j.value("ev", "") == "snapshot") shots[j.value("label", "")] = j;
+      if (j.value("ev", "") == "pref" && j.value("key", "") == "tutv2") tutv2Writes.push_back(j);
+    });
+    EXPECT_EQ(sim.run(), 0) << sim.error();
+  }
+
+  const scenetest::Json& at(const std::string& label) { return shots.at(label).at("state"); }
+  bool gc(const std::string& label, const std::string& field) {
+    return at(label).at("GameController." + field).get<bool>();
+  }
+  double gameTime(const std::string& label) { return shots.at(label).at("gt").get<double>(); }
+};
+
+// Tilting hard to the side keeps the character out of the first rock's way.
+TEST(Tutorial, DodgedRockShowsTheTickAndStepTwoComesAfterTwelveAndAHalfSeconds) {
+  TutorialRun run(13,
+                  "0 tilt -1\n10.9 snapshot beforeRock\n11.1 snapshot tick\n12.45 snapshot before\n"
+                  "12.6 snapshot after\n");
+  EXPECT_TRUE(run.gc("beforeRock", "stepOne"));
+  EXPECT_FALSE(run.gc("beforeRock", "tick"));
+  EXPECT_TRUE(run.gc("tick", "tick"));
+  EXPECT_FALSE(run.gc("tick", "Cross"));
+  EXPECT_EQ(run.at("tick").at("Bird.strike"), 0);
+
+  ASSERT_LT(run.gameTime("before"), 12.5);
+  EXPECT_FALSE(run.gc("before", "stepTwo"));
+  ASSERT_GT(run.gameTime("after"), 12.5);
+  for (const char* f : {"stepTwo", "SwipeArrow", "TapDodgeTxt"}) EXPECT_TRUE(run.gc("after", f)) << f;
+  EXPECT_FALSE(run.gc("after", "stepOne"));
+  EXPECT_FALSE(run.gc("after", "tick"));
+}
+
+// Left in the rock's way, the character is hurt: the cross, and a second rock 5 s later; steering
+// clear of that one, step two follows 8.5 s after the first rock's check.
+TEST(Tutorial, HitByTheRockShowsTheCrossAndSendsASecondRock) {
+  TutorialRun run(20,
+                  "11.1 snapshot cross\n11.5 tilt -1\n12.2 snapshot crossGone\n19.4 snapshot before\n"
+                  "19.7 snapshot after\n");
+  EXPECT_EQ(run.at("cross").at("Bird.strike"), 1);
+  EXPECT_TRUE(run.gc("cross", "Cross"));
+  EXPECT_FALSE(run.gc("cross", "tick"));
+  EXPECT_FALSE(run.gc("crossGone", "Cross"));
+  EXPECT_FALSE(run.gc("before", "stepTwo"));
+  EXPECT_TRUE(run.gc("after", "stepTwo"));
+  EXPECT_TRUE(run.gc("after", "SwipeArrow"));
+}
+
+// The steps after the dodge, played through: a dash, a hold that comes too early, a hold that
+// counts, the collecting step with its coins, a full meter, and the double tap's smash.
+TEST(Tutorial, DashHoldCollectAndTheSmashEndTheTutorialForGood) {
+  TutorialRun run(
+      48,
+      "0 tilt -1\n13 tilt 0\n13 swipe 300\n13.1 snapshot dashed\n"
+      "15.1 snapshot holdHints\n15.2 hold down\n16 snapshot earlyHold\n16.2 hold up\n"
+      "18.5 hold down\n19.5 snapshot held\n19.6 hold up\n"
+      "30 snapshot collecting\n30.5 set PowerBar.power 0.99\n"
+      "36 snapshot ready\n36.1 snapshot readyAgain\n40 tap 540 900\n40.2 tap 540 900\n40.5 snapshot smashed\n"
+      "47 snapshot goGone\n");
+  EXPECT_TRUE(run.gc("dashed", "stepThree"));
+  EXPECT_FALSE(run.gc("dashed", "stepTwo"));
+  EXPECT_FALSE(run.gc("dashed", "SwipeArrow"));
+
+  EXPECT_TRUE(run.gc("holdHints", "HoldForSpeed"));
+  EXPECT_TRUE(run.gc("holdHints", "pressScreenTut"));
+  // Held before the hints had been up 3 s: nothing completes.
+  EXPECT_TRUE(run.gc("earlyHold", "stepThree"));
+  EXPECT_FALSE(run.gc("earlyHold", "stepFour"));
+  EXPECT_TRUE(run.gc("held", "stepFour"));
+  EXPECT_FALSE(run.gc("held", "HoldForSpeed"));
+  EXPECT_FALSE(run.gc("held", "pressScreenTut"));
+
+  // The tutorial's coins come while the collecting step lasts, and some reach the character.
+  EXPECT_TRUE(run.gc("collecting", "Collect"));
+  EXPECT_TRUE(run.at("collecting").at("CoinSpawner.tuting").get<bool>());
+  EXPECT_GT(run.at("collecting").at("PowerBar.power").get<double>(), 0);
+
+  for (const char* label : {"ready", "readyAgain"}) {
+    EXPECT_TRUE(run.gc(label, "stepFive")) << label;
+    EXPECT_TRUE(run.gc(label, "DoubleForPower")) << label;
+    EXPECT_FALSE(run.gc(label, "Collect")) << label;
+  }
+  EXPECT_TRUE(run.tutv2Writes.empty() || run.tutv2Writes.front().at("t").get<double>() > 40);
+
+  EXPECT_FALSE(run.gc("smashed", "tutRunning"));
+  EXPECT_TRUE(run.gc("smashed", "Go"));
+  EXPECT_FALSE(run.gc("smashed", "DoubleForPower"));
+  ASSERT_EQ(run.tutv2Writes.size(), 1u);
+  EXPECT_EQ(run.tutv2Writes.front().at("value"), 1);
+  EXPECT_FALSE(run.gc("goGone", "Go"));
+}
+
+}  // namespace
+}  // namespace deepfall

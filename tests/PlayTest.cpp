@@ -105,15 +105,34 @@ struct PlayRun {
   }
 };
 
+// A left click of the real pointer at window pixel (x, y), `after` real seconds from the start.
+struct Click {
+  double after;
+  int x, y;
+};
+
 // Runs `deepfall play ARGS` on a virtual X server of its own, with a silent sound device, a fresh
-// preference file and the trace kept.
-PlayRun play(const std::string& name, const std::string& args) {
+// preference file and the trace kept; `clicks` come from outside, through the X server, as a
+// person's would.
+PlayRun play(const std::string& name, const std::string& args, const std::vector<Click>& clicks = {}) {
   fs::path prefs = scratch(name + ".prefs"), trace = scratch(name + ".trace"), err = scratch(name + ".err");
   fs::remove(prefs);
+  std::string game = std::string(DEEPFALL_BINARY) + " play --prefs " + prefs.string() + " --trace " + trace.string() +
+                     " " + args + " >/dev/null 2>" + err.string();
+  std::string inside = game;
+  if (!clicks.empty()) {
+    inside = game + " & game=$!; window=$(xdotool search --sync --name Deepfall | head -1)";
+    double at = 0;
+    for (const Click& c : clicks) {
+      inside += "; sleep " + std::to_string(c.after - at) + "; xdotool mousemove --window $window " +
+                std::to_string(c.x) + " " + std::to_string(c.y) + " click 1";
+      at = c.after;
+    }
+    inside += "; wait $game";
+  }
   std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
-                        " xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                        std::string(DEEPFALL_BINARY) + " play --prefs " + prefs.string() + " --trace " +
-                        trace.string() + " " + args + " >/dev/null 2>" + err.string();
+                        " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" +
+                        inside + "'";
   int raw = std::system(command.c_str());
   PlayRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}};
   std::istringstream lines(slurp(trace));
@@ -192,6 +211,22 @@ TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
   EXPECT_GT(differing, 100) << "nothing moved on screen";
 }
 
+// A click on the pause control at the top right of a 540x960 window (the reference screen's
+// (990, 100)) opens the pause screen.
+TEST(PlayInput, ClickingThePauseControlPausesTheGame) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  fs::path script = scratch("pause.script");
+  std::ofstream(script) << "1.2 snapshot before\n3 snapshot after\n3.1 quit\n";
+  PlayRun run = play("pause", "--scene 1 --pref tutv2=1 --script " + script.string(), {{2, 495, 50}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const df::Json *a = run.first("snapshot", "before"), *b = run.first("snapshot", "after");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ((*a)["state"]["PauseMenu.GameIsPaused"], false);
+  EXPECT_EQ((*b)["state"]["PauseMenu.GameIsPaused"], true);
+  EXPECT_EQ((*b)["state"]["PauseMenu.menuHolderObj"], true);
+}
+
 TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
   CommandLine c;
   ASSERT_EQ(parseCommandLine({"--window", "720x1280", "--fullscreen", "--screenshot", "3", "b.png", "--screenshot",
@@ -215,7 +250,7 @@ TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
   for (const char* option :
        {"--prefs",        "--seed",  "--script",     "--window",  "--fullscreen", "--screenshot", "--quit-after",
         "--bench-frames", "--trace", "--fps",        "--seconds", "--level",      "--screen",     "--safe-area",
-        "--ads",          "--bot",   "--list-calls", "--pref",    "--scene",      "--version"})
+        "--ads",          "--bot",   "--list-calls", "--pref",    "--scene",      "--version",    "levels check"})
     EXPECT_NE(helpText().find(option), std::string::npos) << option;
 }
 

@@ -105,32 +105,38 @@ struct PlayRun {
   }
 };
 
-// A left click of the real pointer at window pixel (x, y), `after` real seconds from the start.
-struct Click {
+// What a person does through the X server `after` real seconds from the start: an xdotool
+// command for the game's window, such as a click or a key.
+struct Act {
   double after;
-  int x, y;
+  std::string xdotool;
 };
+Act click(double after, int x, int y) {
+  return {after, "mousemove --window $window " + std::to_string(x) + " " + std::to_string(y) + " click 1"};
+}
+Act key(double after, const std::string& name) { return {after, "key --window $window " + name}; }
 
 // Runs `deepfall play ARGS` on a virtual X server of its own, with a silent sound device, a fresh
 // preference file and the trace kept; `clicks` come from outside, through the X server, as a
 // person's would.
-PlayRun play(const std::string& name, const std::string& args, const std::vector<Click>& clicks = {}) {
+PlayRun play(const std::string& name, const std::string& args, const std::vector<Act>& acts = {},
+             const std::string& environment = "") {
   fs::path prefs = scratch(name + ".prefs"), trace = scratch(name + ".trace"), err = scratch(name + ".err");
   fs::remove(prefs);
   std::string game = std::string(DEEPFALL_BINARY) + " play --prefs " + prefs.string() + " --trace " + trace.string() +
                      " " + args + " >/dev/null 2>" + err.string();
   std::string inside = game;
-  if (!clicks.empty()) {
+  if (!acts.empty()) {
     inside = game + " & game=$!; window=$(xdotool search --sync --name Deepfall | head -1)";
     double at = 0;
-    for (const Click& c : clicks) {
-      inside += "; sleep " + std::to_string(c.after - at) + "; xdotool mousemove --window $window " +
-                std::to_string(c.x) + " " + std::to_string(c.y) + " click 1";
-      at = c.after;
+    for (const Act& a : acts) {
+      inside += "; sleep " + std::to_string(a.after - at) + "; xdotool " + a.xdotool;
+      at = a.after;
     }
     inside += "; wait $game";
   }
-  std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+  std::string command = environment +
+                        " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
                         " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" +
                         inside + "'";
   int raw = std::system(command.c_str());
@@ -212,19 +218,29 @@ TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
 }
 
 // A click on the pause control at the top right of a 540x960 window (the reference screen's
-// (990, 100)) opens the pause screen.
-TEST(PlayInput, ClickingThePauseControlPausesTheGame) {
+// (990, 100)) opens the pause screen; F12 saves what the window shows into the data folder.
+TEST(PlayInput, ClickingThePauseControlPausesAndF12SavesAScreenshot) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
-  fs::path script = scratch("pause.script");
-  std::ofstream(script) << "1.2 snapshot before\n3 snapshot after\n3.1 quit\n";
-  PlayRun run = play("pause", "--scene 1 --pref tutv2=1 --script " + script.string(), {{2, 495, 50}});
+  fs::path script = scratch("pause.script"), data = scratch("data");
+  fs::remove_all(data);
+  std::ofstream(script) << "1.2 snapshot before\n3 snapshot after\n3.4 quit\n";
+  PlayRun run = play("pause", "--scene 1 --pref tutv2=1 --script " + script.string(),
+                     {click(2, 495, 50), key(2.6, "F12")}, "XDG_DATA_HOME=" + data.string());
   ASSERT_EQ(run.status, 0) << run.err;
   const df::Json *a = run.first("snapshot", "before"), *b = run.first("snapshot", "after");
   ASSERT_TRUE(a && b);
   EXPECT_EQ((*a)["state"]["PauseMenu.GameIsPaused"], false);
   EXPECT_EQ((*b)["state"]["PauseMenu.GameIsPaused"], true);
   EXPECT_EQ((*b)["state"]["PauseMenu.menuHolderObj"], true);
+
+  std::vector<fs::path> shots;
+  ASSERT_TRUE(fs::is_directory(data / "deepfall" / "screenshots")) << run.err;
+  for (const auto& entry : fs::directory_iterator(data / "deepfall" / "screenshots")) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  Picture picture;
+  ASSERT_EQ(readPng(slurp(shots[0]), picture), "");
+  EXPECT_EQ(picture.width, 540);
 }
 
 TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {

@@ -13,6 +13,7 @@
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/shake.h"
 #include "platform/Animator.h"
+#include "platform/AudioListener.h"
 #include "platform/AudioSource.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Button.h"
@@ -234,6 +235,7 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& cameraHolder = make(s, "CameraHolder", nullptr, tuning::kCameraHolder);
   df::GameObject& cameraObj = make(s, "Main Camera", &cameraHolder, tuning::kCameraRest);
   auto& camera = cameraObj.add<df::Camera>();
+  auto& listener = cameraObj.add<df::AudioListener>();
   camera.orthographicSize = tuning::kCameraStartSize;
   auto& shaker = cameraObj.add<CameraShaker>();
   shaker.mainCamera = &camera;
@@ -451,6 +453,7 @@ void buildGameScene(df::Scene& s) {
   pause.menuHolderObj = &menuHolderObj;
   pause.pauseButton = &pauseButton;
   pause.DashButtons = &DashButtons;
+  pause.listener = &listener;
   pause.audioMixer = &engine.mixer("Music");
   pause.audioMixer2 = &engine.mixer("SFX");
   pause.sfxMixer3 = &engine.mixer("Master");

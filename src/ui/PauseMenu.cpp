@@ -3,6 +3,7 @@
 #include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
 #include "platform/Animator.h"
+#include "platform/AudioListener.h"
 #include "platform/AudioMixer.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -56,6 +57,7 @@ void PauseMenu::Resume() {
   if (gc) gc->ShowBannerAd(false);
   start(ReviveCountdown());
   show(pauseCountdown, true);
+  if (listener) listener->setEnabled(true);
   show(menuHolderObj, false);
   // Music and effects return at once, while the countdown still runs.
   CalibrateVols(true);

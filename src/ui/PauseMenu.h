@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 
 namespace df {
+class AudioListener;
 class AudioMixer;
 class TextLabel;
 }  // namespace df
@@ -48,6 +49,7 @@ class PauseMenu : public df::Component {
   df::GameObject* DashButtons = nullptr;
   Bird* bir = nullptr;
   GameController* gc = nullptr;
+  df::AudioListener* listener = nullptr;
   df::AudioMixer* audioMixer = nullptr;
   df::AudioMixer* audioMixer2 = nullptr;
   df::AudioMixer* sfxMixer3 = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/AudioMixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Trace.h"
@@ -21,8 +22,9 @@ bool AudioMixer::getFloat(const std::string& param, float& dB) const {
 float AudioMixer::gain(const std::string& param) const {
   float dB = 0;
   if (!getFloat(param, dB)) return 1;
-  if (dB <= -80) return 0;
-  return std::pow(10.0f, dB / 20.0f);
+  if (dB <= kSilentDb) return 0;
+  // The switches' "on" level is full volume; anything louder stays full.
+  return std::min(1.0f, std::pow(10.0f, (dB - kFullDb) / 20.0f));
 }
 
 float AudioMixer::totalGain() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace df {
@@ -18,7 +19,8 @@ struct AudioClip;
 // at each source's state (its clip playing or paused, its one-shots) and starts, pauses or stops
 // a mixer channel to match. A source's loudness is its volume (times a one-shot's scale) times the
 // gain of every parameter set on its output mixer ("Music", "SFX" or "Master"; "Master" when it has
-// none). Pitch is not applied: clips play at their own speed.
+// none). A source's pitch is taken when a clip starts on it: the clip is converted once per distinct pitch
+// (played that much faster and higher) and kept for the next time.
 class SoundPlayer {
  public:
   SoundPlayer();
@@ -46,19 +48,25 @@ class SoundPlayer {
     float playhead;  // seconds, as the source last showed it
     int channel;     // -1: no channel was free
     bool paused = false;
+    bool loops = false;  // as the channel was started
+    float pitch = 1;     // as the channel was started
   };
 
-  Mix_Chunk* chunkOf(const AudioClip& clip);
+  // The clip converted for the device at the given pitch; nothing for an empty clip or a pitch of 0 or less.
+  Mix_Chunk* chunkOf(const AudioClip& clip, float pitch);
   int freeChannel() const;
-  void start(Voice& voice, bool loop, float volume);
+  void start(Voice& voice, bool loop, float volume, float pitch);
   void halt(Voice& voice);
-  static void setVolume(const Voice& voice, float volume);
+  // Gives a voice's channel back; one that ran to its clip's end may still sound its last moments, which the
+  // device plays a little behind the game, so only a voice cut short is halted.
+  void release(Voice& voice, float frameStep);
+  static void setVolume(int channel, float volume);
 
   bool open_ = false;
   std::string error_;
   int frequency_ = 0, channels_ = 0;
   std::uint16_t format_ = 0;
-  std::map<const AudioClip*, Chunk> chunks_;
+  std::map<std::pair<const AudioClip*, int>, Chunk> chunks_;  // by clip and the rate it is played at
   std::vector<Voice> voices_;
   std::vector<bool> channelTaken_;
 };

@@ -1,0 +1,18 @@
+// Every sound and both music loops are synthesized at start-up, before the first frame: the cost of that.
+#include <benchmark/benchmark.h>
+
+#include "platform/Resources.h"
+#include "scenes/SoundClips.h"
+
+namespace {
+
+void SynthesizeAllClips(benchmark::State& state) {
+  for (auto _ : state) {
+    df::Resources resources;
+    deepfall::registerClips(resources);
+    benchmark::DoNotOptimize(resources.clip("musicGame"));
+  }
+}
+BENCHMARK(SynthesizeAllClips)->Unit(benchmark::kMillisecond);
+
+}  // namespace

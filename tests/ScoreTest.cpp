@@ -283,8 +283,9 @@ TEST_F(ScoreLeaderboard, TheControlReportsTheStoredBestUnderTheBoardNameButNever
   ASSERT_FALSE(board.empty());
   game->clearTrace();
 
+  // The menu's start-up has already started the service.
   pressLeaderboard(*game);
-  EXPECT_EQ(game->boardCalls(), (std::vector<std::string>{"isInitialized", "initialize", "show " + board}));
+  EXPECT_EQ(game->boardCalls(), (std::vector<std::string>{"isInitialized", "show " + board}));
 
   game->engine().prefs().setInt("Highscore", 57);
   game->clearTrace();

@@ -80,12 +80,28 @@ void AdService::setCcpa(bool value) {
 
 void AdService::initialize() {
   traceCall("initialize");
+  if (reportingInit_) {
+    if (retryAsked_) return;  // joins the attempt another handler of this outcome asked for
+    retryAsked_ = true;
+  }
   bool success = initSucceeds_;
   post([this, success] {
     initialized_ = initialized_ || success;
     AdError error = success ? AdError{} : AdError{1, "initialisation failed"};
+    // A copy: a handler may subscribe again, which counts from the next outcome on.
+    std::vector<InitializedHandler> subscriptions = initSubscriptions_;
+    reportingInit_ = true;
+    retryAsked_ = false;
     if (onInitialized) onInitialized(success, error);
+    for (const InitializedHandler& handler : subscriptions)
+      if (handler) handler(success, error);
+    reportingInit_ = false;
   });
+}
+
+void AdService::subscribeInitialized(InitializedHandler handler) {
+  trace_.emit("service", {{"service", "ads"}, {"op", "subscribeInitialized"}});
+  initSubscriptions_.push_back(std::move(handler));
 }
 
 bool AdService::isInitialized() const {

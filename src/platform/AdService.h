@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -55,9 +56,19 @@ class AdService {
   void setGdpr(bool value);
   void setCcpa(bool value);
 
-  // Starts initialising; the outcome comes through `onInitialized`, once per call.
+  // Starts initialising; the outcome comes through `onInitialized` and every subscription, once
+  // per attempt. Each call is an attempt, except that the handlers of one outcome share one:
+  // however many of them ask again, one report causes at most one new attempt, so retrying
+  // handlers cannot multiply the attempts from frame to frame.
   void initialize();
   bool isInitialized() const;
+
+  // A handler of the initialised event.
+  using InitializedHandler = std::function<void(bool success, const AdError& error)>;
+  // Subscribes `handler` once more: every outcome calls `onInitialized`, then each subscription in
+  // the order made, as often as it was made. Subscriptions last as long as the service.
+  void subscribeInitialized(InitializedHandler handler);
+  std::size_t initializedSubscriptions() const { return initSubscriptions_.size(); }
 
   // The shared interstitial advert. Loading succeeds once the service is initialised (checked
   // when the outcome is delivered); showing needs a loaded advert and uses it up.
@@ -71,7 +82,7 @@ class AdService {
   void showRewarded(std::function<void(bool watched)> finished);
 
   // Notifications, set by the game.
-  std::function<void(bool success, const AdError& error)> onInitialized;
+  InitializedHandler onInitialized;
   std::function<void(const AdInfo& ad)> onInterstitialLoaded;
   std::function<void(const AdInfo& ad, const AdError& error)> onInterstitialLoadFailed;
   std::function<void(const AdInfo& ad)> onInterstitialOpened;
@@ -119,6 +130,9 @@ class AdService {
   bool interstitialReady_ = false;
   bool askingAge_ = false;
   std::vector<std::function<void(int)>> waitingForAge_;
+  std::vector<InitializedHandler> initSubscriptions_;
+  bool reportingInit_ = false;  // the handlers of an initialisation outcome are being called
+  bool retryAsked_ = false;     // one of them has asked for the next attempt
 };
 
 }  // namespace df

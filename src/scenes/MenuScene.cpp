@@ -1,9 +1,20 @@
 #include "scenes/MenuScene.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/TextLabel.h"
+#include "platform/Toggle.h"
+#include "platform/UIImage.h"
+#include "ui/ClickSound.h"
 #include "ui/MainMenu.h"
 #include "ui/SettingsMenu.h"
 
@@ -11,36 +22,213 @@ namespace deepfall {
 
 namespace {
 
-// The scene's settings.
+// The scene's settings. Interface positions are pixels of the 1080x1920 reference screen from its
+// centre, y upward.
 namespace tuning {
 // The board the best distance goes to, as the leaderboard service knows it.
 constexpr const char* kLeaderboardName = "deepfall.best.distance";
+// Where the menu's links lead.
+constexpr const char* kPolicyLink = "https://deepfall.game/privacy";
+constexpr const char* kTermsLink = "https://deepfall.game/terms";
+constexpr const char* kOrvoStoreLink = "https://play.google.com/store/apps/details?id=com.deepfall.orvo";
+constexpr const char* kPellaStoreLink = "https://play.google.com/store/apps/details?id=com.deepfall.pella";
+// On tall screens the more-games strip sits a little smaller than full size under the main buttons;
+// squat screens shrink the main buttons instead and bring the strip back to full size.
+constexpr float kMoreGamesScale = 0.85f;
+// The sound switches: their hit area (80 pixels a side unscaled) and the icons drawn over it.
+constexpr float kSwitchScale = 1.7f;
+constexpr df::Vec2 kSwitchIcon{150, 150};
 }  // namespace tuning
+
+// Interface colours.
+constexpr df::Color kTitleColour{1, 0.86f, 0.55f, 1};
+constexpr df::Color kShadowColour{0.05f, 0.03f, 0.1f, 0.85f};
+constexpr df::Color kDarkText{0.12f, 0.08f, 0.12f, 1};
+constexpr df::Color kLinkColour{0.62f, 0.82f, 1, 1};
+constexpr df::Color kSoftText{0.85f, 0.88f, 0.95f, 1};
+
+df::GameObject& make(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at = {}, bool active = true) {
+  df::GameObject& o = s.create(std::move(name), "Untagged", parent);
+  o.transform().localPosition = at;
+  if (!active) o.setActive(false);
+  return o;
+}
+
+df::TextLabel& label(df::GameObject& o, std::string text, float fontSize, df::Color colour = {}) {
+  auto& t = o.add<df::TextLabel>(std::move(text));
+  t.fontSize = fontSize;
+  t.color = colour;
+  return t;
+}
+
+df::UIImage& picture(df::GameObject& o, const char* sprite, df::Vec2 size) {
+  auto& i = o.add<df::UIImage>(o.scene().engine().resources().sprite(sprite));
+  i.size = size;
+  return i;
+}
+
+// A button with a face, a caption on its own child (so that it draws over the face), bound to
+// `operation`; a press clicks, then runs `action`.
+df::GameObject& button(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, const char* face,
+                       df::Vec2 size, std::string caption, float fontSize, df::Color colour, std::string operation,
+                       ClickSound& clicker, std::function<void()> action) {
+  df::GameObject& o = make(s, std::move(name), parent, at);
+  picture(o, face, size);
+  o.add<df::Button>(std::move(operation), [&clicker, action = std::move(action)] {
+     clicker.Click(0);
+     action();
+   }).size = size;
+  if (!caption.empty()) label(make(s, o.name() + "Text", &o), std::move(caption), fontSize, colour);
+  return o;
+}
+
+// A text link: a button without a face of its own.
+df::GameObject& link(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, std::string caption,
+                     std::string operation, ClickSound& clicker, std::function<void()> action) {
+  df::GameObject& o = make(s, std::move(name), parent, at);
+  o.add<df::UIImage>().color.a = 0;  // a clear face: no panel behind the text
+  o.add<df::Button>(std::move(operation), [&clicker, action = std::move(action)] {
+     clicker.Click(0);
+     action();
+   }).size = {440, 80};
+  label(o, std::move(caption), 36, kLinkColour);
+  return o;
+}
+
+// A sound switch with its on and off icons over it. A press flips the stored switch, whatever the
+// switch itself last showed, and `set` applies the new state.
+df::Toggle& soundSwitch(df::Scene& s, const char* name, df::GameObject* parent, df::Vec3 at, const char* key,
+                        ClickSound& clicker, std::function<void(bool)> set, df::GameObject*& onIcon,
+                        df::GameObject*& offIcon, const char* onSprite, const char* offSprite, const char* caption) {
+  df::GameObject& o = make(s, name, parent, at);
+  o.transform().localScale = {tuning::kSwitchScale, tuning::kSwitchScale, 1};
+  auto& toggle = o.add<df::Toggle>();
+  df::PreferenceStore& prefs = s.engine().prefs();
+  toggle.onValueChanged = [&toggle, &prefs, &clicker, key, set = std::move(set)](bool) {
+    bool on = prefs.getInt(key) != 1;
+    toggle.setIsOnWithoutNotify(on);
+    clicker.Click(0);
+    set(on);
+  };
+  onIcon = &make(s, std::string(name) + "On", parent, at);
+  picture(*onIcon, onSprite, tuning::kSwitchIcon);
+  offIcon = &make(s, std::string(name) + "Off", parent, at, false);
+  picture(*offIcon, offSprite, tuning::kSwitchIcon);
+  label(make(s, std::string(name) + "Caption", parent, at + df::Vec3{0, -110, 0}), caption, 34, kSoftText);
+  return toggle;
+}
 
 }  // namespace
 
 void buildMenuScene(df::Scene& s) {
-  df::GameObject& cameraObj = s.create("Main Camera");
-  cameraObj.transform().localPosition = {0, 0, -10};
+  df::Engine& engine = s.engine();
+  df::GameObject& cameraObj = make(s, "Main Camera", nullptr, {0, 0, -10});
   cameraObj.add<df::Camera>();
 
-  df::GameObject& menuObj = s.create("MainMenu");
+  df::GameObject& audio = make(s, "Audio", nullptr);
+  df::GameObject& musicObj = make(s, "musicSource", &audio);
+  // Until the menu's tune is registered the source has no clip and plays silence.
+  auto& music = musicObj.add<df::AudioSource>(engine.resources().clip("musicMenu"));
+  music.output = &engine.mixer("Music");
+  music.loop = true;
+  df::GameObject& clickObj = make(s, "ClickSound", &audio);
+  auto& clicker = clickObj.add<ClickSound>();
+  clicker.clickSource = &clickObj.add<df::AudioSource>(engine.resources().clip("clickClips0"));
+  clicker.clickSource->output = &engine.mixer("SFX");
+  clicker.clickClips = {engine.resources().clip("clickClips0"), engine.resources().clip("clickClips1")};
+
+  df::GameObject& menuObj = make(s, "MainMenu", nullptr);
   auto& menu = menuObj.add<MainMenu>();
-  df::GameObject& settingsObj = s.create("SettingsMenu");
+
+  df::GameObject& canvas = make(s, "Canvas", nullptr);
+  // The settings menu's own object: child 0 the backdrop, child 1 the title that its start-up reveals.
+  df::GameObject& settingsObj = make(s, "SettingsMenu", &canvas);
   auto& settings = settingsObj.add<SettingsMenu>();
   settings.LumoLeaderboardName = tuning::kLeaderboardName;
+  settings.policyLink = tuning::kPolicyLink;
+  settings.termsLink = tuning::kTermsLink;
+  settings.orvoStoreLink = tuning::kOrvoStoreLink;
+  settings.pellaStoreLink = tuning::kPellaStoreLink;
+  settings.musicSource = &music;
+  settings.audioMixer = &engine.mixer("Music");
+  settings.audioMixer2 = &engine.mixer("SFX");
+  settings.sfxMixer3 = &engine.mixer("Master");
 
-  df::GameObject& canvas = s.create("Canvas");
-  df::GameObject& title = s.create("title", "Untagged", &canvas);
-  title.transform().localPosition = {0, 500, 0};
-  title.add<df::TextLabel>("Deepfall").fontSize = 120;
-  df::GameObject& play = s.create("playButton", "Untagged", &canvas);
-  play.add<df::Button>("MainMenu.PlayGame", [&menu] { menu.PlayGame(); });
-  play.add<df::TextLabel>("Play").fontSize = 72;
-  df::GameObject& leaderboard = s.create("leaderboardButton", "Untagged", &canvas);
-  leaderboard.transform().localPosition = {0, -200, 0};
-  leaderboard.add<df::Button>("SettingsMenu.ShowLeaderboard", [&settings] { settings.ShowLeaderboard(); });
-  leaderboard.add<df::TextLabel>("Leaderboard").fontSize = 60;
+  picture(make(s, "menuBackdrop", &settingsObj), "menuBackdrop", {1080, 1920});
+  df::GameObject& header = make(s, "menuHeader", &settingsObj);
+  // The title with its shadow behind it, and the creature peering down the shaft.
+  df::GameObject& title = make(s, "title", &header, {6, 690, 0}, false);
+  label(title, "DEEPFALL", 150, kShadowColour);
+  label(make(s, "titleText", &title, {-6, 6, 0}), "DEEPFALL", 150, kTitleColour);
+  label(make(s, "subtitle", &title, {-6, -112, 0}), "how far can you fall?", 46, kSoftText);
+  df::GameObject& mascot = make(s, "mascot", &header, {0, 420, 0}, false);
+  picture(mascot, "grimletBody", {230, 230});
+  picture(make(s, "mascotFace", &mascot, {0, 12, 0}), "GRIMLET_FACE_SCARED", {184, 184});
+
+  df::GameObject& mainBtnsObj = make(s, "mainBtnsObj", &settingsObj, {0, -40, 0});
+  button(s, "playButton", &mainBtnsObj, {0, 190, 0}, "menuButtonPlay", {648, 180}, "Play", 96, kDarkText,
+         "MainMenu.PlayGame", clicker, [&menu] { menu.PlayGame(); });
+  button(s, "leaderboardButton", &mainBtnsObj, {0, 10, 0}, "menuButton", {576, 160}, "Leaderboard", 60, {},
+         "SettingsMenu.ShowLeaderboard", clicker, [&settings] { settings.ShowLeaderboard(); });
+  soundSwitch(
+      s, "musicToggle", &mainBtnsObj, {-120, -170, 0}, "volM", clicker,
+      [&settings](bool on) { settings.SetVolumeToggle(on); }, settings.mOn, settings.mOff, "menuMusicOn",
+      "menuMusicOff", "Music");
+  soundSwitch(
+      s, "sfxToggle", &mainBtnsObj, {120, -170, 0}, "volS", clicker,
+      [&settings](bool on) { settings.SetSFXToggle(on); }, settings.sOn, settings.sOff, "menuSoundOn", "menuSoundOff",
+      "Sound");
+  button(s, "quitButton", &mainBtnsObj, {0, -380, 0}, "menuButton", {396, 110}, "Quit", 52, {}, "MainMenu.QuitGame",
+         clicker, [&menu] { menu.QuitGame(); });
+  settings.mainBtnsObj = &mainBtnsObj;
+
+  df::GameObject& moreGamesObj = make(s, "moreGamesObj", &settingsObj, {0, -700, 0});
+  moreGamesObj.transform().localScale = {tuning::kMoreGamesScale, tuning::kMoreGamesScale, 1};
+  label(make(s, "moreGamesTitle", &moreGamesObj, {0, 105, 0}), "More games", 40, kSoftText);
+  const std::pair<const char*, const char*> stores[] = {{"Orvo", "menuStoreOrvo"}, {"Pella", "menuStorePella"}};
+  for (int i = 0; i < 2; ++i) {
+    const auto& [name, icon] = stores[i];
+    std::string operation = std::string("SettingsMenu.") + name + "Store";
+    df::GameObject& store = button(s, std::string("store") + name, &moreGamesObj, {i == 0 ? -230.0f : 230.0f, 0, 0},
+                                   "menuButton", {396, 120}, "", 0, {}, operation, clicker, [&settings, i] {
+                                     if (i == 0)
+                                       settings.OrvoStore();
+                                     else
+                                       settings.PellaStore();
+                                   });
+    picture(make(s, store.name() + "Icon", &store, {-128, 0, 0}), icon, {96, 96});
+    label(make(s, store.name() + "Text", &store, {50, 0, 0}), name, 52);
+  }
+  settings.moreGamesObj = &moreGamesObj;
+
+  df::GameObject& links = make(s, "links", &settingsObj, {0, -880, 0});
+  link(s, "policyButton", &links, {-250, 0, 0}, "Privacy policy", "SettingsMenu.PolicyLink", clicker,
+       [&settings] { settings.PolicyLink(); });
+  link(s, "termsButton", &links, {250, 0, 0}, "Terms of use", "SettingsMenu.TermsLink", clicker,
+       [&settings] { settings.TermsLink(); });
+
+  // The consent screen, last so that it draws over the menu: its backdrop is a full-screen control
+  // of its own, so every press that misses its accept control lands on it and does nothing.
+  df::GameObject& blocker = make(s, "TouchStopperBg", &settingsObj, {}, false);
+  auto& dim = blocker.add<df::UIImage>();
+  dim.size = {1080, 1920};
+  dim.color = {0.02f, 0.02f, 0.06f, 0.82f};
+  blocker.add<df::Button>("", [] {}).size = {1080, 1920};
+  picture(make(s, "consentPanel", &blocker), "menuPanel", {920, 1000});
+  label(make(s, "consentTitle", &blocker, {0, 370, 0}), "Your privacy", 68, kTitleColour);
+  const char* lines[] = {"Deepfall is free because it shows", "adverts. We and our partners use",
+                         "data from this device to choose", "them and to measure how they do.",
+                         "Accepting lets us do so."};
+  float y = 230;
+  for (const char* line : lines) {
+    label(make(s, "consentLine", &blocker, {0, y, 0}), line, 42, kSoftText);
+    y -= 62;
+  }
+  link(s, "consentPolicyButton", &blocker, {0, -160, 0}, "Read the privacy policy", "SettingsMenu.PolicyLink", clicker,
+       [&settings] { settings.PolicyLink(); });
+  button(s, "acceptButton", &blocker, {0, -340, 0}, "menuButtonPlay", {540, 150}, "Accept", 68, kDarkText,
+         "SettingsMenu.TrackingAccepted", clicker, [&settings] { settings.TrackingAccepted(); });
+  settings.TouchStopperBg = &blocker;
 }
 
 }  // namespace deepfall

@@ -1,14 +1,176 @@
 #include "ui/SettingsMenu.h"
 
 #include <cstdint>
+#include <string>
 
+#include "gameflow/ShownFields.h"
+#include "platform/AdService.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Leaderboard.h"
+#include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Transform.h"
 
 namespace deepfall {
 
-void SettingsMenu::describe(df::FieldList& f) { f.add("LumoLeaderboardName", LumoLeaderboardName); }
+namespace {
+// Mixer levels of a switch, decibels.
+constexpr float kOn = 10;
+constexpr float kOff = -80;
+// Screens this squat or squatter (height over width) get smaller main buttons.
+constexpr float kSquatRatio = 1.6f;
+constexpr float kSquatButtonsScale = 0.53f;
+// The title shows this long (game seconds) after the menu starts.
+constexpr double kIntroDelay = 0.25;
+
+void show(df::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
+void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
+  show(on, isOn);
+  show(off, !isOn);
+}
+
+void setLevel(df::AudioMixer* mixer, const char* param, bool on) {
+  if (mixer) mixer->setFloat(param, on ? kOn : kOff);
+}
+}  // namespace
+
+SettingsMenu::~SettingsMenu() { forget(); }
+
+void SettingsMenu::forget() {
+  if (inst == this) inst = nullptr;
+}
+
+void SettingsMenu::onDestroy() { forget(); }
+
+void SettingsMenu::onCreate() {
+  inst = this;
+  df::Device& device = engine().device();
+  LastSafeArea = device.safeArea();
+  // A notch or cut-out: the game scene moves its labels and skull out of its way.
+  bool notched = LastSafeArea.height != static_cast<float>(device.screenHeight());
+  engine().prefs().setInt("NotSafeScreen", notched ? 1 : 0);
+  device.setTargetFrameRate(60);
+  screenW = static_cast<float>(device.screenWidth());
+  screenH = static_cast<float>(device.screenHeight());
+  if (screenW > 0 && screenH / screenW <= kSquatRatio) {
+    if (moreGamesObj) moreGamesObj->transform().localScale = {1, 1, 1};
+    if (mainBtnsObj) mainBtnsObj->transform().localScale = {kSquatButtonsScale, kSquatButtonsScale, kSquatButtonsScale};
+  }
+}
+
+void SettingsMenu::onStart() {
+  df::Engine& eng = engine();
+  df::PreferenceStore& prefs = eng.prefs();
+  eng.ads().showAgeDialog([&eng](int userAge) { AgeCallback(eng, userAge); });
+  // The consent screen's blocker shows at most once in the life of the store, accepted or not.
+  if (prefs.getInt("PolicyPopup2") != 1 && prefs.getInt("appearOnceFailsafe") == 0) {
+    show(TouchStopperBg, true);
+    prefs.setInt("appearOnceFailsafe", 1);
+  }
+  df::Leaderboard& board = eng.leaderboard();
+  if (!board.isInitialized()) board.initialize();
+  // The next game scene is entered from the menu, with the full opening.
+  prefs.setInt("firstStart", 0);
+  // Every fourth counted start makes a rate prompt due; counting waits while one is.
+  if (prefs.getInt("rateDelay") == 0) {
+    int starts = prefs.getInt("firstStartCounter") + 1;
+    prefs.setInt("firstStartCounter", starts);
+    if (starts % 4 == 0) prefs.setInt("rateDelay", 1);
+  }
+  // A first launch starts with music and effects on.
+  if (prefs.getInt("gameAppearedOnce") == 0) {
+    prefs.setInt("volM", 1);
+    prefs.setInt("volS", 1);
+  }
+  prefs.setInt("gameAppearedOnce", 1);
+  start(StartDelay());
+  CalibrateVols();
+}
+
+df::Sequence SettingsMenu::StartDelay() {
+  co_await df::waitSeconds(kIntroDelay);
+  df::GameObject& self = gameObject();
+  if (self.childCount() > 1) {
+    df::GameObject& header = self.child(1);
+    for (std::size_t i = 0; i < 2 && i < header.childCount(); ++i) header.child(i).setActive(true);
+  }
+  SendScore();
+  if (musicSource) musicSource->play();
+}
+
+void SettingsMenu::AgeCallback(df::Engine& engine, int userAge) {
+  df::AdService& ads = engine.ads();
+  ads.setCoppa(userAge < 13);
+  ads.setGdpr(userAge > 15);
+  ads.setCcpa(userAge < 16);
+  VEMOInitialize(engine);
+}
+
+void SettingsMenu::VEMOInitialize(df::Engine& engine) {
+  df::AdService& ads = engine.ads();
+  ads.initialize();
+  // One callback for every subscription; each arrival in the menu subscribes it once more. It holds
+  // on to the engine only, which outlives every scene, as the service does.
+  ads.subscribeInitialized(
+      [&engine](bool success, const df::AdError& error) { OnSdkInitializedEvent(engine, success, error); });
+}
+
+void SettingsMenu::OnSdkInitializedEvent(df::Engine& engine, bool success, const df::AdError& error) {
+  engine.log().write(std::string("[Tessaly Vemo] OnSdkInitializedEvent, success:") + (success ? "True" : "False") +
+                     ", error: " + error.text());
+  if (success) {
+    engine.prefs().setInt("vemoFail", 0);
+    return;
+  }
+  engine.prefs().setInt("vemoFail", 1);
+  // Retried at once; the service reports on a later frame, so this never recurses.
+  engine.ads().initialize();
+}
+
+void SettingsMenu::TrackingAccepted() {
+  engine().prefs().setInt("PolicyPopup2", 1);
+  show(TouchStopperBg, false);
+}
+
+void SettingsMenu::PolicyLink() { engine().device().openURL(policyLink); }
+
+void SettingsMenu::TermsLink() { engine().device().openURL(termsLink); }
+
+void SettingsMenu::OrvoStore() { engine().device().openURL(orvoStoreLink); }
+
+void SettingsMenu::PellaStore() { engine().device().openURL(pellaStoreLink); }
+
+void SettingsMenu::del() { engine().prefs().deleteAll(); }
+
+void SettingsMenu::CalibrateVols() {
+  df::PreferenceStore& prefs = engine().prefs();
+  bool music = prefs.getInt("volM") == 1;
+  showPair(mOn, mOff, music);
+  setLevel(audioMixer, "volume", music);
+  bool effects = prefs.getInt("volS") == 1;
+  showPair(sOn, sOff, effects);
+  setLevel(audioMixer2, "sfx", effects);
+  setLevel(sfxMixer3, "sfx", effects);
+}
+
+void SettingsMenu::SetVolumeToggle(bool isOn) {
+  setLevel(audioMixer, "volume", isOn);
+  engine().prefs().setInt("volM", isOn ? 1 : 0);
+  CalibrateVols();
+}
+
+void SettingsMenu::SetSFXToggle(bool isOn) {
+  setLevel(audioMixer2, "sfx", isOn);
+  setLevel(sfxMixer3, "sfx", isOn);
+  engine().prefs().setInt("volS", isOn ? 1 : 0);
+  CalibrateVols();
+}
 
 void SettingsMenu::SendScore() {
   int best = engine().prefs().getInt("Highscore");
@@ -21,6 +183,28 @@ void SettingsMenu::ShowLeaderboard() {
   if (!board.isInitialized()) board.initialize();
   SendScore();
   board.show(LumoLeaderboardName);
+}
+
+void SettingsMenu::describe(df::FieldList& f) {
+  showSource(f, "musicSource", musicSource);
+  showObject(f, "moreGamesObj", moreGamesObj);
+  showObject(f, "mainBtnsObj", mainBtnsObj);
+  f.add("screenW", screenW);
+  f.add("screenH", screenH);
+  showObject(f, "TouchStopperBg", TouchStopperBg);
+  f.add("LastSafeArea.x", LastSafeArea.x);
+  f.add("LastSafeArea.y", LastSafeArea.y);
+  f.add("LastSafeArea.width", LastSafeArea.width);
+  f.add("LastSafeArea.height", LastSafeArea.height);
+  f.add("LumoLeaderboardName", LumoLeaderboardName);
+  showObject(f, "mOn", mOn);
+  showObject(f, "mOff", mOff);
+  showObject(f, "sOn", sOn);
+  showObject(f, "sOff", sOff);
+  f.add("policyLink", policyLink);
+  f.add("termsLink", termsLink);
+  f.add("orvoStoreLink", orvoStoreLink);
+  f.add("pellaStoreLink", pellaStoreLink);
 }
 
 }  // namespace deepfall

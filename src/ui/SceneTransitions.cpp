@@ -1,0 +1,9 @@
+#include "ui/SceneTransitions.h"
+
+#include "platform/Engine.h"
+
+namespace deepfall {
+
+void SceneTransitions::PlayMenu() { engine().loadScene(engine().activeSceneIndex() - 1); }
+
+}  // namespace deepfall

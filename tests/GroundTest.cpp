@@ -177,7 +177,8 @@ TEST(GroundHandOver, OldBackgroundLeavesThenNewOneShows) {
   df::GameObject& cave = run.object("cavebg");
   df::GameObject& dirt = run.object("dirtbg");
   auto& caveArt = *cave.get<df::SpriteRenderer>();
-  cave.setActive(true);
+  // The opening reveals the cave once its dark overlay is full; the change comes after that.
+  ASSERT_TRUE(run.runUntil([&] { return cave.activeSelf(); }, 3));
   gc.scene = 1;
   gc.easyScene1 = true;
 

@@ -1,5 +1,6 @@
 #include "hazards/leveldata/JsonData.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -11,10 +12,14 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/StoredFile.h"
 
 namespace deepfall {
 
 namespace {
+
+// Game seconds a recording window stays open.
+constexpr double kRecordingWindow = 6;
 
 // The app's read-only data files; the level text ships among them.
 constexpr const char* kDataFilesFolder = "assets";
@@ -97,6 +102,35 @@ df::Sequence JsonData::HazSpawnHandler() {
   }
 }
 
+df::Sequence JsonData::SpawnGateCountdown() {
+  if (counting) {
+    co_await df::nextFrame();
+    co_return;
+  }
+  go = false;
+  counting = true;
+  co_await df::waitSeconds(kRecordingWindow);
+  counting = false;
+  engine().log().write("Recording Stop");
+  go = true;
+  ++groupId;
+  id = 0;
+}
+
+void JsonData::SaveData(float xpos, float speed, float size, float lvl) {
+  engine().log().write("rockPass");
+  if (!counting) return;
+  // Halves go to the even neighbour.
+  const int level = static_cast<int>(std::nearbyint(lvl));
+  groups.rocks.push_back({level, groupId, id, timeHold, xpos, speed, size});
+  ++id;
+  timer = 0;
+  // The whole list, old entries first, replaces the file's content.
+  JsonWrapper wrapper{groups};
+  if (std::string problem = df::storedfile::writeAtomically(path, LevelText::write(wrapper)); !problem.empty())
+    engine().log().write("Recorded rocks not written to \"" + path + "\": " + problem);
+}
+
 void JsonData::SetSpeedOverall() {
   if (!gm) return;
   overallSpeedSet = gm->speedIncrementer;
@@ -141,6 +175,12 @@ void JsonData::describe(df::FieldList& f) {
   f.add("sizeP", sizeP);
   f.add("overallSpeedSet", overallSpeedSet);
   f.add("minSpeedJsonAdjustor", minSpeedJsonAdjustor);
+  f.add("counting", counting);
+  f.add("go", go);
+  f.add("groupId", groupId);
+  f.add("id", id);
+  f.add("timeHold", timeHold);
+  f.add("timer", timer);
   // The loaded text itself stays out of snapshots: it is the whole level file.
   f.add("path", path);
 }

@@ -36,6 +36,13 @@ class JsonData : public df::Component {
   // Runs for the whole game scene: waits for a request, plays one group, and again.
   df::Sequence HazSpawnHandler();
 
+  // Recording new groups (a developer's tool; nothing in the game opens a window). One window
+  // lasts 6 game seconds; every rock reported meanwhile joins the current group, and the whole
+  // list is written to `path` after each.
+  df::Sequence SpawnGateCountdown();
+  // A rock has passed: its x, speed, size and level. Recorded only while a window is open.
+  void SaveData(float xpos, float speed, float size, float lvl);
+
   bool turnOff = false;
   bool spawning = false;
   bool groupSpawning = false;
@@ -61,6 +68,22 @@ class JsonData : public df::Component {
   float overallSpeedSet = 0;
   float minSpeedJsonAdjustor = 0;
   GameController* gm = nullptr;
+
+  // Recording: the window, the group and rock numbers given to new entries, and the recorded wait.
+  bool counting = false;
+
+ private:
+  bool go = false;
+
+ public:
+  int groupId = 0;
+
+ private:
+  int id = 1;
+
+ public:
+  float timeHold = 0;
+  float timer = 0;
 
   // The level data: where the recorder writes, the text as loaded, and every recorded rock.
   std::string path;

@@ -1,0 +1,28 @@
+#include "hazards/leveldata/SpawnRecorderScript.h"
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace deepfall {
+
+int SpawnRecorderScript::aliveCountE1 = 0;
+
+void SpawnRecorderScript::onUpdate() {
+  if (engine().input().keyDown("r") && !recording) start(RecordTime());
+}
+
+df::Sequence SpawnRecorderScript::RecordTime() {
+  if (recording) {
+    co_await df::nextFrame();
+    co_return;
+  }
+  recording = true;
+  co_await df::waitSeconds(kWindow);
+  recording = false;
+}
+
+void SpawnRecorderScript::SaveRockData(float, float, float) {}
+
+void SpawnRecorderScript::describe(df::FieldList& f) { f.add("recording", recording); }
+
+}  // namespace deepfall

@@ -1,6 +1,7 @@
 #include "scenes/Assets.h"
 
 #include "platform/Engine.h"
+#include "scenes/ArtMenu.h"
 #include "scenes/ArtSprites.h"
 #include "scenes/SoundClips.h"
 
@@ -8,6 +9,7 @@ namespace deepfall {
 
 void registerAssets(df::Engine& engine) {
   registerSprites(engine.resources());
+  registerMenuSprites(engine.resources());
   registerClips(engine.resources());
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/GameRegistry.h"
 
 #include <charconv>
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,8 @@
 
 #include "gameflow/GameController.h"
 #include "hazards/ObjectPooler.h"
+#include "hazards/leveldata/JsonData.h"
+#include "hazards/leveldata/SpawnRecorderScript.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -66,6 +69,8 @@ void resetStatics() {
   PowerBar::power = 0;
   PauseMenu::GameIsPaused = false;
   ObjectPooler::SharedInstance = nullptr;
+  SpawnRecorderScript::aliveCountE1 = 0;
+  SettingsMenu::inst = nullptr;
 }
 
 }  // namespace
@@ -74,20 +79,27 @@ df::GameRegistry gameRegistry() {
   df::GameRegistry r;
   r.scenes = {{0, "MainMenu", buildMenuScene}, {1, "Game", buildGameScene}};
 
-  r.calls["MainMenu.PlayGame"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
-    if (std::string bad = noArguments("MainMenu.PlayGame", args); !bad.empty()) return bad;
-    MainMenu* menu = live<MainMenu>(engine);
-    if (!menu) return "MainMenu.PlayGame: the main menu is not in the active scene";
-    menu->PlayGame();
-    return {};
-  };
-
-  r.calls["SettingsMenu.ShowLeaderboard"] = [](df::Engine& engine,
+  // The main menu's buttons: a call does what a tap does (the click included), so a control that is
+  // not on screen (the consent screen's accept control once accepted) refuses.
+  for (const char* name : {"MainMenu.PlayGame", "MainMenu.QuitGame", "SettingsMenu.ShowLeaderboard",
+                           "SettingsMenu.TrackingAccepted", "SettingsMenu.PolicyLink", "SettingsMenu.TermsLink",
+                           "SettingsMenu.OrvoStore", "SettingsMenu.PellaStore"}) {
+    r.calls[name] = [name = std::string(name)](df::Engine& engine,
                                                const std::vector<std::string>& args) -> std::string {
-    if (std::string bad = noArguments("SettingsMenu.ShowLeaderboard", args); !bad.empty()) return bad;
+      if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+      df::Button* button = boundButton(engine, name);
+      if (!button) return name + ": the main menu is not in the active scene";
+      if (!button->isActiveAndEnabled() || !button->interactable) return name + ": its control is not on screen now";
+      button->click();
+      return {};
+    };
+  }
+  // No control erases the store; this call is a developer's way to a first launch.
+  r.calls["SettingsMenu.del"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+    if (std::string bad = noArguments("SettingsMenu.del", args); !bad.empty()) return bad;
     SettingsMenu* settings = live<SettingsMenu>(engine);
-    if (!settings) return "SettingsMenu.ShowLeaderboard: the settings menu is not in the active scene";
-    settings->ShowLeaderboard();
+    if (!settings) return "SettingsMenu.del: the settings menu is not in the active scene";
+    settings->del();
     return {};
   };
 
@@ -157,9 +169,11 @@ df::GameRegistry gameRegistry() {
     };
   }
 
-  // The pause screen's switches take the new state: 1 or true for on, 0 or false for off.
+  // The pause screen's and the main menu's switches take the new state: 1 or true for on, 0 or false for off.
   const std::pair<const char*, const char*> pauseSwitches[] = {{"PauseMenu.SetVolumeToggle", "musicToggle"},
-                                                               {"PauseMenu.SetSFXToggle", "sfxToggle"}};
+                                                               {"PauseMenu.SetSFXToggle", "sfxToggle"},
+                                                               {"SettingsMenu.SetVolumeToggle", "musicToggle"},
+                                                               {"SettingsMenu.SetSFXToggle", "sfxToggle"}};
   for (const auto& [name, object] : pauseSwitches) {
     r.calls[name] = [name = std::string(name), object = std::string(object)](
                         df::Engine& engine, const std::vector<std::string>& args) -> std::string {
@@ -171,23 +185,66 @@ df::GameRegistry gameRegistry() {
       } else if (text != "0" && text != "false") {
         return name + ": the argument must be 1, 0, true or false, got \"" + text + "\"";
       }
+      bool inMenu = name.rfind("SettingsMenu.", 0) == 0;
       df::Toggle* toggle = namedToggle(engine, object);
-      PauseMenu* menu = live<PauseMenu>(engine);
-      if (!toggle || !menu) return name + ": the pause menu is not in the active scene";
+      PauseMenu* pause = inMenu ? nullptr : live<PauseMenu>(engine);
+      SettingsMenu* settings = inMenu ? live<SettingsMenu>(engine) : nullptr;
+      if (!toggle || (!pause && !settings))
+        return name + (inMenu ? ": the main menu" : ": the pause menu") + " is not in the active scene";
       if (!toggle->isActiveAndEnabled()) return name + ": the switch is not on screen now";
       // The operation runs even when the switch already shows that state, as a direct call of it would.
       toggle->setIsOnWithoutNotify(on);
-      if (name == "PauseMenu.SetVolumeToggle")
-        menu->SetVolumeToggle(on);
-      else
-        menu->SetSFXToggle(on);
+      bool music = name.find("SetVolumeToggle") != std::string::npos;
+      if (pause) {
+        if (music)
+          pause->SetVolumeToggle(on);
+        else
+          pause->SetSFXToggle(on);
+      } else if (music) {
+        settings->SetVolumeToggle(on);
+      } else {
+        settings->SetSFXToggle(on);
+      }
       return {};
     };
   }
 
+  // The spawn recorder's window and its report of a passing rock (a developer's tool: nothing in
+  // the game calls them).
+  r.calls["JsonData.SpawnGateCountdown"] = [](df::Engine& engine,
+                                              const std::vector<std::string>& args) -> std::string {
+    if (std::string bad = noArguments("JsonData.SpawnGateCountdown", args); !bad.empty()) return bad;
+    JsonData* jd = live<JsonData>(engine);
+    if (!jd) return "JsonData.SpawnGateCountdown: the level data is not in the active scene";
+    jd->start(jd->SpawnGateCountdown());
+    return {};
+  };
+  r.calls["JsonData.SaveData"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+    const std::string name = "JsonData.SaveData";
+    if (args.size() != 4)
+      return name + " takes four numbers (x, speed, size, level), got " + std::to_string(args.size());
+    float v[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::string& text = args[i];
+      auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v[i]);
+      if (text.empty() || err != std::errc() || end != text.data() + text.size())
+        return name + ": argument " + std::to_string(i + 1) + " must be a number, got \"" + text + "\"";
+    }
+    JsonData* jd = live<JsonData>(engine);
+    if (!jd) return name + ": the level data is not in the active scene";
+    jd->SaveData(v[0], v[1], v[2], v[3]);
+    return {};
+  };
+
   r.statics.push_back([](df::FieldList& f) {
     f.add("PowerBar.power", PowerBar::power);
     f.add("PauseMenu.GameIsPaused", PauseMenu::GameIsPaused);
+    f.add("SpawnRecorderScript.aliveCountE1", SpawnRecorderScript::aliveCountE1);
+    // The live settings menu shows by its object's name.
+    f.show("SettingsMenu.inst", []() -> df::ShownValue {
+      if (!SettingsMenu::inst) return std::monostate{};
+      return SettingsMenu::inst->gameObject().name();
+    });
   });
 
   r.tags = {"Player",  "GameController", "Recorder", "Hazard1",   "Wall Ob",  "Hazard",  "Hazard2",

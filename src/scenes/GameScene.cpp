@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "gameflow/GameController.h"
 #include "hazards/CameraShaker.h"
@@ -11,6 +12,7 @@
 #include "hazards/DestroyHazardBox.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/leveldata/JsonData.h"
+#include "hazards/leveldata/SpawnRecorderScript.h"
 #include "hazards/shake.h"
 #include "platform/Animator.h"
 #include "platform/AudioListener.h"
@@ -40,7 +42,9 @@
 #include "scenery/ScriptPART.h"
 #include "scenery/caveBgMovement.h"
 #include "scenery/echoEffect.h"
+#include "scenery/heartManScript.h"
 #include "scenes/HazardTemplates.h"
+#include "scenes/OpeningScenery.h"
 #include "ui/ClickSound.h"
 #include "ui/DeathMenu.h"
 #include "ui/PauseMenu.h"
@@ -203,14 +207,22 @@ df::Template orbsTemplate() {
 }
 
 df::Template coinTemplate(const char* name, const char* tag, const char* sprite) {
-  return [=](df::Scene& s) -> df::GameObject& { return pickup(s, name, tag, sprite, nullptr, {}); };
+  return [=](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = pickup(s, name, tag, sprite, nullptr, {});
+    // A heart left uncollected goes away by itself.
+    if (std::string_view(tag) == "Heart") o.add<heartManScript>();
+    return o;
+  };
 }
 
 // The burst shown where the character gained a soul; it switches itself off.
 df::Template soulTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& o = make(s, "soulEffect", nullptr, {}, true, "Soul Effect");
-    o.add<df::ParticleSystem>().main.startColor = {0.6f, 0.9f, 1, 1};
+    auto& burst = o.add<df::ParticleSystem>();
+    burst.main.startColor = {0.6f, 0.9f, 1, 1};
+    burst.main.startSize = 0.3f;
+    burst.emissionRate = 30;
     o.add<ScriptPART>();
     return o;
   };
@@ -224,7 +236,15 @@ df::Template echoTemplate() {
   };
 }
 
-df::ParticleSystem& effect(df::GameObject& o) { return o.add<df::ParticleSystem>(); }
+// An effect's look: soft dots of one colour, `size` units across, `rate` a second (a burst's count).
+df::ParticleSystem& effect(df::GameObject& o, df::Color colour = {1, 0.95f, 0.8f, 0.7f}, float size = 0.25f,
+                           float rate = 20) {
+  auto& p = o.add<df::ParticleSystem>();
+  p.main.startColor = colour;
+  p.main.startSize = size;
+  p.emissionRate = rate;
+  return p;
+}
 
 }  // namespace
 
@@ -244,7 +264,7 @@ void buildGameScene(df::Scene& s) {
 
   // The ground strip of the opening; the character looks it up by name, so it comes first.
   df::GameObject& groundObj = make(s, "Ground", nullptr, {tuning::kShaftMiddle, -11, 0});
-  drawn(groundObj, "ground", kGroundOrder, {9, 1.5f, 1});
+  drawn(groundObj, "ground", kGroundOrder);  // 9 by 3 units
   groundObj.add<df::ScrollingTexture>();
   auto& ground = groundObj.add<Ground>();
   auto& groundAnim = groundObj.add<df::Animator>();
@@ -310,6 +330,16 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& CharFallLines = make(s, "CharFallLines", nullptr, atPlayer, false);
   drawn(CharFallLines, "fallLines", kPlayerOrder - 1, {3, 3, 1});
 
+  // The opening from the menu and the restart's flash; they end by showing the rocky cave.
+  buildOpening(s, {.sky = skybg,
+                   .clouds = Clouds,
+                   .black = blackthing,
+                   .ground = groundObj,
+                   .groundAnim = groundAnim,
+                   .cave = *backgrounds[0],
+                   .playerAt = atPlayer,
+                   .playerSortingOrder = kPlayerOrder});
+
   // Sound sources of the character, each on its own object.
   df::GameObject& audio = make(s, "Audio");
   // Each source starts with the clip it plays most.
@@ -324,6 +354,10 @@ void buildGameScene(df::Scene& s) {
   auto& clicker = clickSoundObj.add<ClickSound>();
   clicker.clickSource = &sound(clickSoundObj, "clickClips0", "Master");
   clicker.clickClips = {clip(s, "clickClips0"), clip(s, "clickClips1")};
+  // The run's music plays from the scene's start, through the mixer that the music switch mutes.
+  auto& music = sound(make(s, "Music", &audio), "musicGame", "Music");
+  music.loop = true;
+  music.playOnAwake = true;
 
   // Interface.
   df::GameObject& canvas = make(s, "Canvas");
@@ -343,7 +377,7 @@ void buildGameScene(df::Scene& s) {
   powerBar.image = &smashImage;
   // The ready glow flashes while "flashPReadyBool" holds.
   df::GameObject& readyGlowObj = make(s, "pReadyFlashAnim", &powerBarObj);
-  auto& readyGlow = picture(readyGlowObj, "whiteFlash", {60, 620});
+  auto& readyGlow = picture(readyGlowObj, "powerBarGlow", {110, 680});
   readyGlow.color = {1, 1, 1, 0};
   auto& readyFlash = readyGlowObj.add<df::Animator>();
   readyFlash.addState({.name = "off", .animate = [&readyGlow](float) { readyGlow.color.a = 0; }});
@@ -377,6 +411,7 @@ void buildGameScene(df::Scene& s) {
   vooshAnim.setEnabled(false);
   powerBar.Voosh = &voosh;
   powerBar.maxPower = tuning::kMaxPower;
+  picture(make(s, "powerBarFrame", &powerBarObj), "powerBarFrame", {60, 620});
   df::GameObject& powerBarOnly = make(s, "powerBarOnly", &canvas, {-470, 0, 0});
 
   df::GameObject& normHolder = make(s, "normHolder", &canvas, {0, 860, 0});
@@ -389,11 +424,12 @@ void buildGameScene(df::Scene& s) {
   label(newScoreIngameTextObj, "New best!", 56);
 
   df::GameObject& pauseButton = make(s, "pauseButton", &canvas, {450, 860, 0});
-  picture(pauseButton, "black", {100, 100});
+  picture(pauseButton, "uiPause", {110, 110});
   df::GameObject& DashButtons = make(s, "DashButtons", &canvas);
   // The press-and-hold control covers the bottom of the screen.
   df::GameObject& downButton = make(s, "downButton", &DashButtons, {0, -760, 0});
   auto& hold = downButton.add<df::HoldButton>();
+  picture(make(s, "holdArrows", &downButton, {0, 40, 0}), "uiHoldArrows", {120, 120}).color = {1, 1, 1, 0.45f};
   df::GameObject& enabledDashButton = make(s, "enabledDashButton", &DashButtons, {0, -760, 0});
   df::GameObject& downPowerButton = make(s, "downPowerButton", &DashButtons, {0, -760, 0});
 
@@ -416,6 +452,7 @@ void buildGameScene(df::Scene& s) {
   auto& tutAnim = tutAnimObj.add<df::Animator>();
   auto hint = [&](const char* name, const char* text) -> df::GameObject& {
     df::GameObject& o = make(s, name, &tutAnimObj, {0, 200, 0}, false);
+    picture(o, "uiHintPlate", {720, 120});
     label(o, text);
     return o;
   };
@@ -430,12 +467,13 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& DoubleForPower = hint("DoubleForPower", "Double tap for power");
 
   df::GameObject& reviveButton = make(s, "reviveButton", &canvas, {0, -200, 0}, false);
-  picture(reviveButton, "heart", {300, 300});
+  picture(reviveButton, "reviveHeart", {340, 340});
   df::GameObject& reviveCountdownObj = make(s, "reviveCountdown", &reviveButton, {0, 220, 0});
   auto& reviveCountdown = label(reviveCountdownObj, "4", 96);
   df::GameObject& reviveButtonStopClickLayer = make(s, "reviveButtonStopClickLayer", &reviveButton);
   df::GameObject& reviveDeclineButton = make(s, "reviveDeclineButton", &reviveButton, {0, -260, 0});
-  label(reviveDeclineButton, "No thanks", 56);
+  picture(reviveDeclineButton, "uiButton", {300, 120});
+  label(reviveDeclineButton, "No thanks", 48);
   df::GameObject& blackBgObj = make(s, "blackBgObj", &canvas, {}, false);
   picture(blackBgObj, "black", {1080, 1920}).color = {1, 1, 1, 0.7f};
 
@@ -466,6 +504,19 @@ void buildGameScene(df::Scene& s) {
   auto& sfxToggle = sfxToggleObj.add<df::Toggle>();
   sfxToggle.onValueChanged = [&pause](bool on) { pause.SetSFXToggle(on); };
   label(make(s, "sfxToggleText", &sfxToggleObj, {0, -120, 0}), "Sound", 48);
+  // Each switch wears its icon, which follows the switch's state.
+  auto switchIcon = [&s](df::GameObject& at, const df::Toggle& toggle, const char* on, const char* off) {
+    df::GameObject& icon = make(s, "switchIcon", &at);
+    auto& image = picture(icon, on, {150, 150});
+    const df::Sprite* onArt = image.sprite;
+    const df::Sprite* offArt = s.engine().resources().sprite(off);
+    icon.add<df::Animator>().addState(
+        {.name = "showing", .animate = [&toggle, &image, onArt, offArt](float) {
+           image.sprite = toggle.isOn() ? onArt : offArt;
+         }});
+  };
+  switchIcon(musicToggleObj, musicToggle, "uiMusicOn", "uiMusicOff");
+  switchIcon(sfxToggleObj, sfxToggle, "uiSoundOn", "uiSoundOff");
   pauseButton.add<df::Button>("PauseMenu.Pause", [&pause, &musicToggle, &sfxToggle] {
     pause.enablePauseMenu();
     df::PreferenceStore& prefs = pause.engine().prefs();
@@ -474,12 +525,15 @@ void buildGameScene(df::Scene& s) {
   });
   df::GameObject& resumeButton = make(s, "resumeButton", &menuHolderObj, {0, 300, 0});
   resumeButton.add<df::Button>("PauseMenu.Resume", [&pause] { pause.Resume(); });
-  label(resumeButton, "Resume", 72);
+  picture(resumeButton, "uiButtonPrimary", {300, 120});
+  label(resumeButton, "Resume", 64);
   df::GameObject& pauseMenuButton = make(s, "pauseMenuButton", &menuHolderObj, {0, -300, 0});
   pauseMenuButton.add<df::Button>("PauseMenu.PlayMenu", [&pause] { pause.PlayMenu(); });
+  picture(pauseMenuButton, "uiButton", {300, 120});
   label(pauseMenuButton, "Menu", 64);
   df::GameObject& quitButton = make(s, "quitButton", &menuHolderObj, {0, -450, 0});
   quitButton.add<df::Button>("PauseMenu.QuitGame", [&pause] { pause.QuitGame(); });
+  picture(quitButton, "uiButton", {300, 120});
   label(quitButton, "Quit", 64);
 
   // The end-of-run menu: children 2 and 3 hold its buttons.
@@ -489,33 +543,37 @@ void buildGameScene(df::Scene& s) {
   deathMenu.phrase = &label(make(s, "phrase", &deathObj, {0, 150, 0}), "");
   df::GameObject& restartButtons = make(s, "restartButtons", &deathObj, {0, -300, 0}, false);
   restartButtons.add<df::Button>("DeathMenu.Restart", [&deathMenu] { deathMenu.Restart(); });
-  label(restartButtons, "Restart", 64);
+  picture(restartButtons, "uiButtonPrimary", {300, 120});
+  label(restartButtons, "Restart", 60);
   df::GameObject& menuButtons = make(s, "menuButtons", &deathObj, {0, -450, 0}, false);
   menuButtons.add<df::Button>("DeathMenu.ToMenu", [&deathMenu] { deathMenu.ToMenu(); });
+  picture(menuButtons, "uiButton", {300, 120});
   label(menuButtons, "Menu", 64);
   df::GameObject& highScoreText = make(s, "highScoreText", &deathObj, {0, 450, 0}, false);
   label(highScoreText, "New best!", 72);
   df::GameObject& confetti = make(s, "confetti", &deathObj);
   // One burst, only when a new best is celebrated, not when the menu appears.
-  auto& confettiBurst = effect(confetti);
+  auto& confettiBurst = effect(confetti, {1, 0.85f, 0.3f, 1}, 0.2f, 80);
   confettiBurst.main.loop = false;
   confettiBurst.playOnAwake = false;
   deathMenu.sourceConfettiSound = &sound(make(s, "sourceConfettiSound", &deathObj), "confettiSound");
   // The rate prompt: either answer also closes it.
   df::GameObject& ratePopup = make(s, "RatePopupObj", &deathObj, {}, false);
-  picture(ratePopup, "black", {900, 600}).color = {1, 1, 1, 0.85f};
+  picture(ratePopup, "uiPanel", {900, 600});
   label(make(s, "rateQuestion", &ratePopup, {0, 150, 0}), "Enjoying the game? Rate it!", 56);
   df::GameObject& rateYes = make(s, "rateYes", &ratePopup, {-200, -150, 0});
   rateYes.add<df::Button>("DeathMenu.RedirectToRate", [&deathMenu, &ratePopup] {
     deathMenu.RedirectToRate();
     ratePopup.setActive(false);
   });
+  picture(rateYes, "uiButtonPrimary", {300, 120});
   label(rateYes, "Rate", 56);
   df::GameObject& rateNever = make(s, "rateNever", &ratePopup, {200, -150, 0});
   rateNever.add<df::Button>("DeathMenu.NeverRate", [&deathMenu, &ratePopup] {
     deathMenu.NeverRate();
     ratePopup.setActive(false);
   });
+  picture(rateNever, "uiButton", {300, 120});
   label(rateNever, "Never", 56);
   deathMenu.RatePopupObj = &ratePopup;
   deathMenu.storeLink = tuning::kStoreLink;
@@ -542,16 +600,23 @@ void buildGameScene(df::Scene& s) {
   // Arrow effects: the boost's, a constant one, and the biome change's.
   df::GameObject& arrows = make(s, "arrows");
   df::GameObject& ArrowPart = make(s, "ArrowPart", &arrows, atPlayer, false);
-  effect(ArrowPart);
-  df::GameObject& arrowsConst = make(s, "arrowsConst");
-  effect(arrowsConst);
+  effect(ArrowPart, {0.6f, 0.95f, 1, 0.7f}, 0.18f, 30);
+  // The constant one: speed streaks over the whole view, rushing upward past the creature.
+  df::GameObject& arrowsConst = make(s, "arrowsConst", nullptr, behindView);
+  effect(arrowsConst, {1, 1, 1, 0.5f}, 0.05f, 0);
+  drawn(arrowsConst, "speedStreaks", kBackOrder + 3);
+  auto& streakFlow = arrowsConst.add<df::ScrollingTexture>();
+  arrowsConst.add<df::Animator>().addState(
+      {.name = "rushing", .length = 0.8f, .loop = true, .animate = [&streakFlow](float t) {
+         streakFlow.offset.y = -t / 0.8f;
+       }});
   df::GameObject& arrowslvl = make(s, "arrowslvl");
   df::GameObject& ArrowPartLvlUp = make(s, "ArrowPartLvlUp", &arrowslvl, behindView);
-  auto& levelUpArrows = effect(ArrowPartLvlUp);
+  auto& levelUpArrows = effect(ArrowPartLvlUp, {1, 0.85f, 0.4f, 0.9f}, 0.35f, 40);
   levelUpArrows.main.loop = false;
   levelUpArrows.playOnAwake = false;  // played at each biome change only
   df::GameObject& ArrowPartGetOrb = make(s, "ArrowPartGetOrb", nullptr, atPlayer);
-  effect(ArrowPartGetOrb).main.loop = false;
+  effect(ArrowPartGetOrb, {0.55f, 0.9f, 1, 0.9f}, 0.16f, 16).main.loop = false;
   deathMenu.arrows = &arrows;
   deathMenu.arrowsConst = &arrowsConst;
   deathMenu.arrowslvl = &arrowslvl;
@@ -574,7 +639,9 @@ void buildGameScene(df::Scene& s) {
   pursuer.pause = &pause;
 
   // Level data, pool and coins.
-  auto& jd = make(s, "Recorder", nullptr, {}, true, "Recorder").add<JsonData>();
+  df::GameObject& recorder = make(s, "Recorder", nullptr, {}, true, "Recorder");
+  auto& jd = recorder.add<JsonData>();
+  recorder.add<SpawnRecorderScript>();
   auto& pool = make(s, "ObjectPooler").add<ObjectPooler>();
   buildHazardFrame(s, tuning::kSpawnHeight);
   buildCleanUpArea(s);
@@ -616,11 +683,11 @@ void buildGameScene(df::Scene& s) {
   make(s, "visualSlot0", &visual);
   make(s, "visualSlot1", &visual);
   make(s, "visualSlot2", &visual);
-  effect(make(s, "smashEffect", &visual, {}, false));
-  effect(make(s, "boostEffect", &visual, {}, false));
+  effect(make(s, "smashEffect", &visual, {}, false), {1, 0.7f, 0.3f, 0.8f}, 0.5f, 40);
+  effect(make(s, "boostEffect", &visual, {}, false), {0.7f, 0.95f, 1, 0.6f}, 0.3f, 30);
   drawn(make(s, "bodySprite", &visual), "grimletBody", kPlayerOrder);
   make(s, "visualSlot6", &visual);
-  effect(make(s, "holdStartEffect", &visual, {}, false));
+  effect(make(s, "holdStartEffect", &visual, {}, false), {1, 1, 1, 0.45f}, 0.2f, 16);
   auto& face = drawn(make(s, "face", &visual, {0, 0.05f, 0}), "GRIMLET_FACE_SMILE", kPlayerOrder + 1, {0.8f, 0.8f, 1});
   auto& rend = drawn(make(s, "rend", &visual), "GRIMLET_SIDE_FINAL", kPlayerOrder + 1);
   rend.setSprite(nullptr);
@@ -628,7 +695,8 @@ void buildGameScene(df::Scene& s) {
   effect(make(s, "sideHitSlot", &player, {}, false));
   effect(make(s, "sideHitAboveRight", &player, {0.5f, 0.5f, 0}, false));
   effect(make(s, "sideHitAboveLeft", &player, {-0.5f, 0.5f, 0}, false));
-  auto& winds = effect(make(s, "winds", &player));
+  // Its size grows some 35 times while the control is held.
+  auto& winds = effect(make(s, "winds", &player), {1, 1, 1, 0.35f}, 0.012f, 30);
   df::GameObject& tempCollObj = make(s, "tempCollObj", &player, {}, false);
   tempCollObj.add<df::CircleCollider2D>(0.8f);
 

@@ -18,6 +18,7 @@
 #include "platform/Resources.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/SpriteRenderer.h"
+#include "scenery/flagpoleScript.h"
 #include "scenes/InHazardFrame.h"
 
 namespace deepfall {
@@ -73,6 +74,8 @@ std::vector<const df::AudioClip*> explosionClips(df::Scene& s) {
 df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
   auto& p = o.add<df::ParticleSystem>();
   p.main.startColor = colour;
+  p.main.startSizeMultiplier = 0.12f;  // the rock picks 1.2 or 2; a glow close around it
+  p.emissionRate = 14;
   p.play();
   return p;
 }
@@ -207,6 +210,7 @@ df::Template flagpoleTemplate() {
     o.transform().localScale = {1.5f, 1.5f, 1};
     picture(o, "flag", kHazardOrder);
     o.add<MoveUpSpikes>();
+    o.add<flagpoleScript>();
     return o;
   };
 }

@@ -1,0 +1,233 @@
+// The places the creature falls through: the opening's sky, clouds and ground, the four biome
+// walls (each repeats seamlessly top to bottom, as they scroll upward), and the speed lines.
+// Backgrounds are painted in world units: 9 wide, 16 tall; the shaft runs from x -3 to 3.
+
+#include <cmath>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "scenes/ArtCanvas.h"
+
+namespace deepfall {
+
+namespace {
+
+using namespace art;
+
+// A biome's few colours: the far wall in three tones, the near side walls in three, and an accent.
+struct Palette {
+  Rgba farDark, farMid, farLight;
+  Rgba wallDark, wallMid, wallLight;
+  Rgba accent;
+};
+
+constexpr int kBgW = 160, kBgH = 320;
+constexpr float kBgUnitsW = 9, kBgUnitsH = 16;
+constexpr int kPeriod = 8;  // noise cells along the picture's height, so that its ends meet
+
+// Fractal noise that repeats over the picture's height: `y` in units of 0..16, `scale` whole
+// repeats of the pattern along it.
+float fbm(float x, float y, int seed, int octaves = 3, int scale = 1) {
+  float sum = 0, amp = 0.5f, total = 0;
+  for (int i = 0, f = scale; i < octaves; ++i, f *= 2) {
+    float k = static_cast<float>(f * kPeriod) / kBgUnitsH;
+    sum += amp * noise(x * k, y * k, f * kPeriod, seed + i);
+    total += amp;
+    amp *= 0.5f;
+  }
+  return sum / total;
+}
+
+// Three flat tones from a 0..1 value, with one-pixel soft steps between them.
+Rgba bands(float v, Rgba dark, Rgba mid, Rgba light, float soft) {
+  return mix(mix(dark, mid, smooth(0.42f - soft, 0.42f + soft, v)), light, smooth(0.62f - soft, 0.62f + soft, v));
+}
+
+// The rock walls of the shaft, at both sides; `extra(X, Y, colour)` adds the biome's own details.
+template <class Extra>
+df::Sprite biome(const char* name, const Palette& p, int seed, const Extra& extra) {
+  Canvas c(kBgW, kBgH);
+  const float su = kBgUnitsW / kBgW, sv = kBgUnitsH / kBgH, soft = 0.012f;
+  // Where the near walls begin, x from about 3 outward, wandering with the rock; one value a row.
+  std::vector<float> edges;
+  for (int row = 0; row < kBgH; ++row)
+    edges.push_back(3.05f + 0.9f * (fbm(7.3f, (static_cast<float>(row) + 0.5f) * sv, seed + 23, 3, 2) - 0.5f));
+  c.paintAll([&](float px, float py) {
+    float X = px * su - kBgUnitsW / 2, Y = py * sv;
+    // The far wall: big flat-shaded slabs, darker toward the shaft's middle where light does not reach.
+    float far = fbm(X, Y, seed, 2);
+    Rgba col = bands(far + 0.12f * std::abs(X) / 4.5f, p.farDark, p.farMid, p.farLight, soft);
+    // Cracks between the slabs.
+    float ridge = std::abs(fbm(X * 2 + 7, Y * 2, seed + 11, 1) - 0.5f);
+    col = mix(col, mix(p.farDark, kInk, 0.4f), smooth(0.03f, 0.015f, ridge));
+    col = extra(X, Y, col, false);
+    float depth = std::abs(X) - edges[static_cast<std::size_t>(py)];
+    if (depth > -0.06f) {
+      float tone = fbm(X * 2 + 3, Y, seed + 31, 1, 2) + 0.25f * clamp01(depth / 0.6f);
+      Rgba wall = bands(tone, p.wallMid, p.wallLight, mix(p.wallLight, kWhite, 0.15f), soft);
+      // The wall's lip catches the light; deeper in it falls to shadow.
+      wall = mix(wall, p.wallDark, smooth(0.25f, 0.9f, depth));
+      wall = extra(X, Y, wall, true);
+      // The ink line of the lip.
+      col = depth < 0 ? mix(col, kInk, smooth(-0.06f, -0.02f, depth)) : mix(kInk, wall, smooth(0.03f, 0.06f, depth));
+    }
+    return col;
+  });
+  return c.sprite(name, kBgW);
+}
+
+df::Sprite cave() {
+  const Palette p{rgb(40, 44, 62),   rgb(56, 62, 84),    rgb(74, 82, 108),  rgb(44, 46, 60),
+                  rgb(98, 104, 126), rgb(132, 138, 160), rgb(110, 230, 255)};
+  return biome("caveBg", p, 3, [&](float X, float Y, Rgba c, bool wall) {
+    // Faint glowing crystals speckle the rock.
+    float n = noise(X * 3 + 40, Y * 3, 48, wall ? 91 : 97);
+    return mix(c, p.accent, smooth(0.9f, 0.94f, n) * (wall ? 0.9f : 0.45f));
+  });
+}
+
+df::Sprite dirt() {
+  const Palette p{rgb(70, 44, 30),  rgb(92, 60, 38),   rgb(114, 78, 50),  rgb(58, 38, 26),
+                  rgb(138, 96, 62), rgb(170, 126, 84), rgb(200, 170, 120)};
+  return biome("dirtBg", p, 5, [&](float X, float Y, Rgba c, bool wall) {
+    // Layers of earth, and pebbles in them.
+    float layer = std::sin((Y + 0.3f * std::sin(X * 1.3f)) * 2 * kPi / 2);
+    c = mix(c, mix(c, kInk, 0.25f), smooth(0.86f, 0.9f, layer));
+    float peb = noise(X * 4 + 5, Y * 4, 64, wall ? 13 : 17);
+    c = mix(c, p.accent, smooth(0.88f, 0.9f, peb) * (wall ? 0.9f : 0.5f));
+    return c;
+  });
+}
+
+df::Sprite lava() {
+  const Palette p{rgb(44, 24, 24), rgb(60, 32, 28),  rgb(80, 42, 32),  rgb(34, 22, 24),
+                  rgb(84, 56, 52), rgb(112, 76, 66), rgb(255, 150, 40)};
+  return biome("lavaBg", p, 7, [&](float X, float Y, Rgba c, bool wall) {
+    // Molten seams glow between the cooled rock.
+    float seam = std::abs(fbm(X + 19, Y, 61, 2) - 0.5f);
+    Rgba hot = mix(p.accent, rgb(255, 230, 120), smooth(0.02f, 0.0f, seam));
+    float glow = smooth(0.06f, 0.01f, seam) * (wall ? 0.7f : 1.0f);
+    return mix(c, hot, glow);
+  });
+}
+
+df::Sprite hell() {
+  const Palette p{rgb(42, 10, 20),  rgb(62, 16, 28),  rgb(84, 24, 36), rgb(30, 8, 16),
+                  rgb(112, 36, 44), rgb(150, 56, 60), rgb(255, 80, 60)};
+  return biome("hellBg", p, 9, [&](float X, float Y, Rgba c, bool wall) {
+    // Embers in the far wall, bone ribs in the near ones.
+    if (wall) {
+      float rib = std::abs(std::fmod(Y + 16, 1.6f) - 0.8f) - 0.1f - 0.06f * std::sin(X * 6);
+      return mix(c, rgb(226, 206, 180), smooth(0.02f, -0.02f, rib) * smooth(3.2f, 3.6f, std::abs(X)));
+    }
+    float n = noise(X * 5 + 70, Y * 5, 80, 71);
+    return mix(c, p.accent, smooth(0.93f, 0.96f, n));
+  });
+}
+
+df::Sprite sky() {
+  Canvas c(64, 128);
+  c.paintAll([](float, float y) {
+    float t = y / 128;
+    return mix(mix(rgb(64, 130, 222), rgb(120, 186, 240), smooth(0, 0.6f, t)), rgb(200, 232, 250), smooth(0.6f, 1, t));
+  });
+  return c.sprite("skyBg", 64);
+}
+
+// A band of fluffy clouds; painted in world units (12 by 3) since the picture is stretched there.
+df::Sprite clouds() {
+  Canvas c(256, 128);
+  const float su = 12.0f / 256, sv = 3.0f / 128;
+  struct Puff {
+    float x, y, r;
+  };
+  const Puff puffs[] = {{-4.9f, 0.2f, 0.75f},   {-3.9f, -0.25f, 0.95f}, {-2.8f, 0.25f, 0.7f}, {-1.4f, 0.15f, 0.8f},
+                        {-0.3f, -0.35f, 1.05f}, {0.9f, 0.2f, 0.75f},    {2.2f, -0.1f, 0.9f},  {3.4f, 0.3f, 0.7f},
+                        {4.6f, -0.15f, 0.85f},  {5.4f, 0.35f, 0.55f}};
+  auto shape = [&](float px, float py) {
+    float X = px * su - 6, Y = py * sv - 1.5f, d = 1e9f;
+    for (const Puff& p : puffs) d = blend(d, mag(X - p.x, Y - p.y) - p.r, 0.25f);
+    return std::max(d, Y - 0.7f) / su;  // flat bottoms; pixels along x
+  };
+  const Rgba line = rgb(120, 150, 200);
+  c.fill(shape, [&](float x, float y, float d) {
+    Rgba body = toon(shape, x, y, kWhite, rgb(196, 214, 240), kWhite, 10);
+    return d > -3 ? mix(body, line, 0.5f + (d + 3) * 0.5f) : body;
+  });
+  return c.sprite("clouds", 128);
+}
+
+// The ground of the opening: 9 by 3 units, grass over soil; it scrolls sideways, so it repeats along x.
+df::Sprite ground() {
+  Canvas c(432, 144);
+  const float ppu = 48;
+  c.paintAll([&](float px, float py) {
+    float X = px / ppu, Y = py / ppu;  // Y from the top, 0..3
+    float tufts = 0.14f + 0.06f * std::sin(X * 2 * kPi / 9 * 7) + 0.05f * std::sin(X * 2 * kPi / 9 * 19 + 1);
+    float grassTop = tufts - 0.02f;
+    if (Y < grassTop) return kNone;
+    float grassBottom = 0.42f + 0.06f * std::sin(X * 2 * kPi / 9 * 5 + 2);
+    Rgba col;
+    if (Y < grassBottom) {
+      col = mix(rgb(130, 200, 90), rgb(86, 160, 70), smooth(grassTop + 0.1f, grassBottom - 0.05f, Y));
+    } else {
+      float n = noise(X * 3, Y * 3, 27, 5);
+      col = bands(n + 0.2f * (Y / 3), rgb(120, 80, 50), rgb(104, 68, 42), rgb(84, 54, 34), 0.02f);
+      float stone = noise(X * 5 + 9, Y * 5, 45, 8);
+      col = mix(col, rgb(150, 130, 110), smooth(0.86f, 0.88f, stone));
+      col = mix(col, rgb(60, 40, 28), smooth(0.06f, 0, Y - grassBottom));
+    }
+    // Ink along the grass's edge, smoothed over a pixel.
+    float edge = (Y - grassTop) * ppu;
+    col = mix(kInk, col, smooth(2.5f, 3.5f, edge));
+    return alpha(col, clamp01(edge + 0.5f));
+  });
+  return c.sprite("ground", ppu);
+}
+
+// Streaks rushing up past the creature, thinning toward the ends; `count` lines over a picture
+// of w by h pixels, kept out of a clear middle column `clear` pixels wide.
+df::Sprite streaks(const char* name, int w, int h, float ppu, int count, float clear, float strength, int seed) {
+  Canvas c(w, h);
+  for (int i = 0; i < count; ++i) {
+    float x = hash(i, 1, seed) * c.w(), y = hash(i, 2, seed) * c.h(),
+          len = (0.2f + 0.5f * hash(i, 3, seed)) * c.h() * 0.5f;
+    if (std::abs(x - c.w() / 2) < clear / 2)
+      x = c.w() / 2 + (x < c.w() / 2 ? -1.0f : 1.0f) * (clear / 2 + hash(i, 4, seed) * c.w() * 0.15f);
+    float width = 0.8f + 1.2f * hash(i, 5, seed), a = strength * (0.5f + 0.5f * hash(i, 6, seed));
+    // Drawn three times a picture height apart, so that a streak across the top or bottom edge wraps.
+    for (float shift : {-c.h(), 0.0f, c.h()}) {
+      float y0 = y - len / 2 + shift, y1 = y + len / 2 + shift;
+      if (y1 < 0 || y0 > c.h()) continue;
+      c.fill([=](float px, float py) { return segment(px, py, x, y0, x, y1, width); },
+             [=](float, float py, float) { return alpha(kWhite, a * std::sin(kPi * clamp01((py - y0) / (y1 - y0)))); },
+             x - 4, y0, x + 4, y1);
+    }
+  }
+  return c.sprite(name, ppu);
+}
+
+df::Sprite solid(const char* name, Rgba colour) {
+  Canvas c(4, 8);
+  c.paintAll([&](float, float) { return colour; });
+  return c.sprite(name, 4);
+}
+
+}  // namespace
+
+void registerScenerySprites(df::Resources& res) {
+  res.addSprite(sky());
+  res.addSprite(clouds());
+  res.addSprite(ground());
+  res.addSprite(cave());
+  res.addSprite(dirt());
+  res.addSprite(lava());
+  res.addSprite(hell());
+  res.addSprite(solid("black", rgb(0, 0, 0)));
+  // Around the creature (3 by 6 units once scaled), clear where it falls.
+  res.addSprite(streaks("fallLines", 64, 128, 64, 14, 26, 0.55f, 3));
+  // Over the whole view, 9 by 16 units, scrolling.
+  res.addSprite(streaks("speedStreaks", 144, 256, 16, 16, 0, 0.13f, 7));
+}
+
+}  // namespace deepfall

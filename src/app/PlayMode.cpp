@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -25,9 +27,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A busy moment: this far into a run with the automatic player, the shaft is full of hazards.
-constexpr double kBenchWarmUpSeconds = 20;
+// The bench's moment: the timed frames start this far into a run (on the fixed clock), just before
+// the smash of the bench's script.
+constexpr double kBenchWarmUpSeconds = 21.5;
 constexpr int kBenchFps = 60;
+// How often the bench looks at the game's state while it times frames (outside the timing).
+constexpr long kBenchLookEvery = 10;
+
+// The bench's own input on its fixed clock, with the automatic player's sway and taps. The hold is
+// pressed again every half second (a smash or a hit lets go of it), which keeps the pursuer at the
+// top and the fall fast; a full meter and a double tap start a power smash early in the timed
+// frames, whose flash and exploding walls and rocks are then drawn too.
+std::string benchScript() {
+  std::string script = "21 set PowerBar.power 1\n22 tap 540 960\n22.2 tap 540 960\n";
+  for (int half = 1; half <= 240; ++half) script += std::to_string(half / 2) + (half % 2 ? ".5" : "") + " hold down\n";
+  return script;
+}
+// Renewed before every frame of the bench: hazards push the character about but never hurt it.
+constexpr const char* kBenchGrace = "Bird.dashCool";
 
 double millisecondsSince(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -69,15 +86,18 @@ class PlaySession {
 
   int setUp(df::GameRegistry registry) {
     const SimOptions& o = command_.options;
+    const bool benching = command_.play.benchFrames.has_value();
     Script script;
-    if (o.scriptFile) {
+    if (benching) {
+      if (std::string e = Script::parse(benchScript(), registry, script); !e.empty()) return fail(2, "bench " + e);
+    } else if (o.scriptFile) {
       std::string text;
       if (!readInputFile(*o.scriptFile, text))
         return fail(2, "--script \"" + *o.scriptFile + "\": cannot read the file");
       if (std::string e = Script::parse(text, registry, script); !e.empty()) return fail(2, e);
     }
     commands_ = script.commands();
-    int scene = command_.play.benchFrames ? 1 : o.scene;
+    int scene = benching ? 1 : o.scene;
     bool hasScene = false;
     for (const auto& s : registry.scenes) hasScene = hasScene || s.index == scene;
     if (!hasScene) return fail(2, "--scene \"" + std::to_string(scene) + "\": the game has no such scene");
@@ -92,20 +112,34 @@ class PlaySession {
 
     df::EngineConfig config;
     config.seed = o.seed;
-    config.prefsFile = o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile());
+    // The bench starts from an empty store in memory, whatever the player's file holds.
+    if (!benching) config.prefsFile = o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile());
     config.traceSink = sink_;
-    engine_ = std::make_unique<df::Engine>(config, std::move(registry));
-    // Stored values the run starts from are set up, not played: the trace does not show them.
-    engine_->trace().setSink({});
-    for (const auto& [key, value] : o.prefs) engine_->prefs().setInt(key, value);
-    if (sink_) engine_->trace().setSink(sink_);
+    // The game makes its pictures and sounds while the window, renderer and sound device open.
+    Clock::time_point engineFrom = Clock::now();
+    std::future<std::unique_ptr<df::Engine>> made =
+        std::async(std::launch::async, [&config, &registry, &engineFrom, this] {
+          auto engine = std::make_unique<df::Engine>(config, std::move(registry));
+          engineMs_ = millisecondsSince(engineFrom);
+          return engine;
+        });
 
     df::WindowOptions window;
     window.width = command_.play.windowWidth;
     window.height = command_.play.windowHeight;
     window.fullscreen = command_.play.fullscreen;
-    window.vsync = !command_.play.benchFrames;  // frames are timed as fast as they go
-    if (std::string e = backend_.open(*engine_, window); !e.empty()) return fail(1, e);
+    window.vsync = !benching;  // frames are timed as fast as they go
+    std::string opened = backend_.open(window);
+    engine_ = made.get();
+    if (!opened.empty()) return fail(1, opened);
+    // Stored values the run starts from are set up, not played: the trace does not show them.
+    engine_->trace().setSink({});
+    // The bench's run: the tutorial done and the quick start of a restart, so that hazards come at once.
+    if (benching)
+      for (const char* key : {"tutv2", "firstStart"}) engine_->prefs().setInt(key, 1);
+    for (const auto& [key, value] : o.prefs) engine_->prefs().setInt(key, value);
+    if (sink_) engine_->trace().setSink(sink_);
+    backend_.attach(*engine_);
     if (std::string w = backend_.warnings(); !w.empty()) std::cerr << "deepfall: " << w << '\n';
     runner_ = std::make_unique<ScriptRunner>(*engine_, 1080.0f, 1920.0f);
     engine_->loadScene(scene);
@@ -199,39 +233,97 @@ class PlaySession {
     ScriptRunner& runner;
   };
 
+  // What the bench saw of the game while it timed frames.
+  struct BenchSeen {
+    long looks = 0, smashing = 0;
+    int rocks = 0, walls = 0, spikes = 0, coins = 0;
+    double sprites = 0, particles = 0, texts = 0;  // sums over the timed frames
+    int mostSprites = 0, mostParticles = 0;
+    bool died = false;
+
+    void look(df::Engine& engine) {
+      df::Json state = snapshotState(engine);
+      auto count = [&](const char* key) { return state.value(key, 0); };
+      ++looks;
+      rocks = std::max(rocks, count("count.Hazard1"));
+      walls = std::max(walls, count("count.Wall Ob"));
+      spikes = std::max(spikes, count("count.Hazard"));
+      coins = std::max(coins, count("count.Bronze Coin"));
+      if (state.value("PowerBar.smash", false)) ++smashing;
+      // The character's object goes some seconds after its death; gone counts as dead.
+      auto dead = state.find("Bird.PlayerDead");
+      if (dead == state.end() || !dead->is_boolean() || dead->get<bool>()) died = true;
+    }
+    void drew(const df::DrawCounts& c) {
+      sprites += c.sprites;
+      particles += c.particles;
+      texts += c.texts;
+      mostSprites = std::max(mostSprites, c.sprites);
+      mostParticles = std::max(mostParticles, c.particles);
+    }
+  };
+
   int bench() {
     const long frames = *command_.play.benchFrames;
     std::unique_ptr<Bot> bot = makeBot("wobble", command_.options.seed, 1080, 1920);
     BotActions actions(*engine_, *runner_);
+    std::vector<std::pair<double, std::string>> shots = command_.play.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t nextShot = 0;
     // The frame clock is fixed, so the game reaches the same moment however fast frames draw.
     long n = 0;
-    // The warm-up draws only its first frame, which gives the start-up time.
-    auto step = [&](bool timed) {
+    // Every frame is drawn, the warm-up too, so that the pictures and texts a run has met by then
+    // are ready as they would be in play. Returns how long the frame took, screenshots left out,
+    // or nothing once the run is over.
+    auto step = [&]() -> std::optional<double> {
+      Clock::time_point from = Clock::now();
       double now = static_cast<double>(n) / kBenchFps;
       if (bot) bot->act(n, now, actions);
-      bool drawn = timed || n == 0;
-      bool going = frame(now, 1.0 / kBenchFps, false, drawn);
-      if (drawn) backend_.present();
-      ++n;
-      return going;
+      writeField(*engine_, kBenchGrace, "1");
+      bool going = frame(now, 1.0 / kBenchFps, true);
+      double ms = millisecondsSince(from);
+      // Screenshots on the bench's clock, of the picture just drawn.
+      for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot)
+        if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
+      from = Clock::now();
+      backend_.present();
+      ms += millisecondsSince(from);
+      if (n++ == 0) firstShownMs_ = millisecondsSince(started_);
+      return going ? std::optional<double>(ms) : std::nullopt;
+    };
+    auto ended = [&](const char* when) {
+      return fail(1, status_ ? std::string("the bench's script failed") : std::string("the bench run ended ") + when);
     };
     const long warmUp = static_cast<long>(kBenchWarmUpSeconds * kBenchFps);
     for (long i = 0; i < warmUp; ++i)
-      if (!step(false)) return fail(1, "the bench run ended during its warm-up");
+      if (!step()) return ended("during its warm-up");
+    BenchSeen seen;
+    seen.look(*engine_);
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(frames));
     for (long i = 0; i < frames; ++i) {
-      Clock::time_point t0 = Clock::now();
-      if (!step(true)) break;
-      times.push_back(millisecondsSince(t0));
+      std::optional<double> ms = step();
+      if (!ms) return ended("while timing");
+      times.push_back(*ms);
+      seen.drew(backend_.drawCounts());
+      if ((i + 1) % kBenchLookEvery == 0 || i + 1 == frames) seen.look(*engine_);
     }
+    if (seen.died)
+      return fail(1, "the character died during the bench's timed frames: the figures would be of an empty shaft");
+    auto perFrame = [&](double sum) { return times.empty() ? 0.0 : sum / static_cast<double>(times.size()); };
     std::printf(
-        "deepfall bench: %dx%d window, %zu frames from %.0f s into a run: median %.2f ms, 99th percentile "
-        "%.2f ms; first frame drawn %.0f ms after start (%s renderer)\n",
+        "deepfall bench: %dx%d window, %zu frames from %.1f s into a run (%s renderer): median %.2f ms, 99th "
+        "percentile %.2f ms\n"
+        "  drawn per frame: %.0f sprites (up to %d), %.0f particles (up to %d), %.0f texts; seen: up to %d rocks, %d "
+        "spike walls, %d side spikes, %d coins; smashing in %ld of %ld looks; the character alive throughout\n"
+        "  start-up: first frame drawn %.0f ms, shown %.0f ms after start; made at once: game data %.0f ms | %s\n",
         command_.play.windowWidth, command_.play.windowHeight, times.size(), kBenchWarmUpSeconds,
-        percentile(times, 0.5), percentile(times, 0.99), firstDrawnMs_.value_or(0), backend_.rendererName().c_str());
+        backend_.rendererName().c_str(), percentile(times, 0.5), percentile(times, 0.99), perFrame(seen.sprites),
+        seen.mostSprites, perFrame(seen.particles), seen.mostParticles, perFrame(seen.texts), seen.rocks, seen.walls,
+        seen.spikes, seen.coins, seen.smashing, seen.looks, firstDrawnMs_.value_or(0), firstShownMs_.value_or(0),
+        engineMs_, backend_.openTimes().c_str());
     std::fflush(stdout);
-    return 0;
+    return status_;
   }
 
   const CommandLine& command_;
@@ -243,7 +335,8 @@ class PlaySession {
   std::size_t next_ = 0;
   std::FILE* trace_ = nullptr;
   std::function<void(const std::string&)> sink_;
-  std::optional<double> firstDrawnMs_;
+  std::optional<double> firstDrawnMs_, firstShownMs_;
+  double engineMs_ = 0;  // making the game: its pictures, sounds and level data
   int status_ = 0;
 };
 

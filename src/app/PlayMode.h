@@ -9,8 +9,10 @@ namespace deepfall {
 
 // `deepfall [play]`: the game in a window, driven by the real clock, the player's input and an
 // optional script, until the window closes, the game quits, the script says so or `--quit-after`
-// is up. With `--bench-frames N` it times N frames of a busy moment of a run instead. Returns the
-// exit status: 0, 1 when the window or a screenshot failed, 2 for bad input (script, files).
+// is up. With `--bench-frames N` it times N frames of a busy moment of a run instead: a fixed
+// clock, seed and input of its own (a script file and the preference file are not used), and it
+// prints the frame times, what was drawn and the start-up time. Returns the exit status: 0, 1 when
+// the window or a screenshot failed (or the bench's run went wrong), 2 for bad input (script, files).
 int runPlay(const CommandLine& command, df::GameRegistry registry, std::chrono::steady_clock::time_point started);
 
 }  // namespace deepfall

@@ -27,6 +27,8 @@ namespace {
 
 // Texts not drawn for this many frames give their textures back (a score changes every frame).
 constexpr long kTextKeepFrames = 90;
+// A particle system not drawn for this many frames is numbered anew when it comes back.
+constexpr long kSeedKeepFrames = 90;
 // The most particles one system shows.
 constexpr int kMaxParticles = 200;
 // How fast particles leave their emitter, world units per second.
@@ -47,6 +49,21 @@ std::uint32_t mix(std::uint32_t x) {
 }
 float unit(std::uint32_t h) { return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff); }
 
+bool onPicture(const SDL_FRect& r) {
+  return r.x < ScreenLayout::kWidth && r.y < ScreenLayout::kHeight && r.x + r.w > 0 && r.y + r.h > 0;
+}
+
+// The particle picture is even out to two thirds of its radius; this much short of that, its
+// smoothed samples are still wholly even.
+constexpr float kEvenParticleRadius = 0.55f;
+
+// Whether the even middle of a particle of diameter `size` centred on (x, y) covers the picture.
+bool coversPicture(float x, float y, float size) {
+  float dx = std::max(x, ScreenLayout::kWidth - x), dy = std::max(y, ScreenLayout::kHeight - y);
+  float even = kEvenParticleRadius * size / 2;
+  return dx * dx + dy * dy <= even * even;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& fontFile)
@@ -56,7 +73,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& fontFile
 }
 
 SceneRenderer::~SceneRenderer() {
-  for (auto& [sprite, texture] : textures_) SDL_DestroyTexture(texture);
+  for (auto& [sprite, picture] : pictures_)
+    if (picture.texture) SDL_DestroyTexture(picture.texture);
   for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
   for (auto& [size, f] : fonts_) TTF_CloseFont(f);
   if (particle_) SDL_DestroyTexture(particle_);
@@ -76,22 +94,26 @@ TTF_Font* SceneRenderer::font(int size) {
   return f;
 }
 
-SDL_Texture* SceneRenderer::textureOf(const Sprite& sprite) {
-  auto it = textures_.find(&sprite);
-  if (it != textures_.end()) return it->second;
-  SDL_Texture* texture = nullptr;
-  if (sprite.width > 0 && sprite.height > 0 &&
-      sprite.pixels.size() == static_cast<std::size_t>(sprite.width) * static_cast<std::size_t>(sprite.height)) {
-    // 0xRRGGBBAA words are SDL's RGBA8888 on any byte order.
-    texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
-    if (texture) {
-      SDL_UpdateTexture(texture, nullptr, sprite.pixels.data(), sprite.width * 4);
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+const SceneRenderer::Picture* SceneRenderer::pictureOf(const Sprite& sprite) {
+  auto it = pictures_.find(&sprite);
+  if (it == pictures_.end()) {
+    Picture picture;
+    if (sprite.width > 0 && sprite.height > 0 &&
+        sprite.pixels.size() == static_cast<std::size_t>(sprite.width) * static_cast<std::size_t>(sprite.height)) {
+      // 0xRRGGBBAA words are SDL's RGBA8888 on any byte order.
+      picture.texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
+      if (picture.texture) {
+        SDL_UpdateTexture(picture.texture, nullptr, sprite.pixels.data(), sprite.width * 4);
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        picture.width = sprite.width;
+        picture.height = sprite.height;
+        picture.pieces = SpritePieces(sprite.width, sprite.height, sprite.pixels);
+      }
     }
+    it = pictures_.emplace(&sprite, std::move(picture)).first;
   }
-  textures_[&sprite] = texture;
-  return texture;
+  return it->second.texture ? &it->second : nullptr;
 }
 
 SDL_Texture* SceneRenderer::particleTexture() {
@@ -128,6 +150,7 @@ SDL_FRect SceneRenderer::interfaceArea(GameObject& object, Vec2 size) const {
 void SceneRenderer::draw(Engine& engine) {
   ++frame_;
   controls_.clear();
+  counts_ = {};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (Scene* scene = engine.activeScene()) {
@@ -135,6 +158,8 @@ void SceneRenderer::draw(Engine& engine) {
     drawInterface(*scene);
   }
   forgetOldText();
+  for (auto it = seeds_.begin(); it != seeds_.end();)
+    it = frame_ - it->second.lastUsed > kSeedKeepFrames ? seeds_.erase(it) : std::next(it);
 }
 
 void SceneRenderer::drawWorld(Scene& scene) {
@@ -151,21 +176,19 @@ void SceneRenderer::drawWorld(Scene& scene) {
   cameraAt_ = {at.x, at.y};
   pixelsPerUnit_ = ScreenLayout::kHeight / (2 * size);
   Color back = camera ? camera->background : Color{0, 0, 0, 1};
-  fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, {back.r, back.g, back.b, 1});
 
   Tint tint;
   if (light) {
-    float k = std::max(0.0f, light->intensity);
-    tint = {std::min(1.0f, light->color.r * k), std::min(1.0f, light->color.g * k), std::min(1.0f, light->color.b * k)};
+    // A light switched down to nothing leaves the world's colours alone (the caves); turned up, it
+    // washes the world in its colour, wholly from intensity 1 (the red and green of hell).
+    float k = std::clamp(light->intensity, 0.0f, 1.0f);
+    auto wash = [k](float c) { return 1 + (std::clamp(c, 0.0f, 1.0f) - 1) * k; };
+    tint = {wash(light->color.r), wash(light->color.g), wash(light->color.b)};
   }
 
-  struct Item {
-    int order;
-    float z;
-    std::size_t sequence;
-    Component* component;
-  };
-  std::vector<Item> items;
+  // Kept from frame to frame, so that drawing allocates nothing once it has seen a busy moment.
+  std::vector<Item>& items = items_;
+  items.clear();
   std::size_t sequence = 0;
   for (GameObject* object : scene.objects()) {
     if (!object->activeInHierarchy() || object->destroyed()) continue;
@@ -184,7 +207,25 @@ void SceneRenderer::drawWorld(Scene& scene) {
     if (a.z != b.z) return a.z > b.z;
     return a.sequence < b.sequence;
   });
-  for (const Item& item : items) {
+  // What lies under a sprite that hides the whole picture is not drawn, the camera's background
+  // neither: a software renderer would spend its time on pixels that nobody sees.
+  std::size_t from = items.size();
+  while (from > 0) {
+    const Item& item = items[from - 1];
+    auto* r = dynamic_cast<SpriteRenderer*>(item.component);
+    if (r && hidesPicture(r->gameObject(), *r->sprite(), r->color)) break;
+    --from;
+  }
+  if (from == 0) {
+    // Opaque, so drawn without blending.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, {back.r, back.g, back.b, 1});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  } else {
+    --from;
+  }
+  for (std::size_t i = from; i < items.size(); ++i) {
+    const Item& item = items[i];
     GameObject& object = item.component->gameObject();
     if (auto* r = dynamic_cast<SpriteRenderer*>(item.component))
       drawSprite(object, *r->sprite(), r->color, r->flipX, tint);
@@ -193,31 +234,60 @@ void SceneRenderer::drawWorld(Scene& scene) {
   }
 }
 
-void SceneRenderer::drawSprite(GameObject& object, const Sprite& sprite, Color color, bool flipX, Tint tint) {
-  SDL_Texture* texture = textureOf(sprite);
-  if (!texture || color.a <= 0) return;
-  const Transform& t = object.transform();
+namespace {
+
+// Where a sprite goes in the picture, before its rotation.
+SDL_FRect placeSprite(const Transform& t, const Sprite& sprite, Vec2 cameraAt, float pixelsPerUnit) {
   Vec3 scale = t.lossyScale();
   float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
-  float w = static_cast<float>(sprite.width) / ppu * std::abs(scale.x) * pixelsPerUnit_;
-  float h = static_cast<float>(sprite.height) / ppu * std::abs(scale.y) * pixelsPerUnit_;
-  SDL_FPoint centre = worldToPicture(t.position());
-  SDL_FRect dest{centre.x - w / 2, centre.y - h / 2, w, h};
+  float w = static_cast<float>(sprite.width) / ppu * std::abs(scale.x) * pixelsPerUnit;
+  float h = static_cast<float>(sprite.height) / ppu * std::abs(scale.y) * pixelsPerUnit;
+  Vec3 at = t.position();
+  float x = ScreenLayout::kWidth / 2 + (at.x - cameraAt.x) * pixelsPerUnit;
+  float y = ScreenLayout::kHeight / 2 - (at.y - cameraAt.y) * pixelsPerUnit;
+  return {x - w / 2, y - h / 2, w, h};
+}
+
+}  // namespace
+
+bool SceneRenderer::hidesPicture(GameObject& object, const Sprite& sprite, Color color) {
+  const Picture* picture = pictureOf(sprite);
+  if (!picture || !picture->pieces.wholeOpaque() || byte(color.a) != 255 || object.transform().rotation() != 0)
+    return false;
+  // A repeating picture fills its own area whatever its offset.
+  SDL_FRect d = placeSprite(object.transform(), sprite, cameraAt_, pixelsPerUnit_);
+  return d.x <= 0 && d.y <= 0 && d.x + d.w >= ScreenLayout::kWidth && d.y + d.h >= ScreenLayout::kHeight;
+}
+
+void SceneRenderer::drawSprite(GameObject& object, const Sprite& sprite, Color color, bool flipX, Tint tint) {
+  const Picture* picture = pictureOf(sprite);
+  if (!picture || color.a <= 0) return;
+  SDL_Texture* texture = picture->texture;
+  const Transform& t = object.transform();
+  Vec3 scale = t.lossyScale();
+  SDL_FRect dest = placeSprite(t, sprite, cameraAt_, pixelsPerUnit_);
+  float w = dest.w, h = dest.h;
   if (dest.x > ScreenLayout::kWidth + w + h || dest.y > ScreenLayout::kHeight + w + h || dest.x + w < -h ||
       dest.y + h < -w)
     return;  // well outside the picture, whatever its rotation
+  ++counts_.sprites;
   SDL_SetTextureColorMod(texture, byte(color.r * tint.r), byte(color.g * tint.g), byte(color.b * tint.b));
-  SDL_SetTextureAlphaMod(texture, byte(color.a));
+  std::uint8_t alpha = byte(color.a);
+  SDL_SetTextureAlphaMod(texture, alpha);
   int flip = SDL_FLIP_NONE;
   if (flipX != (scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
   if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
   double angle = -static_cast<double>(t.rotation());
+  if (angle != 0) {
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dest, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
 
   const auto* scroll = object.get<ScrollingTexture>();
   Vec2 offset = scroll && scroll->enabled() ? scroll->offset : Vec2{};
   float ox = offset.x - std::floor(offset.x), oy = offset.y - std::floor(offset.y);
-  if ((ox == 0 && oy == 0) || angle != 0) {
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dest, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (ox == 0 && oy == 0) {
+    drawPieces(*picture, dest, flip, alpha != 255);
     return;
   }
   // A repeating picture moved by its texture offset: the sample point moves by the offset, so the
@@ -228,9 +298,30 @@ void SceneRenderer::drawSprite(GameObject& object, const Sprite& sprite, Color c
   for (int i = 0; i < 2; ++i)
     for (int j = -1; j < 1; ++j) {
       SDL_FRect tile{dest.x - ox * w + static_cast<float>(i) * w, dest.y + oy * h + static_cast<float>(j) * h, w, h};
-      SDL_RenderCopyExF(renderer_, texture, nullptr, &tile, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      drawPieces(*picture, tile, flip, alpha != 255);
     }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::drawPieces(const Picture& picture, const SDL_FRect& dest, int flip, bool blendAll) {
+  const float sx = dest.w / static_cast<float>(picture.width), sy = dest.h / static_cast<float>(picture.height);
+  bool blending = true;
+  for (const SpritePieces::Piece& p : picture.pieces.pieces()) {
+    int left = flip & SDL_FLIP_HORIZONTAL ? picture.width - p.x - p.width : p.x;
+    int top = flip & SDL_FLIP_VERTICAL ? picture.height - p.y - p.height : p.y;
+    // Both edges from the sprite's own corner, so that neighbouring pieces meet exactly.
+    float x0 = dest.x + static_cast<float>(left) * sx, x1 = dest.x + static_cast<float>(left + p.width) * sx;
+    float y0 = dest.y + static_cast<float>(top) * sy, y1 = dest.y + static_cast<float>(top + p.height) * sy;
+    SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
+    if (!onPicture(to)) continue;
+    if (bool blend = blendAll || !p.opaque; blend != blending) {
+      blending = blend;
+      SDL_SetTextureBlendMode(picture.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
+    SDL_Rect from{p.x, p.y, p.width, p.height};
+    SDL_RenderCopyExF(renderer_, picture.texture, &from, &to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  if (!blending) SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
 }
 
 void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& system, Tint tint) {
@@ -253,9 +344,14 @@ void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& syst
   }
   SDL_FPoint origin = worldToPicture(object.transform().position());
   float size = m.startSize * m.startSizeMultiplier * pixelsPerUnit_;
-  auto seed = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&system) >> 4);
-  SDL_SetTextureColorMod(texture, byte(m.startColor.r * tint.r), byte(m.startColor.g * tint.g),
-                         byte(m.startColor.b * tint.b));
+  std::uint32_t seed = particleSeed(system);
+  const std::uint8_t r = byte(m.startColor.r * tint.r), g = byte(m.startColor.g * tint.g),
+                     b = byte(m.startColor.b * tint.b);
+  SDL_SetTextureColorMod(texture, r, g, b);
+  // Particles whose even middle covers the whole picture (a wind grown far beyond the screen) only
+  // wash it in their colour, and washes of one colour add up in any order: what still shows
+  // through is the product of what each lets through. They are laid as one fill at the end.
+  float through = 1;
   for (long i = first; i < last; ++i) {
     float born = m.loop ? static_cast<float>(i) / rate : 0;
     float age = now - born;
@@ -267,10 +363,30 @@ void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& syst
     float s = size * (1 - 0.5f * f);
     float x = origin.x + std::cos(angle) * speed * age * pixelsPerUnit_;
     float y = origin.y - std::sin(angle) * speed * age * pixelsPerUnit_;
-    SDL_SetTextureAlphaMod(texture, byte(m.startColor.a * (1 - f)));
+    std::uint8_t alpha = byte(m.startColor.a * (1 - f));
     SDL_FRect dest{x - s / 2, y - s / 2, s, s};
+    if (alpha == 0 || !onPicture(dest)) continue;
+    ++counts_.particles;
+    if (coversPicture(x, y, s)) {
+      through *= 1 - static_cast<float>(alpha) / 255;
+      continue;
+    }
+    SDL_SetTextureAlphaMod(texture, alpha);
     SDL_RenderCopyF(renderer_, texture, nullptr, &dest);
   }
+  if (std::uint8_t wash = byte(1 - through); wash > 0) {
+    SDL_SetRenderDrawColor(renderer_, r, g, b, wash);
+    SDL_FRect all{0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight};
+    SDL_RenderFillRectF(renderer_, &all);
+  }
+}
+
+std::uint32_t SceneRenderer::particleSeed(const ParticleSystem& system) {
+  // Systems are numbered as they are first drawn, so a run draws the same particles every time.
+  auto [it, added] = seeds_.try_emplace(&system, Seed{nextSeed_, frame_});
+  if (added) ++nextSeed_;
+  it->second.lastUsed = frame_;
+  return mix(it->second.value);
 }
 
 void SceneRenderer::drawImage(GameObject& object, const UIImage& image) {
@@ -286,7 +402,8 @@ void SceneRenderer::drawImage(GameObject& object, const UIImage& image) {
   } else {
     dest.w = area.w * fillAmount;
   }
-  SDL_Texture* texture = image.sprite ? textureOf(*image.sprite) : nullptr;
+  const Picture* picture = image.sprite ? pictureOf(*image.sprite) : nullptr;
+  SDL_Texture* texture = picture ? picture->texture : nullptr;
   if (!texture) {
     fill(dest, image.color);
     return;
@@ -302,6 +419,7 @@ void SceneRenderer::drawImage(GameObject& object, const UIImage& image) {
   SDL_SetTextureColorMod(texture, byte(image.color.r), byte(image.color.g), byte(image.color.b));
   SDL_SetTextureAlphaMod(texture, byte(image.color.a));
   SDL_RenderCopyF(renderer_, texture, &source, &dest);
+  ++counts_.panels;
 }
 
 void SceneRenderer::drawInterface(Scene& scene) {
@@ -355,6 +473,7 @@ void SceneRenderer::fill(SDL_FRect area, Color color) {
   if (color.a <= 0) return;
   SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
   SDL_RenderFillRectF(renderer_, &area);
+  ++counts_.panels;
 }
 
 void SceneRenderer::outline(SDL_FRect a, Color color, float k) {
@@ -388,6 +507,7 @@ SDL_FPoint SceneRenderer::text(const std::string& line, int size, SDL_FPoint cen
   auto w = static_cast<float>(entry.width), h = static_cast<float>(entry.height);
   SDL_FRect dest{centre.x - w / 2, centre.y - h / 2, w, h};
   SDL_RenderCopyF(renderer_, entry.texture, nullptr, &dest);
+  ++counts_.texts;
   return {w, h};
 }
 

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/sdl/DrawCounts.h"
+#include "platform/sdl/SpritePieces.h"
 
 namespace df {
 
 class Component;
 class Engine;
 class GameObject;
+class ParticleSystem;
 class Scene;
 struct Sprite;
 
@@ -41,6 +44,8 @@ class SceneRenderer {
   void draw(Engine& engine);
   // The controls drawn by the last `draw`, in drawing order.
   const std::vector<DrawnControl>& controls() const { return controls_; }
+  // What the last `draw` put on the picture, the pieces drawn over it since included.
+  const DrawCounts& counts() const { return counts_; }
 
   // Pieces for screens drawn over the game (advert, leaderboard). Picture pixels.
   void fill(SDL_FRect area, Color color);
@@ -54,6 +59,23 @@ class SceneRenderer {
     int width = 0, height = 0;
     long lastUsed = 0;
   };
+  // A sprite's texture and the pieces of it worth drawing.
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    SpritePieces pieces;
+  };
+  struct Seed {
+    std::uint32_t value = 0;
+    long lastUsed = 0;
+  };
+  // A sprite or particle system of the world, in drawing order.
+  struct Item {
+    int order;
+    float z;
+    std::size_t sequence;
+    Component* component;
+  };
   struct Tint {
     float r = 1, g = 1, b = 1;
   };
@@ -61,10 +83,16 @@ class SceneRenderer {
   void drawWorld(Scene& scene);
   void drawInterface(Scene& scene);
   void drawSprite(GameObject& object, const Sprite& sprite, Color color, bool flipX, Tint tint);
-  void drawParticles(GameObject& object, const class ParticleSystem& system, Tint tint);
+  // Whether the sprite, drawn now, would hide the whole picture under it.
+  bool hidesPicture(GameObject& object, const Sprite& sprite, Color color);
+  void drawPieces(const Picture& picture, const SDL_FRect& dest, int flip, bool blendAll);
+  void drawParticles(GameObject& object, const ParticleSystem& system, Tint tint);
   void drawImage(GameObject& object, const class UIImage& image);
-  SDL_Texture* textureOf(const Sprite& sprite);
+  // The sprite's texture, made on first use (sprites do not change once registered); null when
+  // it cannot be made.
+  const Picture* pictureOf(const Sprite& sprite);
   SDL_Texture* particleTexture();
+  std::uint32_t particleSeed(const ParticleSystem& system);
   TTF_Font* font(int size);
   SDL_FPoint worldToPicture(Vec3 world) const;
   SDL_FRect interfaceArea(GameObject& object, Vec2 size) const;
@@ -74,10 +102,14 @@ class SceneRenderer {
   std::string fontFile_;
   std::string fontError_;
   std::map<int, TTF_Font*> fonts_;
-  std::map<const Sprite*, SDL_Texture*> textures_;
+  std::map<const Sprite*, Picture> pictures_;
   std::map<std::pair<int, std::string>, TextEntry> texts_;
   SDL_Texture* particle_ = nullptr;
+  std::map<const ParticleSystem*, Seed> seeds_;
+  std::uint32_t nextSeed_ = 1;
   std::vector<DrawnControl> controls_;
+  std::vector<Item> items_;
+  DrawCounts counts_;
   long frame_ = 0;
   // The camera of this draw.
   Vec2 cameraAt_{};

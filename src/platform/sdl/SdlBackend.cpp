@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
+#include <cmath>
 #include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <utility>
 #include <vector>
 
 #include "platform/AdService.h"
@@ -65,6 +69,7 @@ struct SdlBackend::State {
   bool pointerTaken = false;     // an overlay has taken the pointer from the game
   const void* preparedScene = nullptr;
   std::vector<std::string> warnings;
+  std::vector<std::pair<std::string, double>> openTimes;  // milliseconds
   std::optional<Touch> noTouch;
 
   void toggleFullscreen() {
@@ -208,9 +213,13 @@ SdlBackend::SdlBackend() : state_(std::make_unique<State>()) {}
 
 SdlBackend::~SdlBackend() { close(); }
 
-std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
+std::string SdlBackend::open(const WindowOptions& options) {
   State& s = *state_;
-  s.engine = &engine;
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+  };
+  Clock::time_point begin = Clock::now();
   // A mouse press must reach the game once: neither as a synthesized touch nor the other way round.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -218,11 +227,21 @@ std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return std::string("cannot start the video system: ") + SDL_GetError();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Opening the sound device can take a tenth of a second (longer still when there is none to
+  // find), as long as the renderer: both are opened at once.
+  std::future<std::pair<std::unique_ptr<SoundPlayer>, double>> sound = std::async(std::launch::async, [since] {
+    Clock::time_point from = Clock::now();
+    auto player = std::make_unique<SoundPlayer>();
+    return std::make_pair(std::move(player), since(from));
+  });
+  // Hidden and nameless until the game is attached: the window one finds by the game's name is
+  // a game that runs, never one still standing empty while the game is made.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow("Deepfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                              flags);
+  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!s.window) return std::string("cannot open the window: ") + SDL_GetError();
+  s.openTimes.emplace_back("window", since(begin));
+  Clock::time_point rendererFrom = Clock::now();
   if (options.vsync) {
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     s.vsync = s.renderer != nullptr;
@@ -233,7 +252,9 @@ std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
   if (!s.renderer) return std::string("cannot draw in the window: ") + SDL_GetError();
   if (options.vsync && !s.vsync) s.warnings.push_back("no vsync; frames are paced by the clock");
   SDL_RenderSetLogicalSize(s.renderer, static_cast<int>(ScreenLayout::kWidth), static_cast<int>(ScreenLayout::kHeight));
+  s.openTimes.emplace_back("renderer", since(rendererFrom));
 
+  Clock::time_point textFrom = Clock::now();
   if (TTF_Init() != 0) {
     s.warnings.push_back(std::string("no text: ") + TTF_GetError());
   } else {
@@ -241,8 +262,17 @@ std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
   }
   s.scene = std::make_unique<SceneRenderer>(s.renderer, kFontFile);
   if (!s.scene->hasFont()) s.warnings.push_back("no text: " + s.scene->fontError());
-  s.sound = std::make_unique<SoundPlayer>();
+  s.openTimes.emplace_back("text", since(textFrom));
+  auto [player, soundMs] = sound.get();
+  s.sound = std::move(player);
   if (!s.sound->ok()) s.warnings.push_back(s.sound->error());
+  s.openTimes.emplace_back("sound device", soundMs);
+  return "";
+}
+
+void SdlBackend::attach(Engine& engine) {
+  State& s = *state_;
+  s.engine = &engine;
   s.input = std::make_unique<SdlInput>(engine);
 
   SdlInput* input = s.input.get();
@@ -258,7 +288,8 @@ std::string SdlBackend::open(Engine& engine, const WindowOptions& options) {
   engine.leaderboard().onShow = [&s](const std::string& board, const std::vector<std::int64_t>& best) {
     s.showBoard(board, best);
   };
-  return "";
+  SDL_SetWindowTitle(s.window, "Deepfall");
+  SDL_ShowWindow(s.window);
 }
 
 void SdlBackend::close() {
@@ -338,6 +369,21 @@ std::string SdlBackend::warnings() const {
   std::string all;
   for (const std::string& w : state_->warnings) all += (all.empty() ? "" : "; ") + w;
   return all;
+}
+
+std::string SdlBackend::openTimes() const {
+  std::string all;
+  for (const auto& [step, ms] : state_->openTimes) {
+    // The sound device opens beside the others.
+    const char* between = all.empty() ? "" : step == "sound device" ? " | " : ", ";
+    all += between + step + " " + std::to_string(static_cast<long>(std::lround(ms))) + " ms";
+  }
+  return all;
+}
+
+const DrawCounts& SdlBackend::drawCounts() const {
+  static const DrawCounts none;
+  return state_->scene ? state_->scene->counts() : none;
 }
 
 std::string SdlBackend::rendererName() const {

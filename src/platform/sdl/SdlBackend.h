@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Input.h"
+#include "platform/sdl/DrawCounts.h"
 
 namespace df {
 
@@ -27,9 +28,12 @@ class SdlBackend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Opens everything and hooks the engine's services. Returns "" or what failed. The engine must
-  // outlive the backend's use of it; `close` lets go of its hooks.
-  std::string open(Engine& engine, const WindowOptions& options);
+  // Opens the window, its renderer, the font and the sound device. Returns "" or what failed.
+  // Nothing here needs the game, so the game may be made meanwhile on another thread.
+  std::string open(const WindowOptions& options);
+  // Takes the game's input and hooks its services. The engine must outlive the backend's use of
+  // it; `close` lets go of its hooks.
+  void attach(Engine& engine);
   void close();
 
   // Takes the events since the last call and prepares the input of the frame about to run, which
@@ -49,6 +53,11 @@ class SdlBackend {
   std::string warnings() const;
   // The renderer SDL picked ("opengl", "software", ...).
   std::string rendererName() const;
+  // What `open` spent its time on, for the bench: "window 20 ms, renderer 95 ms, text 1 ms | sound
+  // device 100 ms" (the sound device opens beside the rest).
+  std::string openTimes() const;
+  // What the last `draw` put on the picture.
+  const DrawCounts& drawCounts() const;
 
  private:
   struct State;

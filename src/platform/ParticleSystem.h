@@ -17,10 +17,17 @@ class ParticleSystem : public Component {
     float startSize = 1;
     float startSizeMultiplier = 1;
     float simulationSpeed = 1;
+    float startSpeed = 2;  // world units per second, away from the emitter
     Color startColor{};
     bool loop = true;
   };
   MainModule main;
+  // Where particles head: around `direction` (degrees, 0 to the right, 90 up) within `arc` degrees.
+  struct ShapeModule {
+    float direction = 90;
+    float arc = 360;
+  };
+  ShapeModule shape;
   float emissionRate = 10;  // particles per second while playing
   // Starts from the beginning each time its object is switched on, as effects shown by activation expect.
   bool playOnAwake = true;

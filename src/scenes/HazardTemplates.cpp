@@ -74,8 +74,12 @@ std::vector<const df::AudioClip*> explosionClips(df::Scene& s) {
 df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
   auto& p = o.add<df::ParticleSystem>();
   p.main.startColor = colour;
-  p.main.startSizeMultiplier = 0.12f;  // the rock picks 1.2 or 2; a glow close around it
-  p.emissionRate = 14;
+  // The rock picks the size (1.2 or 2) and a lifetime of seconds; slow embers trail under it as it rises.
+  p.main.startSizeMultiplier = 0.16f;
+  p.main.startSpeed = 0.9f;
+  p.shape.direction = -90;
+  p.shape.arc = 36;
+  p.emissionRate = 18;
   p.play();
   return p;
 }
@@ -102,9 +106,9 @@ df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent
     return c;
   };
   look("plainLook", "rockPlainLook", true);
-  auto& fire1 = flame(look("caveLook", "rockCaveLook", false), {1, 0.6f, 0.2f, 1});
-  auto& fire2 = flame(look("earthLook", "rockEarthLook", false), {1, 0.45f, 0.1f, 1});
-  auto& fire3 = flame(look("hellLook", "rockHellLook", false), {0.9f, 0.15f, 0.2f, 1});
+  auto& fire1 = flame(look("caveLook", "rockCaveLook", false), {1, 0.6f, 0.2f, 0.8f});
+  auto& fire2 = flame(look("earthLook", "rockEarthLook", false), {1, 0.45f, 0.1f, 0.8f});
+  auto& fire3 = flame(look("hellLook", "rockHellLook", false), {0.9f, 0.15f, 0.2f, 0.8f});
   df::GameObject& debris = s.create("debris", "Untagged", &o);
   debris.transform().localScale = span;
   auto& debrisArt = picture(debris, "rockDebris", kHazardOrder + 2);

@@ -31,8 +31,7 @@ constexpr long kTextKeepFrames = 90;
 constexpr long kSeedKeepFrames = 90;
 // The most particles one system shows.
 constexpr int kMaxParticles = 200;
-// How fast particles leave their emitter, world units per second.
-constexpr float kParticleSpeed = 2.0f;
+constexpr float kRadiansPerDegree = 3.14159265f / 180;
 
 std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -357,8 +356,8 @@ void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& syst
     float age = now - born;
     if (age < 0 || age >= life) continue;
     std::uint32_t h = mix(seed ^ mix(static_cast<std::uint32_t>(i)));
-    float angle = unit(h) * 6.2831853f;
-    float speed = kParticleSpeed * (0.4f + 0.6f * unit(mix(h)));
+    float angle = (system.shape.direction + (unit(h) - 0.5f) * system.shape.arc) * kRadiansPerDegree;
+    float speed = m.startSpeed * (0.4f + 0.6f * unit(mix(h)));
     float f = age / life;
     float s = size * (1 - 0.5f * f);
     float x = origin.x + std::cos(angle) * speed * age * pixelsPerUnit_;

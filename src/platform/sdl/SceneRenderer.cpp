@@ -179,8 +179,10 @@ void SceneRenderer::drawWorld(Scene& scene) {
   Tint tint;
   if (light) {
     // A light switched down to nothing leaves the world's colours alone (the caves); turned up, it
-    // washes the world in its colour, wholly from intensity 1 (the red and green of hell).
-    float k = std::clamp(light->intensity, 0.0f, 1.0f);
+    // washes the world in its colour (the red and green of hell), at most this far, so that the
+    // character and the hazards keep their own colours under it.
+    constexpr float kStrongestWash = 0.6f;
+    float k = kStrongestWash * std::clamp(light->intensity, 0.0f, 1.0f);
     auto wash = [k](float c) { return 1 + (std::clamp(c, 0.0f, 1.0f) - 1) * k; };
     tint = {wash(light->color.r), wash(light->color.g), wash(light->color.b)};
   }

@@ -14,7 +14,7 @@ namespace df {
 // draw back to front by sorting order, then by z (larger z is farther back), then in the order
 // their objects were created. Particles sort like sprites of order 0, or of the order of a sprite
 // on the same object. The scene's light tints the world (not the interface): at intensity 0
-// not at all, fully in its colour from intensity 1.
+// not at all, from intensity 1 at its strongest (60 % of the way to the light's colour).
 //
 // The interface: an object with a UIImage, TextLabel, Button, HoldButton, Toggle or Slider and no
 // SpriteRenderer is part of the interface. Its position (x, y of its world position, through its

@@ -217,6 +217,20 @@ TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
   EXPECT_GT(differing, 100) << "nothing moved on screen";
 }
 
+// A click on the Play button of the main menu (the reference screen's (540, 810)) starts the game,
+// once the age question and the consent screen have been answered in an earlier start.
+TEST(PlayInput, ClickingPlayInTheMenuStartsTheGame) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  PlayRun run =
+      play("menuclick", "--pref PolicyPopup2=1 --pref ads.ageAnswered=1 --quit-after 3.5", {click(2, 270, 405)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> scenes;
+  for (const df::Json& line : run.trace)
+    if (line["ev"] == "scene") scenes.push_back(line["index"]);
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1}));
+}
+
 // A click on the pause control at the top right of a 540x960 window (the reference screen's
 // (990, 100)) opens the pause screen; F12 saves what the window shows into the data folder.
 TEST(PlayInput, ClickingThePauseControlPausesAndF12SavesAScreenshot) {

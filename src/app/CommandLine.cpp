@@ -237,6 +237,7 @@ Options of play:
   --screenshot T FILE   writes what the window shows at T real seconds as a PNG (repeatable)
   --quit-after S        quits after S real seconds
   --bench-frames N      times N frames of a busy moment and prints the median and 99th percentile
+                        (a run of its own: fixed seed, stored values in memory, no --script)
 
 Options of sim:
   --fps N               frames per real second (default 60)

@@ -38,6 +38,34 @@ inline Rgba mix(Rgba a, Rgba b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 inline Rgba alpha(Rgba c, float a) { return {c.r, c.g, c.b, c.a * clamp01(a)}; }
+// `top` painted over `below`, by its alpha.
+inline Rgba over(Rgba top, Rgba below) {
+  // Most paint is opaque or clear, and needs no blending.
+  if (top.a >= 1) return top;
+  if (top.a <= 0) return below;
+  float a = top.a + below.a * (1 - top.a);
+  if (a <= 0) return kNone;
+  auto channel = [&](float t, float b) { return (t * top.a + b * below.a * (1 - top.a)) / a; };
+  return {channel(top.r, below.r), channel(top.g, below.g), channel(top.b, below.b), a};
+}
+// The sprite's pixel format, 0xRRGGBBAA.
+inline std::uint32_t pack(Rgba c) {
+  auto byte = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255 + 0.5f); };
+  return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+
+// The angle of (x, y) from the x axis, -pi..pi, as std::atan2 gives it to within 1e-5: rounded
+// shapes ask for it at every pixel, several times, and need no more.
+inline float angle(float y, float x) {
+  float ax = std::abs(x), ay = std::abs(y), hi = std::max(ax, ay);
+  if (hi == 0) return 0;
+  float z = std::min(ax, ay) / hi, z2 = z * z;
+  float a = z * (0.99997726f +
+                 z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f + z2 * (0.05265332f - z2 * 0.0117212f)))));
+  if (ay > ax) a = kPi / 2 - a;
+  if (x < 0) a = kPi - a;
+  return y < 0 ? -a : a;
+}
 
 // Signed distances, pixels.
 inline float mag(float x, float y) { return std::sqrt(x * x + y * y); }
@@ -91,6 +119,45 @@ inline float noise(float x, float y, int period, int seed) {
   return top + (bottom - top) * fy;
 }
 
+// noise() at every pixel of a picture whose column i samples x = xs[i] and row j samples y = ys[j],
+// row by row. The backgrounds ask for several layers of noise at every pixel: here the lattice's
+// values are worked out once each, and each column's and row's cell and weight once, which gives
+// the same values for a fraction of the work.
+inline std::vector<float> noiseGrid(const std::vector<float>& xs, const std::vector<float>& ys, int period, int seed) {
+  const auto p = static_cast<std::size_t>(period);
+  std::vector<float> lattice(p * p);
+  for (int y = 0; y < period; ++y)
+    for (int x = 0; x < period; ++x)
+      lattice[static_cast<std::size_t>(y) * p + static_cast<std::size_t>(x)] = hash(x, y, seed);
+  struct Cell {
+    std::size_t i0, i1;
+    float f;
+  };
+  auto cell = [period](float v) {
+    int i = static_cast<int>(std::floor(v));
+    float f = v - static_cast<float>(i);
+    int i0 = ((i % period) + period) % period;
+    return Cell{static_cast<std::size_t>(i0), static_cast<std::size_t>(i0 + 1 == period ? 0 : i0 + 1),
+                f * f * (3 - 2 * f)};
+  };
+  std::vector<Cell> cols;
+  cols.reserve(xs.size());
+  for (float x : xs) cols.push_back(cell(x));
+  std::vector<float> out;
+  out.reserve(xs.size() * ys.size());
+  for (float y : ys) {
+    Cell r = cell(y);
+    const float* top = &lattice[r.i0 * p];
+    const float* bottom = &lattice[r.i1 * p];
+    for (const Cell& c : cols) {
+      float t = top[c.i0] + (top[c.i1] - top[c.i0]) * c.f;
+      float b = bottom[c.i0] + (bottom[c.i1] - bottom[c.i0]) * c.f;
+      out.push_back(t + (b - t) * r.f);
+    }
+  }
+  return out;
+}
+
 // A picture being painted, layer over layer.
 class Canvas {
  public:
@@ -104,9 +171,7 @@ class Canvas {
   void over(int x, int y, Rgba c) {
     if (c.a <= 0) return;
     Rgba& d = px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
-    float a = c.a + d.a * (1 - c.a);
-    auto ch = [&](float t, float b) { return (t * c.a + b * d.a * (1 - c.a)) / a; };
-    d = {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), a};
+    d = art::over(c, d);
   }
   Rgba get(int x, int y) const {
     return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
@@ -120,6 +185,46 @@ class Canvas {
   void paintAll(const Colour& colour) {
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) set(x, y, colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+  }
+
+  // Every pixel from the average of samples x samples points of colour(x, y) spread evenly over
+  // it, replacing what was there: for pictures drawn with hard edges rather than distances. The
+  // points count by their alpha, so that a clear one does not darken an edge. Only pixels near an
+  // edge need the points: a pixel whose centre matches its neighbours' takes its centre's colour.
+  template <class Colour>
+  void paintSampled(int samples, const Colour& colour) {
+    paintAll(colour);
+    if (samples <= 1) return;
+    const std::vector<Rgba> centres = px_;
+    auto differs = [](Rgba a, Rgba b) {
+      constexpr float kEdge = 2.0f / 255;
+      return std::abs(a.r - b.r) > kEdge || std::abs(a.g - b.g) > kEdge || std::abs(a.b - b.b) > kEdge ||
+             std::abs(a.a - b.a) > kEdge;
+    };
+    const float n = static_cast<float>(samples);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const Rgba centre =
+            centres[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
+        bool edge = false;
+        for (int ny = std::max(0, y - 1); ny <= std::min(h_ - 1, y + 1) && !edge; ++ny)
+          for (int nx = std::max(0, x - 1); nx <= std::min(w_ - 1, x + 1) && !edge; ++nx)
+            edge = differs(
+                centre,
+                centres[static_cast<std::size_t>(ny) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(nx)]);
+        if (!edge) continue;
+        Rgba sum;
+        for (int sy = 0; sy < samples; ++sy)
+          for (int sx = 0; sx < samples; ++sx) {
+            Rgba c = colour(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / n,
+                            static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / n);
+            sum.r += c.r * c.a;
+            sum.g += c.g * c.a;
+            sum.b += c.b * c.a;
+            sum.a += c.a;
+          }
+        set(x, y, sum.a > 0 ? Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (n * n)} : kNone);
+      }
   }
 
   // A shape: `sdf(x, y)` its distance, `colour(x, y, d)` its paint; only pixels within the
@@ -163,9 +268,8 @@ class Canvas {
     s.width = w_;
     s.height = h_;
     s.pixelsPerUnit = pixelsPerUnit;
-    s.pixels.reserve(px_.size());
-    auto byte = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255 + 0.5f); };
-    for (const Rgba& c : px_) s.pixels.push_back(byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a));
+    s.pixels.resize(px_.size());
+    std::transform(px_.begin(), px_.end(), s.pixels.begin(), pack);
     return s;
   }
 

@@ -27,7 +27,7 @@ auto boulder(float size, float lump, int seed) {
                                  0.012f * std::sin(9 * a + 3 * s)));
   }
   return [=](float x, float y) {
-    float c = size / 2, t = (std::atan2(y - c, x - c) + kPi) / (2 * kPi) * kSteps;
+    float c = size / 2, t = (angle(y - c, x - c) + kPi) / (2 * kPi) * kSteps;
     auto i = static_cast<std::size_t>(std::clamp(t, 0.0f, static_cast<float>(kSteps - 1)));
     float f = t - static_cast<float>(i);
     return mag(x - c, y - c) - (radius[i] + (radius[i + 1] - radius[i]) * f);
@@ -43,10 +43,13 @@ void rockBody(Canvas& c, Rgba base, Rgba shadow, Rgba light) {
   for (const auto& p : pits) {
     float px = p[0] * c.w(), py = p[1] * c.h(), r = p[2] * c.w();
     c.fill([=](float x, float y) { return circle(x, y, px, py, r); },
-           [=](float, float y, float) { return y < py ? alpha(shadow, 0.9f) : alpha(mix(shadow, kInk, 0.3f), 0.9f); });
+           [=](float, float y, float) { return y < py ? alpha(shadow, 0.9f) : alpha(mix(shadow, kInk, 0.3f), 0.9f); },
+           px - r - 2, py - r - 2, px + r + 2, py + r + 2);
   }
-  c.fill([&](float x, float y) { return ellipse(x, y, c.w() * 0.34f, c.h() * 0.3f, c.w() * 0.09f, c.h() * 0.05f); },
-         [](float, float, float) { return alpha(kWhite, 0.45f); });
+  const float gx = c.w() * 0.34f, gy = c.h() * 0.3f, grx = c.w() * 0.09f, gry = c.h() * 0.05f;
+  c.fill([&](float x, float y) { return ellipse(x, y, gx, gy, grx, gry); },
+         [](float, float, float) { return alpha(kWhite, 0.45f); }, gx - grx - 4, gy - gry - 4, gx + grx + 4,
+         gy + gry + 4);
 }
 
 df::Sprite rock(bool cracked) {
@@ -56,17 +59,20 @@ df::Sprite rock(bool cracked) {
     // A zigzag crack across the face, lit on its lower lip: this one breaks.
     const float pts[][2] = {{20, 44}, {46, 58}, {56, 44}, {74, 66}, {90, 58}, {108, 78}};
     for (int i = 0; i + 1 < 6; ++i) {
-      auto seg = [&, i](float x, float y) {
-        return segment(x, y, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], 3);
-      };
+      const float ax = pts[i][0], ay = pts[i][1], bx = pts[i + 1][0], by = pts[i + 1][1];
+      auto seg = [=](float x, float y) { return segment(x, y, ax, ay, bx, by, 3); };
+      const float x0 = std::min(ax, bx) - 5, x1 = std::max(ax, bx) + 5;
+      const float y0 = std::min(ay, by) - 5, y1 = std::max(ay, by) + 5;
       c.fill([&](float x, float y) { return seg(x, y - 3); },
-             [](float, float, float) { return alpha(kStoneLight, 0.9f); });
-      c.fill(seg, [](float, float, float) { return kInk; });
+             [](float, float, float) { return alpha(kStoneLight, 0.9f); }, x0, y0 + 3, x1, y1 + 3);
+      c.fill(
+          seg, [](float, float, float) { return kInk; }, x0, y0, x1, y1);
     }
     auto branch = [](float x, float y) {
       return std::min(segment(x, y, 56, 44, 60, 24, 2.2f), segment(x, y, 74, 66, 70, 92, 2.2f));
     };
-    c.fill(branch, [](float, float, float) { return kInk; });
+    c.fill(
+        branch, [](float, float, float) { return kInk; }, 52, 20, 78, 96);
   }
   return c.sprite(cracked ? "rockCrack" : "rock", 128);
 }
@@ -79,7 +85,8 @@ df::Sprite plainLook() {
   for (const auto& p : pebbles) {
     auto s = [=](float x, float y) { return circle(x, y, p[0], p[1], p[2]); };
     c.inked(
-        s, [&](float x, float y, float) { return toon(s, x, y, kStoneLight, kStone, kWhite, 2); }, 1.8f);
+        s, [&](float x, float y, float) { return toon(s, x, y, kStoneLight, kStone, kWhite, 2); }, 1.8f,
+        p[0] - p[2] - 2, p[1] - p[2] - 2, p[0] + p[2] + 2, p[1] + p[2] + 2);
   }
   return c.sprite("rockPlainLook", 128);
 }
@@ -100,7 +107,8 @@ df::Sprite caveLook() {
   }
   // Moss on the shadowed underside.
   c.fill([](float x, float y) { return std::max(circle(x, y, 64, 64, 57), 92 - y) - 0.5f; },
-         [](float x, float, float) { return alpha(rgb(90, 150, 90), 0.75f * (0.6f + 0.4f * std::sin(x * 0.4f))); });
+         [](float x, float, float) { return alpha(rgb(90, 150, 90), 0.75f * (0.6f + 0.4f * std::sin(x * 0.4f))); }, 0,
+         90, c.w(), c.h());
   return c.sprite("rockCaveLook", 128);
 }
 
@@ -110,10 +118,12 @@ df::Sprite earthLook() {
   const Rgba hot = rgb(255, 170, 60), core = rgb(255, 240, 150);
   const float veins[][4] = {{30, 70, 52, 80}, {52, 80, 62, 98}, {52, 80, 78, 76}, {78, 76, 98, 88}, {78, 76, 84, 60}};
   for (const auto& v : veins) {
+    const float x0 = std::min(v[0], v[2]) - 8, y0 = std::min(v[1], v[3]) - 8;
+    const float x1 = std::max(v[0], v[2]) + 8, y1 = std::max(v[1], v[3]) + 8;
     c.fill([=](float x, float y) { return segment(x, y, v[0], v[1], v[2], v[3], 6); },
-           [&](float, float, float d) { return alpha(hot, 0.35f * clamp01(-d / 6 + 0.2f)); });
+           [&](float, float, float d) { return alpha(hot, 0.35f * clamp01(-d / 6 + 0.2f)); }, x0, y0, x1, y1);
     c.fill([=](float x, float y) { return segment(x, y, v[0], v[1], v[2], v[3], 2.4f); },
-           [&](float, float, float d) { return mix(hot, core, -d / 2.4f); });
+           [&](float, float, float d) { return mix(hot, core, -d / 2.4f); }, x0, y0, x1, y1);
   }
   return c.sprite("rockEarthLook", 128);
 }
@@ -124,21 +134,23 @@ df::Sprite hellLook() {
   for (int i = 0; i < 7; ++i) {
     float a = -kPi * 0.95f + static_cast<float>(i) * kPi * 0.31f;
     float ca = std::cos(a), sa = std::sin(a);
-    auto thorn = [=](float x, float y) {
-      return triangle(x, y, 64 + ca * 52 - sa * 8, 64 + sa * 52 + ca * 8, 64 + ca * 52 + sa * 8, 64 + sa * 52 - ca * 8,
-                      64 + ca * 70, 64 + sa * 70);
-    };
+    const float ax = 64 + ca * 52 - sa * 8, ay = 64 + sa * 52 + ca * 8, bx = 64 + ca * 52 + sa * 8,
+                by = 64 + sa * 52 - ca * 8, tx = 64 + ca * 70, ty = 64 + sa * 70;
+    auto thorn = [=](float x, float y) { return triangle(x, y, ax, ay, bx, by, tx, ty); };
     c.inked(
         thorn,
         [&](float x, float y, float) { return toon(thorn, x, y, rgb(236, 220, 196), rgb(170, 140, 120), kWhite, 3); },
-        2.2f);
+        2.2f, std::min({ax, bx, tx}) - 2, std::min({ay, by, ty}) - 2, std::max({ax, bx, tx}) + 2,
+        std::max({ay, by, ty}) + 2);
   }
   auto sigil = [](float x, float y) { return std::abs(circle(x, y, 64, 68, 18)) - 2.5f; };
   c.fill([](float x, float y) { return circle(x, y, 64, 68, 26); },
-         [](float x, float y, float) { return alpha(rgb(255, 60, 40), 0.3f * smooth(28, 8, mag(x - 64, y - 68))); });
-  c.fill(sigil, [](float, float, float) { return rgb(255, 90, 60); });
+         [](float x, float y, float) { return alpha(rgb(255, 60, 40), 0.3f * smooth(28, 8, mag(x - 64, y - 68))); }, 36,
+         40, 92, 96);
+  c.fill(
+      sigil, [](float, float, float) { return rgb(255, 90, 60); }, 42, 46, 86, 90);
   c.fill([](float x, float y) { return triangle(x, y, 64, 52, 78, 76, 50, 76) + 0; },
-         [](float, float, float d) { return alpha(rgb(255, 120, 70), d > -2.5f ? 1.0f : 0.0f); });
+         [](float, float, float d) { return alpha(rgb(255, 120, 70), d > -2.5f ? 1.0f : 0.0f); }, 48, 50, 80, 78);
   return c.sprite("rockHellLook", 128);
 }
 
@@ -149,10 +161,13 @@ df::Sprite debris() {
     float a = std::atan2(y - 64, x - 64);
     return mag(x - 64, y - 64) - (30 + 10 * std::cos(8 * a));
   };
-  c.fill(star, [](float x, float y, float) {
-    float k = mag(x - 64, y - 64) / 40;
-    return alpha(mix(rgb(255, 250, 210), rgb(255, 170, 70), k), 0.85f);
-  });
+  c.fill(
+      star,
+      [](float x, float y, float) {
+        float k = mag(x - 64, y - 64) / 40;
+        return alpha(mix(rgb(255, 250, 210), rgb(255, 170, 70), k), 0.85f);
+      },
+      22, 22, 106, 106);
   const float chips[][4] = {{18, 22, 9, 0}, {104, 26, 8, 1}, {14, 96, 7, 2}, {108, 100, 9, 3},
                             {64, 10, 6, 4}, {64, 118, 6, 5}, {8, 60, 5, 6},  {120, 62, 6, 7}};
   for (const auto& ch : chips) {
@@ -180,10 +195,12 @@ df::Sprite pursuerRock() {
       7);
   const float fissures[][4] = {{40, 70, 86, 92}, {86, 92, 96, 140}, {86, 92, 140, 70}, {140, 70, 156, 108}};
   for (const auto& f : fissures) {
+    const float x0 = std::min(f[0], f[2]) - 10, y0 = std::min(f[1], f[3]) - 10;
+    const float x1 = std::max(f[0], f[2]) + 10, y1 = std::max(f[1], f[3]) + 10;
     c.fill([=](float x, float y) { return segment(x, y, f[0], f[1], f[2], f[3], 8); },
-           [](float, float, float d) { return alpha(rgb(255, 90, 40), 0.3f * clamp01(-d / 8)); });
+           [](float, float, float d) { return alpha(rgb(255, 90, 40), 0.3f * clamp01(-d / 8)); }, x0, y0, x1, y1);
     c.fill([=](float x, float y) { return segment(x, y, f[0], f[1], f[2], f[3], 3); },
-           [](float, float, float d) { return mix(rgb(255, 120, 50), rgb(255, 230, 140), -d / 3); });
+           [](float, float, float d) { return mix(rgb(255, 120, 50), rgb(255, 230, 140), -d / 3); }, x0, y0, x1, y1);
   }
   return c.sprite("pursuerRock", 192);
 }
@@ -200,11 +217,12 @@ df::Sprite orb() {
       [&](float x, float y, float) {
         return toon(bead, x, y, rgb(80, 200, 250), rgb(40, 120, 210), rgb(200, 250, 255), 8);
       },
-      3.5f);
+      3.5f, 18, 18, 78, 78);
   c.fill([](float x, float y) { return circle(x, y, 48, 50, 12); },
-         [](float x, float y, float) { return mix(kWhite, rgb(170, 245, 255), mag(x - 48, y - 50) / 12); });
+         [](float x, float y, float) { return mix(kWhite, rgb(170, 245, 255), mag(x - 48, y - 50) / 12); }, 34, 36, 62,
+         64);
   c.fill([](float x, float y) { return ellipse(x, y, 38, 36, 7, 4.5f); },
-         [](float, float, float) { return alpha(kWhite, 0.9f); });
+         [](float, float, float) { return alpha(kWhite, 0.9f); }, 28, 28, 48, 44);
   return c.sprite("orb", 96);
 }
 
@@ -222,7 +240,7 @@ df::Sprite heart() {
       },
       5);
   c.fill([](float x, float y) { return ellipse(x, y, 40, 40, 9, 6); },
-         [](float, float, float) { return alpha(kWhite, 0.85f); });
+         [](float, float, float) { return alpha(kWhite, 0.85f); }, 28, 30, 52, 50);
   return c.sprite("heart", 128);
 }
 
@@ -231,11 +249,11 @@ df::Sprite flag() {
   Canvas c(64, 128);
   auto pole = [](float x, float y) { return box(x, y, 7, 70, 2.5f, 56, 2); };
   c.inked(
-      pole, [](float, float, float) { return rgb(150, 120, 90); }, 1.8f);
+      pole, [](float, float, float) { return rgb(150, 120, 90); }, 1.8f, 0, 10, 14, c.h());
   auto knob = [](float x, float y) { return circle(x, y, 7, 12, 5); };
   c.inked(
       knob, [&](float x, float y, float) { return toon(knob, x, y, rgb(255, 210, 80), rgb(210, 150, 40), kWhite, 2); },
-      1.8f);
+      1.8f, 0, 4, 15, 20);
   auto cloth = [](float x, float y) {
     float wave = 3 * std::sin((x - 10) * 0.16f);
     return std::max({10 - x, x - 60, std::abs(y - 34 - wave) - 16 + (x - 10) * 0.12f});
@@ -245,13 +263,14 @@ df::Sprite flag() {
       [&](float x, float y, float) {
         return toon(cloth, x, y, rgb(255, 200, 60), rgb(230, 140, 40), rgb(255, 240, 170), 3);
       },
-      2.2f);
+      2.2f, 8, 10, 62, 58);
   // A star on the cloth.
   auto star = [](float x, float y) {
     float a = std::atan2(y - 34, x - 32) + kPi / 2;
     return mag(x - 32, y - 34) - (7 + 3.5f * std::cos(5 * a));
   };
-  c.fill(star, [](float, float, float) { return rgb(232, 60, 80); });
+  c.fill(
+      star, [](float, float, float) { return rgb(232, 60, 80); }, 20, 22, 44, 46);
   return c.sprite("flag", 64);
 }
 

@@ -3,7 +3,6 @@
 // the tutorial's hint plate.
 
 #include <cmath>
-#include <functional>
 
 #include "platform/Resources.h"
 #include "scenes/ArtCanvas.h"
@@ -63,31 +62,36 @@ df::Sprite skull() {
       head,
       [&](float x, float y, float) { return toon(head, x, y, rgb(244, 240, 228), rgb(196, 186, 170), kWhite, 8); }, 5);
   for (float side : {-1.0f, 1.0f}) {
-    c.fill([=](float x, float y) { return ellipse(x, y, 64 + side * 19, 60, 12, 14); }, flat(kInk));
-    c.fill([=](float x, float y) { return circle(x, y, 64 + side * 19, 62, 3.5f); }, flat(rgb(255, 80, 70)));
+    const float ex = 64 + side * 19;
+    c.fill([=](float x, float y) { return ellipse(x, y, ex, 60, 12, 14); }, flat(kInk), ex - 15, 43, ex + 15, 77);
+    c.fill([=](float x, float y) { return circle(x, y, ex, 62, 3.5f); }, flat(rgb(255, 80, 70)), ex - 6, 56, ex + 6,
+           68);
   }
-  c.fill([](float x, float y) { return triangle(x, y, 58, 86, 70, 86, 64, 76); }, flat(kInk));
+  c.fill([](float x, float y) { return triangle(x, y, 58, 86, 70, 86, 64, 76); }, flat(kInk), 54, 72, 74, 90);
   for (int i = 0; i < 3; ++i) {
     float tx = 52 + static_cast<float>(i) * 12;
-    c.fill([=](float x, float y) { return segment(x, y, tx, 100, tx, 112, 1.8f); }, flat(kInk));
+    c.fill([=](float x, float y) { return segment(x, y, tx, 100, tx, 112, 1.8f); }, flat(kInk), tx - 4, 96, tx + 4,
+           116);
   }
   return c.sprite("skull", 128);
 }
 
-// A round badge in the menu's blue with a white symbol over it.
-df::Sprite badge(const char* name, Rgba face, Rgba deep, const std::function<float(float, float)>& symbol,
-                 bool struck = false) {
+// A round badge in the menu's blue with a white symbol over it; every symbol, outline and all,
+// lies within 16 pixels of the picture's edges.
+template <class Symbol>
+df::Sprite badge(const char* name, Rgba face, Rgba deep, const Symbol& symbol, bool struck = false) {
   Canvas c(128, 128);
   auto disc = [](float x, float y) { return circle(x, y, 64, 64, 58); };
   c.inked(
       disc,
       [&](float x, float y, float) { return mix(toon(disc, x, y, face, deep, mix(face, kWhite, 0.4f), 8), face, 0); },
-      5);
-  c.fill([&](float x, float y) { return symbol(x, y) - 2.5f; }, flat(kInk));
-  c.fill(symbol, flat(kWhite));
+      5, 4, 4, 124, 124);
+  c.fill([&](float x, float y) { return symbol(x, y) - 2.5f; }, flat(kInk), 16, 16, 112, 112);
+  c.fill(symbol, flat(kWhite), 16, 16, 112, 112);
   if (struck) {
-    c.fill([](float x, float y) { return segment(x, y, 34, 34, 94, 94, 8); }, flat(kInk));
-    c.fill([](float x, float y) { return segment(x, y, 34, 34, 94, 94, 4.5f); }, flat(rgb(255, 110, 110)));
+    c.fill([](float x, float y) { return segment(x, y, 34, 34, 94, 94, 8); }, flat(kInk), 24, 24, 104, 104);
+    c.fill([](float x, float y) { return segment(x, y, 34, 34, 94, 94, 4.5f); }, flat(rgb(255, 110, 110)), 24, 24, 104,
+           104);
   }
   return c.sprite(name, 128);
 }
@@ -149,8 +153,8 @@ df::Sprite holdArrows() {
     auto chevron = [=](float x, float y) {
       return std::min(segment(x, y, 30, y0, 64, y0 + 26, 7), segment(x, y, 98, y0, 64, y0 + 26, 7));
     };
-    c.fill([&](float x, float y) { return chevron(x, y) - 3; }, flat(alpha(kInk, 0.6f)));
-    c.fill(chevron, flat(kWhite));
+    c.fill([&](float x, float y) { return chevron(x, y) - 3; }, flat(alpha(kInk, 0.6f)), 18, y0 - 12, 110, y0 + 38);
+    c.fill(chevron, flat(kWhite), 18, y0 - 12, 110, y0 + 38);
   }
   return c.sprite("uiHoldArrows", 128);
 }
@@ -172,8 +176,8 @@ df::Sprite reviveHeart() {
       },
       5);
   auto play = [](float x, float y) { return triangle(x, y, 70, 58, 70, 98, 100, 78); };
-  c.fill([&](float x, float y) { return play(x, y) - 3; }, flat(kInk));
-  c.fill(play, flat(kWhite));
+  c.fill([&](float x, float y) { return play(x, y) - 3; }, flat(kInk), 60, 48, 110, 108);
+  c.fill(play, flat(kWhite), 60, 48, 110, 108);
   return c.sprite("reviveHeart", 160);
 }
 
@@ -187,12 +191,16 @@ void registerInterfaceSprites(df::Resources& res) {
   flash.paintAll([](float, float) { return kWhite; });
   res.addSprite(flash.sprite("whiteFlash", 4));
   res.addSprite(skull());
-  res.addSprite(badge("uiPause", kBlue, kBlueDeep, pauseBars));
-  res.addSprite(badge("uiMusicOn", kBlue, kBlueDeep, note));
-  res.addSprite(badge("uiMusicOff", rgb(110, 110, 130), rgb(70, 70, 90), note, true));
+  // Symbols as lambdas, so that each badge's loops call them inline.
+  auto bars = [](float x, float y) { return pauseBars(x, y); };
+  auto notes = [](float x, float y) { return note(x, y); };
+  auto quiet = [](float x, float y) { return speaker(x, y); };
   auto loud = [](float x, float y) { return std::min(speaker(x, y), waves(x, y)); };
+  res.addSprite(badge("uiPause", kBlue, kBlueDeep, bars));
+  res.addSprite(badge("uiMusicOn", kBlue, kBlueDeep, notes));
+  res.addSprite(badge("uiMusicOff", rgb(110, 110, 130), rgb(70, 70, 90), notes, true));
   res.addSprite(badge("uiSoundOn", kBlue, kBlueDeep, loud));
-  res.addSprite(badge("uiSoundOff", rgb(110, 110, 130), rgb(70, 70, 90), speaker, true));
+  res.addSprite(badge("uiSoundOff", rgb(110, 110, 130), rgb(70, 70, 90), quiet, true));
   res.addSprite(button("uiButton", kBlue, kBlueDeep));
   res.addSprite(button("uiButtonPrimary", kOrange, kOrangeDeep));
   res.addSprite(panel());

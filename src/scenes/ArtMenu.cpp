@@ -1,117 +1,32 @@
 #include "scenes/ArtMenu.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "platform/Resources.h"
-#include "platform/Sprite.h"
+#include "scenes/ArtCanvas.h"
 
 namespace deepfall {
 
 namespace {
 
-// A colour with straight (not premultiplied) alpha, 0..1.
-struct Rgba {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+using namespace art;
 
-constexpr Rgba rgb(int r, int g, int b, float a = 1) {
-  return {static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, a};
-}
-constexpr Rgba kNone{};
-constexpr Rgba kWhite = rgb(255, 255, 255);
-constexpr Rgba kInk = rgb(22, 18, 34);
-
-Rgba mix(Rgba a, Rgba b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-// `top` painted over `below`.
-Rgba over(Rgba top, Rgba below) {
-  float a = top.a + below.a * (1 - top.a);
-  if (a <= 0) return kNone;
-  auto channel = [&](float t, float b) { return (t * top.a + b * below.a * (1 - top.a)) / a; };
-  return {channel(top.r, below.r), channel(top.g, below.g), channel(top.b, below.b), a};
-}
-
-Rgba withAlpha(Rgba c, float a) { return {c.r, c.g, c.b, c.a * std::clamp(a, 0.0f, 1.0f)}; }
-
-std::uint32_t pack(Rgba c) {
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-  return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
-}
+// The menu's pictures do not tile: a noise period beyond any coordinate here.
+constexpr int kNoRepeat = 1 << 16;
 
 // A picture painted from its colour at (x, y), both 0..1 across it from the top-left corner. With
 // `samples` above 1, each pixel averages samples x samples points, which smooths the edges of shapes.
 template <class Painter>
 df::Sprite paint(std::string name, int w, int h, int samples, const Painter& painter) {
-  df::Sprite s;
-  s.name = std::move(name);
-  s.width = w;
-  s.height = h;
-  s.pixelsPerUnit = static_cast<float>(h);
-  s.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  const float n = static_cast<float>(samples);
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      Rgba sum;
-      for (int sy = 0; sy < samples; ++sy)
-        for (int sx = 0; sx < samples; ++sx) {
-          float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / n) / static_cast<float>(w);
-          float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / n) / static_cast<float>(h);
-          Rgba c = painter(x, y);
-          // Colours add by their weight, so that a clear sample does not darken an edge.
-          sum.r += c.r * c.a;
-          sum.g += c.g * c.a;
-          sum.b += c.b * c.a;
-          sum.a += c.a;
-        }
-      Rgba c = sum.a > 0 ? Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (n * n)} : kNone;
-      s.pixels.push_back(pack(c));
-    }
-  return s;
-}
-
-float length(float x, float y) { return std::sqrt(x * x + y * y); }
-
-// Distance from (x, y) to a rounded rectangle centred at (cx, cy) with half sides hw, hh and corner
-// radius r; negative inside.
-float roundedBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-  float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
-  float outside = length(std::max(qx, 0.0f), std::max(qy, 0.0f));
-  return outside + std::min(std::max(qx, qy), 0.0f) - r;
+  Canvas c(w, h);
+  c.paintSampled(samples, [&](float x, float y) { return painter(x / c.w(), y / c.h()); });
+  return c.sprite(std::move(name), c.h());
 }
 
 bool inEllipse(float x, float y, float cx, float cy, float rx, float ry) {
   float dx = (x - cx) / rx, dy = (y - cy) / ry;
   return dx * dx + dy * dy <= 1;
-}
-
-// Distance from (x, y) to the segment from (ax, ay) to (bx, by).
-float toSegment(float x, float y, float ax, float ay, float bx, float by) {
-  float vx = bx - ax, vy = by - ay;
-  float t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-  return length(x - ax - t * vx, y - ay - t * vy);
-}
-
-// Deterministic value noise for the rock walls, 0..1.
-float hash(int x, int y) {
-  auto h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
-}
-
-float smoothNoise(float x, float y) {
-  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy);
-  fx = fx * fx * (3 - 2 * fx);
-  fy = fy * fy * (3 - 2 * fy);
-  float top = hash(ix, iy) + (hash(ix + 1, iy) - hash(ix, iy)) * fx;
-  float bottom = hash(ix, iy + 1) + (hash(ix + 1, iy + 1) - hash(ix, iy + 1)) * fx;
-  return top + (bottom - top) * fy;
 }
 
 // The menu's backdrop: looking down the shaft, dusk light at the top fading into the deep, jagged
@@ -129,25 +44,22 @@ df::Sprite backdrop() {
                       {0.38f, 0.9f, 0.008f},
                       {0.66f, 0.7f, 0.007f}};
   const int w = 216, h = 384;
-  df::Sprite s;
-  s.name = "menuBackdrop";
-  s.width = w;
-  s.height = h;
-  s.pixelsPerUnit = static_cast<float>(h);
-  s.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  Canvas canvas(w, h);
   for (int py = 0; py < h; ++py) {
     float y = (static_cast<float>(py) + 0.5f) / h;
     Rgba light = mix(skyTop, deep, std::pow(y, 0.7f));
     // Each wall's edge wanders with the noise; the walls narrow the shaft toward the bottom.
     float reach = 0.12f + 0.06f * y;
-    float left = reach + 0.07f * (smoothNoise(1.3f, y * 9) - 0.5f) + 0.03f * (smoothNoise(7.1f, y * 31) - 0.5f);
-    float right = reach + 0.07f * (smoothNoise(4.7f, y * 9) - 0.5f) + 0.03f * (smoothNoise(9.9f, y * 31) - 0.5f);
+    float left =
+        reach + 0.07f * (noise(1.3f, y * 9, kNoRepeat, 0) - 0.5f) + 0.03f * (noise(7.1f, y * 31, kNoRepeat, 0) - 0.5f);
+    float right =
+        reach + 0.07f * (noise(4.7f, y * 9, kNoRepeat, 0) - 0.5f) + 0.03f * (noise(9.9f, y * 31, kNoRepeat, 0) - 0.5f);
     for (int px = 0; px < w; ++px) {
       float x = (static_cast<float>(px) + 0.5f) / w;
       float depth = std::min(x - left, 1 - right - x);
       Rgba c = light;
       if (depth < 0) {
-        float grain = smoothNoise(x * 40, y * 70);
+        float grain = noise(x * 40, y * 70, kNoRepeat, 0);
         c = mix(rockLight, rockDark, std::min(1.0f, -depth * 9 + grain * 0.35f));
         // Farther down, the walls sink into the dark too.
         c = mix(c, deep, y * 0.55f);
@@ -158,13 +70,13 @@ df::Sprite backdrop() {
           // Pixels are as wide as they are tall on the screen: x spans 0.5625 of y's distance.
           float dx = (x - o.x) * 0.5625f, dy = y - o.y, reachSq = o.r * o.r * 40;
           float dSq = dx * dx + dy * dy;
-          if (dSq < reachSq) c = over(withAlpha(glow, std::exp(-dSq / (o.r * o.r * 6)) * 0.8f), c);
+          if (dSq < reachSq) c = over(alpha(glow, std::exp(-dSq / (o.r * o.r * 6)) * 0.8f), c);
         }
       }
-      s.pixels.push_back(pack(c));
+      canvas.set(px, py, c);
     }
   }
-  return s;
+  return canvas.sprite("menuBackdrop", h);
 }
 
 // A rounded button face: a vertical gradient, a soft highlight along the top and a dark rim.
@@ -172,13 +84,13 @@ df::Sprite buttonFace(std::string name, Rgba top, Rgba bottom) {
   const int w = 216, h = 60;
   return paint(std::move(name), w, h, 1, [=](float x, float y) {
     float px = x * w, py = y * h;
-    float d = roundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 22);
+    float d = box(px, py, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 22);
     if (d > 1) return kNone;
     Rgba face = mix(top, bottom, y);
     if (py < h * 0.42f) face = mix(face, kWhite, 0.14f * (1 - py / (h * 0.42f)));
     // The rim: 3 pixels of ink inside the edge, smoothed across the edge itself.
-    Rgba c = d > -3 ? mix(face, kInk, std::clamp(d + 3, 0.0f, 1.0f)) : face;
-    return withAlpha(c, 1 - std::clamp(d, 0.0f, 1.0f));
+    Rgba c = d > -3 ? mix(face, kInk, clamp01(d + 3)) : face;
+    return alpha(c, 1 - clamp01(d));
   });
 }
 
@@ -187,11 +99,11 @@ df::Sprite panel() {
   const int w = 180, h = 200;
   return paint("menuPanel", w, h, 1, [=](float x, float y) {
     float px = x * w, py = y * h;
-    float d = roundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 14);
+    float d = box(px, py, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 14);
     if (d > 1) return kNone;
     Rgba face = mix(rgb(36, 44, 72), rgb(22, 24, 44), y);
-    Rgba c = d > -2.5f ? mix(face, rgb(150, 200, 240), std::clamp(d + 2.5f, 0.0f, 1.0f)) : face;
-    return withAlpha(c, 1 - std::clamp(d, 0.0f, 1.0f));
+    Rgba c = d > -2.5f ? mix(face, rgb(150, 200, 240), clamp01(d + 2.5f)) : face;
+    return alpha(c, 1 - clamp01(d));
   });
 }
 
@@ -200,7 +112,7 @@ df::Sprite panel() {
 template <class Symbol>
 df::Sprite badge(std::string name, Rgba fill, const Symbol& symbol) {
   return paint(std::move(name), 96, 96, 2, [&](float x, float y) {
-    float d = roundedBox(x, y, 0.5f, 0.5f, 0.49f, 0.49f, 0.14f);
+    float d = box(x, y, 0.5f, 0.5f, 0.49f, 0.49f, 0.14f);
     if (d > 0) return kNone;
     Rgba c = d > -0.04f ? kInk : mix(fill, mix(fill, kInk, 0.35f), y);
     if (y < 0.45f && d < -0.04f) c = mix(c, kWhite, 0.12f * (0.45f - y) / 0.45f);
@@ -224,7 +136,7 @@ Rgba speaker(float x, float y, Rgba ink, bool waves) {
   bool arcs = false;
   if (waves && x > 0.52f) {
     // Within 45 degrees either side of straight ahead.
-    float dx = x - 0.47f, dy = y - 0.5f, r = length(dx, dy);
+    float dx = x - 0.47f, dy = y - 0.5f, r = mag(dx, dy);
     arcs = std::abs(dy) < dx && (std::abs(r - 0.14f) < 0.028f || std::abs(r - 0.25f) < 0.028f);
   }
   return body || cone || arcs ? ink : kNone;
@@ -235,13 +147,13 @@ void registerIcons(df::Resources& res) {
   res.addSprite(badge("menuMusicOn", onFill, [&](float x, float y) { return notes(x, y, kWhite); }));
   res.addSprite(badge("menuMusicOff", offFill, [&](float x, float y) {
     // The notes, struck through.
-    if (toSegment(x, y, 0.24f, 0.24f, 0.76f, 0.76f) < 0.04f) return cross;
+    if (segment(x, y, 0.24f, 0.24f, 0.76f, 0.76f, 0) < 0.04f) return cross;
     return notes(x, y, rgb(200, 200, 210));
   }));
   res.addSprite(badge("menuSoundOn", onFill, [&](float x, float y) { return speaker(x, y, kWhite, true); }));
   res.addSprite(badge("menuSoundOff", offFill, [&](float x, float y) {
     if (x > 0.55f &&
-        (toSegment(x, y, 0.58f, 0.4f, 0.78f, 0.6f) < 0.035f || toSegment(x, y, 0.58f, 0.6f, 0.78f, 0.4f) < 0.035f))
+        (segment(x, y, 0.58f, 0.4f, 0.78f, 0.6f, 0) < 0.035f || segment(x, y, 0.58f, 0.6f, 0.78f, 0.4f, 0) < 0.035f))
       return cross;
     return speaker(x, y, rgb(200, 200, 210), false);
   }));
@@ -250,14 +162,14 @@ void registerIcons(df::Resources& res) {
 // App icons of the publisher's two other games: a ringed planet and a stack of bubbles.
 void registerStoreIcons(df::Resources& res) {
   auto tile = [](Rgba top, Rgba bottom, float x, float y) {
-    float d = roundedBox(x, y, 0.5f, 0.5f, 0.47f, 0.47f, 0.16f);
+    float d = box(x, y, 0.5f, 0.5f, 0.47f, 0.47f, 0.16f);
     if (d > 0) return kNone;
     return d > -0.03f ? kInk : mix(top, bottom, y);
   };
   res.addSprite(paint("menuStoreOrvo", 96, 96, 2, [&](float x, float y) {
     Rgba c = tile(rgb(40, 30, 90), rgb(90, 40, 120), x, y);
     if (c.a == 0) return c;
-    float ring = std::abs(length((x - 0.5f) / 0.36f, (y - 0.52f) / 0.11f) - 1);
+    float ring = std::abs(mag((x - 0.5f) / 0.36f, (y - 0.52f) / 0.11f) - 1);
     bool front = y > 0.52f;
     bool planet = inEllipse(x, y, 0.5f, 0.5f, 0.22f, 0.22f);
     Rgba ringColour = rgb(255, 220, 140);
@@ -274,10 +186,10 @@ void registerStoreIcons(df::Resources& res) {
       float x, y, r;
     };
     for (Bubble b : {Bubble{0.36f, 0.62f, 0.17f}, Bubble{0.64f, 0.58f, 0.14f}, Bubble{0.5f, 0.34f, 0.12f}}) {
-      float d = length(x - b.x, y - b.y);
+      float d = mag(x - b.x, y - b.y);
       if (d < b.r) {
         c = mix(rgb(255, 250, 255), rgb(170, 230, 255), d / b.r);
-        if (length(x - (b.x - b.r * 0.4f), y - (b.y - b.r * 0.4f)) < b.r * 0.22f) c = kWhite;
+        if (mag(x - (b.x - b.r * 0.4f), y - (b.y - b.r * 0.4f)) < b.r * 0.22f) c = kWhite;
         if (d > b.r * 0.88f) c = rgb(120, 50, 110);
       }
     }

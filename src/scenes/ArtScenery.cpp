@@ -38,50 +38,115 @@ float fbm(float x, float y, int seed, int octaves = 3, int scale = 1) {
   return sum / total;
 }
 
+// One value a pixel, row by row.
+using Layer = std::vector<float>;
+
+// A picture's pixels in world units: X of every column and Y of every row. Layers of noise over
+// it are worked out a whole picture at a time (see noiseGrid), as every background pixel asks
+// for several of them.
+struct Grid {
+  std::vector<float> X, Y;
+
+  template <class ToX, class ToY>
+  Grid(int w, int h, const ToX& toX, const ToY& toY) {
+    for (int i = 0; i < w; ++i) X.push_back(toX(static_cast<float>(i) + 0.5f));
+    for (int i = 0; i < h; ++i) Y.push_back(toY(static_cast<float>(i) + 0.5f));
+  }
+  std::size_t at(std::size_t col, std::size_t row) const { return row * X.size() + col; }
+
+  // noise(X * ax + bx, Y * ay) at every pixel.
+  Layer noise(float ax, float bx, float ay, int period, int seed) const {
+    return noiseGrid(along(X, ax, bx), along(Y, ay, 0), period, seed);
+  }
+  // fbm(X * ax + bx, Y * ay) at every pixel, the same sum as fbm() makes.
+  Layer fbm(float ax, float bx, float ay, int seed, int octaves, int scale = 1) const {
+    Layer sum(X.size() * Y.size(), 0.0f);
+    float amp = 0.5f, total = 0;
+    const std::vector<float> xs = along(X, ax, bx), ys = along(Y, ay, 0);
+    for (int i = 0, f = scale; i < octaves; ++i, f *= 2) {
+      float k = static_cast<float>(f * kPeriod) / kBgUnitsH;
+      Layer n = noiseGrid(along(xs, k, 0), along(ys, k, 0), f * kPeriod, seed + i);
+      for (std::size_t p = 0; p < sum.size(); ++p) sum[p] += amp * n[p];
+      total += amp;
+      amp *= 0.5f;
+    }
+    for (float& v : sum) v /= total;
+    return sum;
+  }
+
+ private:
+  static std::vector<float> along(const std::vector<float>& v, float a, float b) {
+    std::vector<float> out;
+    out.reserve(v.size());
+    for (float x : v) out.push_back(x * a + b);
+    return out;
+  }
+};
+
 // Three flat tones from a 0..1 value, with one-pixel soft steps between them.
-Rgba bands(float v, Rgba dark, Rgba mid, Rgba light, float soft) {
+inline Rgba bands(float v, Rgba dark, Rgba mid, Rgba light, float soft) {
   return mix(mix(dark, mid, smooth(0.42f - soft, 0.42f + soft, v)), light, smooth(0.62f - soft, 0.62f + soft, v));
 }
 
-// The rock walls of the shaft, at both sides; `extra(X, Y, colour)` adds the biome's own details.
+// Where a background pixel lies: its column and row, its index in a Layer, and its place in units.
+struct Spot {
+  std::size_t col, row, i;
+  float X, Y;
+};
+
+// The background's pixels, in units from the shaft's middle (X) and from the top (Y).
+Grid backgroundGrid() {
+  const float su = kBgUnitsW / kBgW, sv = kBgUnitsH / kBgH;
+  return Grid(
+      kBgW, kBgH, [=](float px) { return px * su - kBgUnitsW / 2; }, [=](float py) { return py * sv; });
+}
+
+// The rock walls of the shaft, at both sides; `extra(spot, colour, wall)` adds the biome's own details.
 template <class Extra>
-df::Sprite biome(const char* name, const Palette& p, int seed, const Extra& extra) {
+df::Sprite biome(const char* name, const Palette& p, int seed, const Grid& g, const Extra& extra) {
   Canvas c(kBgW, kBgH);
-  const float su = kBgUnitsW / kBgW, sv = kBgUnitsH / kBgH, soft = 0.012f;
+  const float soft = 0.012f;
   // Where the near walls begin, x from about 3 outward, wandering with the rock; one value a row.
   std::vector<float> edges;
-  for (int row = 0; row < kBgH; ++row)
-    edges.push_back(3.05f + 0.9f * (fbm(7.3f, (static_cast<float>(row) + 0.5f) * sv, seed + 23, 3, 2) - 0.5f));
-  c.paintAll([&](float px, float py) {
-    float X = px * su - kBgUnitsW / 2, Y = py * sv;
-    // The far wall: big flat-shaded slabs, darker toward the shaft's middle where light does not reach.
-    float far = fbm(X, Y, seed, 2);
-    Rgba col = bands(far + 0.12f * std::abs(X) / 4.5f, p.farDark, p.farMid, p.farLight, soft);
-    // Cracks between the slabs.
-    float ridge = std::abs(fbm(X * 2 + 7, Y * 2, seed + 11, 1) - 0.5f);
-    col = mix(col, mix(p.farDark, kInk, 0.4f), smooth(0.03f, 0.015f, ridge));
-    col = extra(X, Y, col, false);
-    float depth = std::abs(X) - edges[static_cast<std::size_t>(py)];
-    if (depth > -0.06f) {
-      float tone = fbm(X * 2 + 3, Y, seed + 31, 1, 2) + 0.25f * clamp01(depth / 0.6f);
-      Rgba wall = bands(tone, p.wallMid, p.wallLight, mix(p.wallLight, kWhite, 0.15f), soft);
-      // The wall's lip catches the light; deeper in it falls to shadow.
-      wall = mix(wall, p.wallDark, smooth(0.25f, 0.9f, depth));
-      wall = extra(X, Y, wall, true);
-      // The ink line of the lip.
-      col = depth < 0 ? mix(col, kInk, smooth(-0.06f, -0.02f, depth)) : mix(kInk, wall, smooth(0.03f, 0.06f, depth));
+  for (float Y : g.Y) edges.push_back(3.05f + 0.9f * (fbm(7.3f, Y, seed + 23, 3, 2) - 0.5f));
+  // The far wall's big slabs, the cracks between them, and the near walls' tones.
+  const Layer far = g.fbm(1, 0, 1, seed, 2), ridge = g.fbm(2, 7, 2, seed + 11, 1),
+              tone = g.fbm(2, 3, 1, seed + 31, 1, 2);
+  for (std::size_t row = 0; row < g.Y.size(); ++row)
+    for (std::size_t col = 0; col < g.X.size(); ++col) {
+      const Spot s{col, row, g.at(col, row), g.X[col], g.Y[row]};
+      const float depth = std::abs(s.X) - edges[row];
+      Rgba colour;
+      if (depth < 0) {
+        // The far wall, hidden behind the near ones: flat-shaded slabs, darker toward the shaft's
+        // middle where light does not reach.
+        colour = bands(far[s.i] + 0.12f * std::abs(s.X) / 4.5f, p.farDark, p.farMid, p.farLight, soft);
+        colour = mix(colour, mix(p.farDark, kInk, 0.4f), smooth(0.03f, 0.015f, std::abs(ridge[s.i] - 0.5f)));
+        colour = extra(s, colour, false);
+      }
+      if (depth > -0.06f) {
+        Rgba wall = bands(tone[s.i] + 0.25f * clamp01(depth / 0.6f), p.wallMid, p.wallLight,
+                          mix(p.wallLight, kWhite, 0.15f), soft);
+        // The wall's lip catches the light; deeper in it falls to shadow.
+        wall = mix(wall, p.wallDark, smooth(0.25f, 0.9f, depth));
+        wall = extra(s, wall, true);
+        // The ink line of the lip.
+        colour =
+            depth < 0 ? mix(colour, kInk, smooth(-0.06f, -0.02f, depth)) : mix(kInk, wall, smooth(0.03f, 0.06f, depth));
+      }
+      c.set(static_cast<int>(col), static_cast<int>(row), colour);
     }
-    return col;
-  });
   return c.sprite(name, kBgW);
 }
 
 df::Sprite cave() {
   const Palette p{rgb(40, 44, 62),   rgb(56, 62, 84),    rgb(74, 82, 108),  rgb(44, 46, 60),
                   rgb(98, 104, 126), rgb(132, 138, 160), rgb(110, 230, 255)};
-  return biome("caveBg", p, 3, [&](float X, float Y, Rgba c, bool wall) {
-    // Faint glowing crystals speckle the rock.
-    float n = noise(X * 3 + 40, Y * 3, 48, wall ? 91 : 97);
+  const Grid g = backgroundGrid();
+  // Faint glowing crystals speckle the rock.
+  const Layer farSpecks = g.noise(3, 40, 3, 48, 97), wallSpecks = g.noise(3, 40, 3, 48, 91);
+  return biome("caveBg", p, 3, g, [&](const Spot& s, Rgba c, bool wall) {
+    float n = (wall ? wallSpecks : farSpecks)[s.i];
     return mix(c, p.accent, smooth(0.9f, 0.94f, n) * (wall ? 0.9f : 0.45f));
   });
 }
@@ -89,11 +154,24 @@ df::Sprite cave() {
 df::Sprite dirt() {
   const Palette p{rgb(70, 44, 30),  rgb(92, 60, 38),   rgb(114, 78, 50),  rgb(58, 38, 26),
                   rgb(138, 96, 62), rgb(170, 126, 84), rgb(200, 170, 120)};
-  return biome("dirtBg", p, 5, [&](float X, float Y, Rgba c, bool wall) {
-    // Layers of earth, and pebbles in them.
-    float layer = std::sin((Y + 0.3f * std::sin(X * 1.3f)) * 2 * kPi / 2);
+  const Grid g = backgroundGrid();
+  // Layers of earth, and pebbles in them. The layers are sin(pi (Y + wave(X))), split into a part
+  // of each row and a part of each column.
+  std::vector<float> sinRow, cosRow, sinCol, cosCol;
+  for (float Y : g.Y) {
+    sinRow.push_back(std::sin(Y * kPi));
+    cosRow.push_back(std::cos(Y * kPi));
+  }
+  for (float X : g.X) {
+    float wave = 0.3f * std::sin(X * 1.3f);
+    sinCol.push_back(std::sin(wave * kPi));
+    cosCol.push_back(std::cos(wave * kPi));
+  }
+  const Layer farPebbles = g.noise(4, 5, 4, 64, 17), wallPebbles = g.noise(4, 5, 4, 64, 13);
+  return biome("dirtBg", p, 5, g, [&](const Spot& s, Rgba c, bool wall) {
+    float layer = sinRow[s.row] * cosCol[s.col] + cosRow[s.row] * sinCol[s.col];
     c = mix(c, mix(c, kInk, 0.25f), smooth(0.86f, 0.9f, layer));
-    float peb = noise(X * 4 + 5, Y * 4, 64, wall ? 13 : 17);
+    float peb = (wall ? wallPebbles : farPebbles)[s.i];
     c = mix(c, p.accent, smooth(0.88f, 0.9f, peb) * (wall ? 0.9f : 0.5f));
     return c;
   });
@@ -102,9 +180,11 @@ df::Sprite dirt() {
 df::Sprite lava() {
   const Palette p{rgb(44, 24, 24), rgb(60, 32, 28),  rgb(80, 42, 32),  rgb(34, 22, 24),
                   rgb(84, 56, 52), rgb(112, 76, 66), rgb(255, 150, 40)};
-  return biome("lavaBg", p, 7, [&](float X, float Y, Rgba c, bool wall) {
-    // Molten seams glow between the cooled rock.
-    float seam = std::abs(fbm(X + 19, Y, 61, 2) - 0.5f);
+  const Grid g = backgroundGrid();
+  // Molten seams glow between the cooled rock.
+  const Layer seams = g.fbm(1, 19, 1, 61, 2);
+  return biome("lavaBg", p, 7, g, [&](const Spot& s, Rgba c, bool wall) {
+    float seam = std::abs(seams[s.i] - 0.5f);
     Rgba hot = mix(p.accent, rgb(255, 230, 120), smooth(0.02f, 0.0f, seam));
     float glow = smooth(0.06f, 0.01f, seam) * (wall ? 0.7f : 1.0f);
     return mix(c, hot, glow);
@@ -114,14 +194,15 @@ df::Sprite lava() {
 df::Sprite hell() {
   const Palette p{rgb(42, 10, 20),  rgb(62, 16, 28),  rgb(84, 24, 36), rgb(30, 8, 16),
                   rgb(112, 36, 44), rgb(150, 56, 60), rgb(255, 80, 60)};
-  return biome("hellBg", p, 9, [&](float X, float Y, Rgba c, bool wall) {
-    // Embers in the far wall, bone ribs in the near ones.
+  const Grid g = backgroundGrid();
+  // Embers in the far wall, bone ribs in the near ones.
+  const Layer embers = g.noise(5, 70, 5, 80, 71);
+  return biome("hellBg", p, 9, g, [&](const Spot& s, Rgba c, bool wall) {
     if (wall) {
-      float rib = std::abs(std::fmod(Y + 16, 1.6f) - 0.8f) - 0.1f - 0.06f * std::sin(X * 6);
-      return mix(c, rgb(226, 206, 180), smooth(0.02f, -0.02f, rib) * smooth(3.2f, 3.6f, std::abs(X)));
+      float rib = std::abs(std::fmod(s.Y + 16, 1.6f) - 0.8f) - 0.1f - 0.06f * std::sin(s.X * 6);
+      return mix(c, rgb(226, 206, 180), smooth(0.02f, -0.02f, rib) * smooth(3.2f, 3.6f, std::abs(s.X)));
     }
-    float n = noise(X * 5 + 70, Y * 5, 80, 71);
-    return mix(c, p.accent, smooth(0.93f, 0.96f, n));
+    return mix(c, p.accent, smooth(0.93f, 0.96f, embers[s.i]));
   });
 }
 
@@ -146,14 +227,22 @@ df::Sprite clouds() {
                         {4.6f, -0.15f, 0.85f},  {5.4f, 0.35f, 0.55f}};
   auto shape = [&](float px, float py) {
     float X = px * su - 6, Y = py * sv - 1.5f, d = 1e9f;
-    for (const Puff& p : puffs) d = blend(d, mag(X - p.x, Y - p.y) - p.r, 0.25f);
+    for (const Puff& p : puffs) {
+      // A puff farther off than the blend reaches leaves the distance as it is.
+      if (std::abs(X - p.x) - p.r - d >= 0.25f) continue;
+      d = blend(d, mag(X - p.x, Y - p.y) - p.r, 0.25f);
+    }
     return std::max(d, Y - 0.7f) / su;  // flat bottoms; pixels along x
   };
   const Rgba line = rgb(120, 150, 200);
-  c.fill(shape, [&](float x, float y, float d) {
-    Rgba body = toon(shape, x, y, kWhite, rgb(196, 214, 240), kWhite, 10);
-    return d > -3 ? mix(body, line, 0.5f + (d + 3) * 0.5f) : body;
-  });
+  // Nothing lies below the flat bottoms, 2.2 units down.
+  c.fill(
+      shape,
+      [&](float x, float y, float d) {
+        Rgba body = toon(shape, x, y, kWhite, rgb(196, 214, 240), kWhite, 10);
+        return d > -3 ? mix(body, line, 0.5f + (d + 3) * 0.5f) : body;
+      },
+      0, 0, c.w(), 2.2f / sv + 2);
   return c.sprite("clouds", 128);
 }
 
@@ -161,33 +250,43 @@ df::Sprite clouds() {
 df::Sprite ground() {
   Canvas c(432, 144);
   const float ppu = 48;
-  c.paintAll([&](float px, float py) {
-    float X = px / ppu, Y = py / ppu;  // Y from the top, 0..3
+  const Grid g(
+      c.width(), c.height(), [=](float px) { return px / ppu; }, [=](float py) { return py / ppu; });  // Y from the top
+  // The grass's edges wave along x: one value a column.
+  std::vector<float> grassTops, grassBottoms;
+  for (float X : g.X) {
     float tufts = 0.14f + 0.06f * std::sin(X * 2 * kPi / 9 * 7) + 0.05f * std::sin(X * 2 * kPi / 9 * 19 + 1);
-    float grassTop = tufts - 0.02f;
-    if (Y < grassTop) return kNone;
-    float grassBottom = 0.42f + 0.06f * std::sin(X * 2 * kPi / 9 * 5 + 2);
-    Rgba col;
-    if (Y < grassBottom) {
-      col = mix(rgb(130, 200, 90), rgb(86, 160, 70), smooth(grassTop + 0.1f, grassBottom - 0.05f, Y));
-    } else {
-      float n = noise(X * 3, Y * 3, 27, 5);
-      col = bands(n + 0.2f * (Y / 3), rgb(120, 80, 50), rgb(104, 68, 42), rgb(84, 54, 34), 0.02f);
-      float stone = noise(X * 5 + 9, Y * 5, 45, 8);
-      col = mix(col, rgb(150, 130, 110), smooth(0.86f, 0.88f, stone));
-      col = mix(col, rgb(60, 40, 28), smooth(0.06f, 0, Y - grassBottom));
+    grassTops.push_back(tufts - 0.02f);
+    grassBottoms.push_back(0.42f + 0.06f * std::sin(X * 2 * kPi / 9 * 5 + 2));
+  }
+  const Layer soil = g.noise(3, 0, 3, 27, 5), stones = g.noise(5, 9, 5, 45, 8);
+  for (std::size_t row = 0; row < g.Y.size(); ++row)
+    for (std::size_t col = 0; col < g.X.size(); ++col) {
+      const float Y = g.Y[row], grassTop = grassTops[col], grassBottom = grassBottoms[col];
+      if (Y < grassTop) continue;
+      const std::size_t i = g.at(col, row);
+      Rgba colour;
+      if (Y < grassBottom) {
+        colour = mix(rgb(130, 200, 90), rgb(86, 160, 70), smooth(grassTop + 0.1f, grassBottom - 0.05f, Y));
+      } else {
+        colour = bands(soil[i] + 0.2f * (Y / 3), rgb(120, 80, 50), rgb(104, 68, 42), rgb(84, 54, 34), 0.02f);
+        colour = mix(colour, rgb(150, 130, 110), smooth(0.86f, 0.88f, stones[i]));
+        colour = mix(colour, rgb(60, 40, 28), smooth(0.06f, 0, Y - grassBottom));
+      }
+      // Ink along the grass's edge, smoothed over a pixel.
+      float edge = (Y - grassTop) * ppu;
+      colour = mix(kInk, colour, smooth(2.5f, 3.5f, edge));
+      c.set(static_cast<int>(col), static_cast<int>(row), alpha(colour, clamp01(edge + 0.5f)));
     }
-    // Ink along the grass's edge, smoothed over a pixel.
-    float edge = (Y - grassTop) * ppu;
-    col = mix(kInk, col, smooth(2.5f, 3.5f, edge));
-    return alpha(col, clamp01(edge + 0.5f));
-  });
   return c.sprite("ground", ppu);
 }
 
 // Streaks rushing up past the creature, thinning toward the ends; `count` lines over a picture
 // of w by h pixels, kept out of a clear middle column `clear` pixels wide.
-df::Sprite streaks(const char* name, int w, int h, float ppu, int count, float clear, float strength, int seed) {
+// `tiles`: the picture repeats along its height (it scrolls), so streaks wrap across its edges;
+// otherwise they fade out toward its top and bottom, which are seen.
+df::Sprite streaks(const char* name, int w, int h, float ppu, int count, float clear, float strength, int seed,
+                   bool tiles) {
   Canvas c(w, h);
   for (int i = 0; i < count; ++i) {
     float x = hash(i, 1, seed) * c.w(), y = hash(i, 2, seed) * c.h(),
@@ -197,10 +296,16 @@ df::Sprite streaks(const char* name, int w, int h, float ppu, int count, float c
     float width = 0.8f + 1.2f * hash(i, 5, seed), a = strength * (0.5f + 0.5f * hash(i, 6, seed));
     // Drawn three times a picture height apart, so that a streak across the top or bottom edge wraps.
     for (float shift : {-c.h(), 0.0f, c.h()}) {
+      if (!tiles && shift != 0) continue;
       float y0 = y - len / 2 + shift, y1 = y + len / 2 + shift;
       if (y1 < 0 || y0 > c.h()) continue;
+      const float height = c.h();
       c.fill([=](float px, float py) { return segment(px, py, x, y0, x, y1, width); },
-             [=](float, float py, float) { return alpha(kWhite, a * std::sin(kPi * clamp01((py - y0) / (y1 - y0)))); },
+             [=](float, float py, float) {
+               float along = std::sin(kPi * clamp01((py - y0) / (y1 - y0)));
+               float edges = tiles ? 1 : std::sin(kPi * clamp01(py / height));
+               return alpha(kWhite, a * along * edges);
+             },
              x - 4, y0, x + 4, y1);
     }
   }
@@ -225,9 +330,9 @@ void registerScenerySprites(df::Resources& res) {
   res.addSprite(hell());
   res.addSprite(solid("black", rgb(0, 0, 0)));
   // Around the creature (3 by 6 units once scaled), clear where it falls.
-  res.addSprite(streaks("fallLines", 64, 128, 64, 14, 26, 0.55f, 3));
+  res.addSprite(streaks("fallLines", 64, 128, 64, 14, 26, 0.55f, 3, false));
   // Over the whole view, 9 by 16 units, scrolling.
-  res.addSprite(streaks("speedStreaks", 144, 256, 16, 16, 0, 0.13f, 7));
+  res.addSprite(streaks("speedStreaks", 144, 256, 16, 16, 0, 0.13f, 7, true));
 }
 
 }  // namespace deepfall

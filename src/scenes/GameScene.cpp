@@ -491,6 +491,8 @@ void buildGameScene(df::Scene& s) {
   df::GameObject& pauseObj = make(s, "PauseMenu", &canvas, {}, false);
   auto& pause = pauseObj.add<PauseMenu>();
   df::GameObject& menuHolderObj = make(s, "menuHolderObj", &pauseObj);
+  // The frozen run dims behind the pause screen's controls.
+  picture(make(s, "pauseBackdrop", &menuHolderObj), "black", {1080, 1920}).color = {1, 1, 1, 0.55f};
   pause.mOn = &make(s, "mOn", &menuHolderObj, {-150, 0, 0});
   pause.mOff = &make(s, "mOff", &menuHolderObj, {-150, 0, 0});
   pause.sOn = &make(s, "sOn", &menuHolderObj, {150, 0, 0});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -28,6 +30,8 @@ class ParticleSystem : public Component {
     float arc = 360;
   };
   ShapeModule shape;
+  // Its own place among the sprites; unset, that of a sprite on the same object (or 0).
+  std::optional<int> sortingOrder;
   float emissionRate = 10;  // particles per second while playing
   // Starts from the beginning each time its object is switched on, as effects shown by activation expect.
   bool playOnAwake = true;

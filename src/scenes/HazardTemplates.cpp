@@ -75,11 +75,12 @@ df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
   auto& p = o.add<df::ParticleSystem>();
   p.main.startColor = colour;
   // The rock picks the size (1.2 or 2) and a lifetime of seconds; slow embers trail under it as it rises.
-  p.main.startSizeMultiplier = 0.16f;
-  p.main.startSpeed = 0.9f;
+  p.main.startSizeMultiplier = 0.2f;
+  p.main.startSpeed = 1.6f;
   p.shape.direction = -90;
   p.shape.arc = 36;
   p.emissionRate = 18;
+  p.sortingOrder = kHazardOrder - 1;  // behind the rock, trailing out from under it
   p.play();
   return p;
 }

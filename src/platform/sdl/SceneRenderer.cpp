@@ -199,7 +199,8 @@ void SceneRenderer::drawWorld(Scene& scene) {
       if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->sprite()) {
         items.push_back({r->sortingOrder, object->transform().position().z, sequence++, r});
       } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p->isPlaying()) {
-        items.push_back({ownSprite ? ownSprite->sortingOrder : 0, object->transform().position().z, sequence++, p});
+        int order = p->sortingOrder.value_or(ownSprite ? ownSprite->sortingOrder : 0);
+        items.push_back({order, object->transform().position().z, sequence++, p});
       }
     }
   }

@@ -12,9 +12,10 @@ namespace df {
 // The world: the camera's orthographic size is half the picture's height in world units, the
 // camera's position is the picture's centre, y upward. Sprites are centred on their object and
 // draw back to front by sorting order, then by z (larger z is farther back), then in the order
-// their objects were created. Particles sort like sprites of order 0, or of the order of a sprite
-// on the same object. The scene's light tints the world (not the interface): at intensity 0
-// not at all, from intensity 1 at its strongest (60 % of the way to the light's colour).
+// their objects were created. Particles sort like sprites of their system's own order, else of
+// the order of a sprite on the same object, else of order 0. The scene's light tints the world
+// (not the interface): at intensity 0 not at all, from intensity 1 at its strongest (60 % of the
+// way to the light's colour).
 //
 // The interface: an object with a UIImage, TextLabel, Button, HoldButton, Toggle or Slider and no
 // SpriteRenderer is part of the interface. Its position (x, y of its world position, through its

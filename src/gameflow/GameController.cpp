@@ -13,26 +13,20 @@
 
 namespace deepfall {
 
-namespace {
-void setShown(df::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-}  // namespace
-
 void GameController::onCreate() {
   start(intro());
   df::PreferenceStore& prefs = engine().prefs();
   if (prefs.getInt("firstStart") == 1 && prefs.getInt("tutv2") != 0) {
     // Quick restart: straight into the cave, with a few free orbs to pick up.
-    setShown(cavebgStartOnly, true);
+    show(cavebgStartOnly, true);
     if (cavebgStartOnly) Component::scene().destroy(*cavebgStartOnly, 10);
-    setShown(cavebg, true);
+    show(cavebg, true);
     if (freeOrbs) Component::scene().instantiate(freeOrbs, {0, -8.5f, 0}, transform().rotation());
     return;
   }
-  setShown(Clouds, true);
-  setShown(skybg, true);
-  setShown(blackthing, true);
+  show(Clouds, true);
+  show(skybg, true);
+  show(blackthing, true);
   if (groundAnim) groundAnim->setTrigger("startGroundFadeTrig");
 }
 
@@ -61,7 +55,7 @@ void GameController::HighScoreCheck() {
   if (bs) bs->highScoreReached = true;
   // The very first run has no best to beat worth announcing.
   if (prefs.getInt("playedOnce") == 1) {
-    setShown(newScoreIngameTextObj, true);
+    show(newScoreIngameTextObj, true);
     if (bs && bs->source5) {
       bs->source5->clip = bs->heart;
       bs->source5->play();
@@ -82,7 +76,7 @@ void GameController::SpeedRamps() {
 
 df::Sequence GameController::intro() {
   co_await df::waitSeconds(4);
-  setShown(CharFallLines, true);
+  show(CharFallLines, true);
 }
 
 void GameController::TurnOff() {

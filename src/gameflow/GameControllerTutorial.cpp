@@ -11,10 +11,6 @@ namespace deepfall {
 
 namespace {
 
-void setShown(df::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-
 // Holding the screen has sped the fall up this far.
 constexpr float kHeldTimeScale = 1.4f;
 
@@ -26,8 +22,8 @@ void GameController::TutorialSteps() {
 
   if (stepTwo && bs && !bs->PlayerDead) {
     stepOne = false;
-    setShown(SwipeArrow, true);
-    setShown(TapDodgeTxt, true);
+    show(SwipeArrow, true);
+    show(TapDodgeTxt, true);
     if (bs->dashedLP || bs->dashedRP) {
       stepTwo = false;
       stepThree = true;
@@ -36,9 +32,9 @@ void GameController::TutorialSteps() {
   }
 
   if (stepThree && bs && bs->pressed && stepThreeHalf && time().timeScale >= kHeldTimeScale) {
-    setShown(pressScreenTut, false);
+    show(pressScreenTut, false);
     if (p && p->pReadyFlashAnim) p->pReadyFlashAnim->setBool("HoldDownBool", false);
-    setShown(HoldForSpeed, false);
+    show(HoldForSpeed, false);
     stepThree = false;
     stepFour = true;
     start(TutThree());
@@ -48,17 +44,17 @@ void GameController::TutorialSteps() {
   if (stepFour && p && p->activeP) {
     stepFour = false;
     stepFive = true;
-    setShown(Collect, false);
+    show(Collect, false);
     if (cs) cs->Tut();
   }
 
   if (stepFive) {
-    setShown(DoubleForPower, true);
+    show(DoubleForPower, true);
     if (bs && bs->Ppressed) {
       stepFive = false;
-      setShown(Go, true);
+      show(Go, true);
       tutRunning = false;
-      setShown(DoubleForPower, false);
+      show(DoubleForPower, false);
       start(TutFive());
     }
   }
@@ -71,18 +67,18 @@ df::Sequence GameController::TutOne() {
   Component::scene().instantiate(hazard, {0, -3, 0}, transform().rotation());
   co_await df::waitSeconds(3);
   if (bs && bs->strike == 0) {
-    setShown(tick, true);
+    show(tick, true);
     co_await df::waitSeconds(1);
-    setShown(tick, false);
+    show(tick, false);
     co_await df::waitSeconds(0.5f);
-    setShown(Collect, false);
+    show(Collect, false);
     stepTwo = true;
     co_return;
   }
   if (tutAnim) tutAnim->setTrigger("TrigTut");
-  setShown(Cross, true);
+  show(Cross, true);
   co_await df::waitSeconds(1);
-  setShown(Cross, false);
+  show(Cross, false);
   co_await df::waitSeconds(4);
   Component::scene().instantiate(hazard, {0, -3, 0}, transform().rotation());
   co_await df::waitSeconds(3);
@@ -92,14 +88,14 @@ df::Sequence GameController::TutOne() {
 
 // After the dash: the tick, then the hold hints; the hold counts once they have been up 3 s.
 df::Sequence GameController::TutTwo() {
-  setShown(SwipeArrow, false);
-  setShown(TapDodgeTxt, false);
+  show(SwipeArrow, false);
+  show(TapDodgeTxt, false);
   co_await df::waitSeconds(1);
-  setShown(tick, true);
+  show(tick, true);
   co_await df::waitSeconds(1);
-  setShown(tick, false);
-  setShown(HoldForSpeed, true);
-  setShown(pressScreenTut, true);
+  show(tick, false);
+  show(HoldForSpeed, true);
+  show(pressScreenTut, true);
   if (stepTwo) co_return;
   stepThree = true;
   co_await df::waitSeconds(3);
@@ -108,20 +104,20 @@ df::Sequence GameController::TutTwo() {
 
 df::Sequence GameController::TutThree() {
   co_await df::waitSeconds(1);
-  setShown(tick, true);
+  show(tick, true);
   co_await df::waitSeconds(1);
-  setShown(tick, false);
+  show(tick, false);
 }
 
 df::Sequence GameController::TutFour() {
   co_await df::waitSeconds(3);
-  setShown(Collect, true);
+  show(Collect, true);
   if (cs) cs->Tut();
 }
 
 df::Sequence GameController::TutFive() {
   co_await df::waitSeconds(4);
-  setShown(Go, false);
+  show(Go, false);
 }
 
 }  // namespace deepfall

@@ -93,4 +93,9 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides an object that the scene may have left unset.
+inline void show(GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
 }  // namespace df

@@ -34,9 +34,6 @@ constexpr float kHeldZoom = 0.6f;
 // Visual-root children shown by the hold and the smash.
 constexpr std::size_t kSmashEffect = 3, kBoostEffect = 4, kHoldStartEffect = 7;
 
-void show(df::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
 }  // namespace
 
 // Only the first touch counts; each check stands alone, so one frame may pass more than one.

@@ -25,10 +25,6 @@ void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
   if (off) off->setActive(!isOn);
 }
 
-void show(df::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-
 // The character's visual root holds the animator that must stand still behind the pause screen.
 df::Animator* visualAnimator(Bird* bird) {
   if (!bird || bird->gameObject().childCount() == 0) return nullptr;

@@ -26,10 +26,6 @@ constexpr float kSquatButtonsScale = 0.53f;
 // The title shows this long (game seconds) after the menu starts.
 constexpr double kIntroDelay = 0.25;
 
-void show(df::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
-
 void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
   show(on, isOn);
   show(off, !isOn);

@@ -23,12 +23,14 @@
 #include "platform/sdl/ScreenLayout.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SoundPlayer.h"
+#include "platform/sdl/SystemFont.h"
 
 namespace df {
 
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's lettering; the system says where its file is (fonts-dejavu-core on Debian).
+constexpr const char* kFontFamily = "DejaVu Sans";
 // How long the stand-in advert runs before it counts as watched.
 constexpr double kAdvertSeconds = 5;
 
@@ -260,8 +262,13 @@ std::string SdlBackend::open(const WindowOptions& options) {
   } else {
     s.ttf = true;
   }
-  s.scene = std::make_unique<SceneRenderer>(s.renderer, kFontFile);
-  if (!s.scene->hasFont()) s.warnings.push_back("no text: " + s.scene->fontError());
+  std::string fontError;
+  std::string fontFile = findSystemFont(kFontFamily, fontError);
+  s.scene = std::make_unique<SceneRenderer>(s.renderer, fontFile);
+  if (!fontError.empty())
+    s.warnings.push_back("no text: " + fontError);
+  else if (!s.scene->hasFont())
+    s.warnings.push_back("no text: " + s.scene->fontError());
   s.openTimes.emplace_back("text", since(textFrom));
   auto [player, soundMs] = sound.get();
   s.sound = std::move(player);

@@ -158,14 +158,24 @@ inline std::vector<float> noiseGrid(const std::vector<float>& xs, const std::vec
   return out;
 }
 
-// A picture being painted, layer over layer.
+// A picture being painted, layer over layer. Shapes are laid out on a grid of w() x h() steps; the
+// picture has `scale` pixels a step (1 for the game's sprites), so one drawing paints sharp at any
+// size (the game's icon).
 class Canvas {
  public:
-  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+  Canvas(int w, int h) : Canvas(w, h, 1) {}
+  Canvas(int w, int h, float scale)
+      : w_(static_cast<int>(std::lround(static_cast<float>(w) * scale))),
+        h_(static_cast<int>(std::lround(static_cast<float>(h) * scale))),
+        scale_(scale),
+        step_(1 / scale),
+        px_(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_)) {}
+  // Pixels.
   int width() const { return w_; }
   int height() const { return h_; }
-  float w() const { return static_cast<float>(w_); }
-  float h() const { return static_cast<float>(h_); }
+  // Grid steps.
+  float w() const { return static_cast<float>(w_) * step_; }
+  float h() const { return static_cast<float>(h_) * step_; }
 
   // `c` over the pixel, by its alpha.
   void over(int x, int y, Rgba c) {
@@ -184,7 +194,8 @@ class Canvas {
   template <class Colour>
   void paintAll(const Colour& colour) {
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) set(x, y, colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      for (int x = 0; x < w_; ++x)
+        set(x, y, colour((static_cast<float>(x) + 0.5f) * step_, (static_cast<float>(y) + 0.5f) * step_));
   }
 
   // Every pixel from the average of samples x samples points of colour(x, y) spread evenly over
@@ -216,8 +227,8 @@ class Canvas {
         Rgba sum;
         for (int sy = 0; sy < samples; ++sy)
           for (int sx = 0; sx < samples; ++sx) {
-            Rgba c = colour(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / n,
-                            static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / n);
+            Rgba c = colour((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / n) * step_,
+                            (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / n) * step_);
             sum.r += c.r * c.a;
             sum.g += c.g * c.a;
             sum.b += c.b * c.a;
@@ -227,19 +238,20 @@ class Canvas {
       }
   }
 
-  // A shape: `sdf(x, y)` its distance, `colour(x, y, d)` its paint; only pixels within the
-  // bounding box (x0, y0)-(x1, y1) are looked at.
+  // A shape: `sdf(x, y)` its distance, `colour(x, y, d)` its paint, in grid steps; only pixels
+  // within the bounding box (x0, y0)-(x1, y1) are looked at. Edges are smoothed over one pixel.
   template <class Sdf, class Colour>
   void fill(const Sdf& sdf, const Colour& colour, float x0, float y0, float x1, float y1) {
-    int ax = std::max(0, static_cast<int>(x0) - 1), ay = std::max(0, static_cast<int>(y0) - 1);
-    int bx = std::min(w_, static_cast<int>(x1) + 2), by = std::min(h_, static_cast<int>(y1) + 2);
+    int ax = std::max(0, static_cast<int>(x0 * scale_) - 1), ay = std::max(0, static_cast<int>(y0 * scale_) - 1);
+    int bx = std::min(w_, static_cast<int>(x1 * scale_) + 2), by = std::min(h_, static_cast<int>(y1 * scale_) + 2);
     for (int y = ay; y < by; ++y)
       for (int x = ax; x < bx; ++x) {
-        float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+        float fx = (static_cast<float>(x) + 0.5f) * step_, fy = (static_cast<float>(y) + 0.5f) * step_;
         float d = sdf(fx, fy);
-        if (d >= 0.5f) continue;
+        float pixels = d * scale_;
+        if (pixels >= 0.5f) continue;
         Rgba c = colour(fx, fy, d);
-        over(x, y, alpha(c, 0.5f - d));
+        over(x, y, alpha(c, 0.5f - pixels));
       }
   }
   template <class Sdf, class Colour>
@@ -247,13 +259,15 @@ class Canvas {
     fill(sdf, colour, 0, 0, w(), h());
   }
 
-  // The cartoon shape: `colour` inside an ink outline `ink` pixels wide.
+  // The cartoon shape: `colour` inside an ink outline `ink` steps wide.
   template <class Sdf, class Colour>
   void inked(const Sdf& sdf, const Colour& colour, float ink, float x0, float y0, float x1, float y1) {
     fill(
         sdf,
         [&](float x, float y, float d) {
-          return d > -ink - 0.5f ? mix(colour(x, y, d), kInk, 0.5f + d + ink) : colour(x, y, d);
+          // The outline's inner edge is smoothed over one pixel too.
+          return d * scale_ > -ink * scale_ - 0.5f ? mix(colour(x, y, d), kInk, 0.5f + d * scale_ + ink * scale_)
+                                                   : colour(x, y, d);
         },
         x0, y0, x1, y1);
   }
@@ -267,7 +281,7 @@ class Canvas {
     s.name = std::move(name);
     s.width = w_;
     s.height = h_;
-    s.pixelsPerUnit = pixelsPerUnit;
+    s.pixelsPerUnit = pixelsPerUnit * scale_;
     s.pixels.resize(px_.size());
     std::transform(px_.begin(), px_.end(), s.pixels.begin(), pack);
     return s;
@@ -275,6 +289,7 @@ class Canvas {
 
  private:
   int w_, h_;
+  float scale_, step_;
   std::vector<Rgba> px_;
 };
 
@@ -301,5 +316,8 @@ void registerCharacterSprites(df::Resources& res);
 void registerHazardSprites(df::Resources& res);
 void registerScenerySprites(df::Resources& res);
 void registerInterfaceSprites(df::Resources& res);
+
+// The creature smiling, body and face in one picture of 128 x `scale` pixels a side.
+df::Sprite characterPortrait(float scale);
 
 }  // namespace deepfall

@@ -23,8 +23,7 @@ constexpr float kCx = 64, kCy = 70;
 
 float bodyShape(float x, float y) { return ellipse(x, y, kCx, kCy, 45, 41); }
 
-df::Sprite body() {
-  Canvas c(kSize, kSize);
+void paintBody(Canvas& c) {
   auto skin = [](auto sdf) {
     return [sdf](float x, float y, float) { return toon(sdf, x, y, kSkin, kSkinShadow, kSkinLight, 7); };
   };
@@ -51,6 +50,11 @@ df::Sprite body() {
          [](float, float, float) { return alpha(kWhite, 0.35f); }, kCx - 23, kCy + 4, kCx + 27, kCy + 36);
   c.fill([](float x, float y) { return ellipse(x, y, kCx - 24, kCy - 22, 7, 4.5f); },
          [](float, float, float) { return alpha(kWhite, 0.8f); }, kCx - 34, kCy - 29, kCx - 14, kCy - 15);
+}
+
+df::Sprite body() {
+  Canvas c(kSize, kSize);
+  paintBody(c);
   return c.sprite("grimletBody", kSize);
 }
 
@@ -218,6 +222,14 @@ df::Sprite side() {
 }
 
 }  // namespace
+
+df::Sprite characterPortrait(float scale) {
+  // The face's features are drawn in the body's own pixels, so they go straight onto it.
+  Canvas c(kSize, kSize, scale);
+  paintBody(c);
+  smile(c);
+  return c.sprite("grimletPortrait", kSize);
+}
 
 void registerCharacterSprites(df::Resources& res) {
   res.addSprite(body());

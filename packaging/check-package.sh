@@ -1,10 +1,11 @@
 #!/bin/sh
-# check-package.sh CPACK BUILD WORK VERSION [LSAN_SUPPRESSIONS]: packs the finished build in BUILD
-# into WORK, checks the package's fields and files, unpacks it into a scratch root and plays the
-# unpacked game from an unrelated folder: its version, a short simulation (whose trace must match
-# the build's own byte for byte) and, where Xvfb is at hand, a window.
+# check-package.sh CPACK BUILD WORK VERSION ICON_SIZES [LSAN_SUPPRESSIONS]: packs the finished
+# build in BUILD into WORK, checks the package's fields and files (an icon at each of ICON_SIZES),
+# unpacks it into a scratch root and plays the unpacked game from an unrelated folder: its version,
+# a short simulation (whose trace must match the build's own byte for byte) and, where Xvfb is at
+# hand, a window.
 set -eu
-cpack="$1" build="$2" work="$3" version="$4" suppressions="${5:-}"
+cpack="$1" build="$2" work="$3" version="$4" icon_sizes="$5" suppressions="${6:-}"
 rm -rf "$work"
 mkdir -p "$work"
 fail=0
@@ -47,7 +48,7 @@ dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/game.deepfall.Deepfall.desktop" || problem "the menu entry is not valid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/game.deepfall.Deepfall.metainfo.xml" >"$work/metainfo.log" 2>&1 ||
   problem "the metainfo is not valid: $(cat "$work/metainfo.log")"
-for size in 16 22 24 32 48 64 128 256 512; do
+for size in $icon_sizes; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/deepfall.png"
   if [ ! -f "$icon" ]; then
     problem "the package lacks the ${size}x${size} icon"

@@ -1,5 +1,6 @@
-// deepfall_icons OUTDIR: paints the game's icon at the desktop's usual sizes into
+// deepfall_icons OUTDIR SIZE...: paints the game's icon at each size into
 // OUTDIR/hicolor/NxN/apps/deepfall.png, the layout of the icon theme it is installed into.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -9,12 +10,17 @@
 #include "scenes/ArtIcon.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: deepfall_icons OUTDIR\n";
+  if (argc < 3) {
+    std::cerr << "usage: deepfall_icons OUTDIR SIZE...\n";
     return 2;
   }
   namespace fs = std::filesystem;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size < 1 || size > 1024) {
+      std::cerr << "deepfall_icons: size \"" << argv[i] << "\" is not a whole number of pixels from 1 to 1024\n";
+      return 2;
+    }
     const df::Sprite icon = deepfall::gameIcon(size);
     std::vector<std::uint8_t> rgba;
     rgba.reserve(icon.pixels.size() * 4);

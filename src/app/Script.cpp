@@ -42,7 +42,7 @@ const std::map<std::string_view, ScriptCommand::Kind>& kinds() {
   static const std::map<std::string_view, K> table{{"tilt", K::Tilt},         {"touch", K::Touch}, {"tap", K::Tap},
                                                    {"swipe", K::Swipe},       {"hold", K::Hold},   {"call", K::Call},
                                                    {"key", K::Key},           {"set", K::Set},     {"ads", K::Ads},
-                                                   {"snapshot", K::Snapshot}, {"quit", K::Quit}};
+                                                   {"snapshot", K::Snapshot}, {"quit", K::Quit},   {"press", K::Press}};
   return table;
 }
 
@@ -138,6 +138,11 @@ std::string readLine(std::string_view line, const std::vector<Token>& t, const d
       return "";
     case K::Quit:
       return count(0, 0, "no values");
+    case K::Press:
+      // Which controls exist is known only once the scene runs.
+      if (!(e = count(1, 1, "the name of a control: press NAME")).empty()) return e;
+      c.name = arg(0);
+      return "";
   }
   return "";
 }

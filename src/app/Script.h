@@ -11,14 +11,14 @@ namespace deepfall {
 
 // One line of a simulator script, read and checked.
 struct ScriptCommand {
-  enum class Kind { Tilt, Touch, Tap, Swipe, Hold, Call, Key, Set, Ads, Snapshot, Quit };
+  enum class Kind { Tilt, Touch, Tap, Swipe, Hold, Call, Key, Set, Ads, Snapshot, Quit, Press };
   int line = 0;     // 1-based, for messages
   double time = 0;  // real seconds from the start
   Kind kind = Kind::Quit;
   float x = 0, y = 0;                            // tilt (x), touch, tap, swipe
   df::TouchPhase phase = df::TouchPhase::Began;  // touch
   bool on = false;                               // hold down, key down, ads ok / ready
-  std::string name;                              // call, key, set target, ads knob, snapshot label
+  std::string name;                              // call, key, set target, ads knob, snapshot label, press
   std::vector<std::string> args;                 // call
   std::string value;                             // set
 };

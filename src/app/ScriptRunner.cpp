@@ -4,8 +4,11 @@
 
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
+#include "platform/GameObject.h"
 #include "platform/HoldButton.h"
+#include "platform/InterfaceHitTest.h"
 #include "platform/Scene.h"
+#include "platform/ScreenLayout.h"
 
 namespace deepfall {
 
@@ -24,6 +27,28 @@ void ScriptRunner::beginFrame() {
 void ScriptRunner::tap(float x, float y) {
   touch_ = df::Touch{{x, y}, df::TouchPhase::Began, 0};
   releaseNext_ = df::Vec2{x, y};
+}
+
+std::string ScriptRunner::press(const std::string& name) {
+  df::Scene* scene = engine_.activeScene();
+  if (!scene) return "press: no scene is active";
+  df::InterfaceHitTest hits(*scene, &engine_.screens());
+  bool named = false;
+  for (df::GameObject* object : scene->objects()) {
+    if (object->name() != name || object->destroyed()) continue;
+    for (const auto& c : object->components()) {
+      if (!df::InterfaceHitTest::controlSize(*c)) continue;
+      named = true;
+      if (!hits.pressable(*c)) continue;
+      df::Vec2 middle = df::InterfaceHitTest::middle(*hits.areaOf(*c));
+      df::Vec2 at = df::ScreenLayout::pictureToTouch(middle, screenWidth_, screenHeight_);
+      tap(at.x, at.y);
+      return "";
+    }
+  }
+  // Hidden or covered, it is out of a player's reach: nothing happens.
+  if (named) return "";
+  return "press: the scene " + scene->name() + " has no control called \"" + name + "\"";
 }
 
 std::string ScriptRunner::apply(const ScriptCommand& c) {
@@ -81,6 +106,9 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       else
         engine.ads().setRewardedReady(c.on);
       break;
+    case K::Press:
+      if (std::string e = press(c.name); !e.empty()) return where + e;
+      break;
     case K::Snapshot:
     case K::Quit:
       break;
@@ -89,7 +117,7 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
 }
 
 void ScriptRunner::endFrame(const std::optional<df::Touch>& pointer) {
-  const std::optional<df::Touch>& seen = touch_ ? touch_ : pointer;
+  std::optional<df::Touch> seen = router_.route(touch_ ? touch_ : pointer);
   if (seen || touchesSent_) {
     engine_.input().setTouches(seen ? std::vector<df::Touch>{*seen} : std::vector<df::Touch>{});
     touchesSent_ = seen.has_value();

@@ -6,17 +6,20 @@
 #include "app/Script.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/TouchRouter.h"
 
 namespace deepfall {
 
 // Turns script commands (and a bot's actions) into what the engine's input shows, the same way for
 // the simulator and for the window: an ongoing first touch stays where it was between commands, a
 // tap or a swipe ends on the next frame, control presses and bound calls run at the start of the
-// frame. Snapshots and quitting belong to the driver, which knows where its trace and clock are.
+// frame. The first touch, scripted or the window's pointer, works the interface's controls on its
+// way to the game (TouchRouter), so a tap on a button clicks it as a click in the window does. Snapshots and quitting
+// belong to the driver, which knows where its trace and clock are.
 class ScriptRunner {
  public:
   ScriptRunner(df::Engine& engine, float screenWidth, float screenHeight)
-      : engine_(engine), screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+      : engine_(engine), screenWidth_(screenWidth), screenHeight_(screenHeight), router_(engine) {}
 
   // Before the commands of a frame: the first touch carries over from the last one.
   void beginFrame();
@@ -24,6 +27,10 @@ class ScriptRunner {
   std::string apply(const ScriptCommand& c);
   // A touch that begins this frame and ends at the same place on the next.
   void tap(float x, float y);
+  // A tap on the middle of the control on the object called `name`, when a player could press it
+  // now (see InterfaceHitTest::pressable); nothing when it is hidden or covered. Returns "" or,
+  // when the active scene has no control of that name, what is wrong.
+  std::string press(const std::string& name);
   // After the commands: hands this frame's first touch to the input. `pointer` is a real
   // pointer's touch, seen when no scripted touch is under way.
   void endFrame(const std::optional<df::Touch>& pointer = std::nullopt);
@@ -38,6 +45,7 @@ class ScriptRunner {
   // The first touch: what the last frame saw, what this frame will see, and a release due next frame.
   std::optional<df::Touch> lastTouch_, touch_;
   std::optional<df::Vec2> releaseNext_;
+  df::TouchRouter router_;
   bool touchesSent_ = false;
   std::string callError_;
 };

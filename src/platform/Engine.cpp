@@ -8,6 +8,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 
 namespace df {
 
@@ -31,6 +32,7 @@ Engine::Engine(EngineConfig config, GameRegistry registry)
                                      Rect{config_.safeX, config_.safeY, config_.safeWidth, config_.safeHeight});
   ads_ = std::make_unique<AdService>(trace_, *log_, *prefs_, time_);
   leaderboard_ = std::make_unique<Leaderboard>(trace_, *log_, leaderboardFileFor(config_.prefsFile));
+  screens_ = std::make_unique<ServiceScreens>(*ads_, *leaderboard_, time_);
   if (registry_.setup) registry_.setup(*this);
 }
 

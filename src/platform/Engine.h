@@ -25,6 +25,7 @@ class Log;
 class PreferenceStore;
 class Resources;
 class Scene;
+class ServiceScreens;
 
 // A public operation that a control is bound to, reachable by name ("DeathMenu.Restart").
 // It returns an empty text when it ran, or what was wrong with the arguments.
@@ -74,6 +75,8 @@ class Engine {
   Device& device() { return *device_; }
   AdService& ads() { return *ads_; }
   Leaderboard& leaderboard() { return *leaderboard_; }
+  // The screens the services put over the game, once a backend hooks them.
+  ServiceScreens& screens() { return *screens_; }
   // A named mixer of the game ("Music", "SFX", "Master"); made on first use, kept across scenes.
   AudioMixer& mixer(const std::string& name);
   const GameRegistry& registry() const { return registry_; }
@@ -107,6 +110,7 @@ class Engine {
   std::unique_ptr<Device> device_;
   std::unique_ptr<AdService> ads_;
   std::unique_ptr<Leaderboard> leaderboard_;
+  std::unique_ptr<ServiceScreens> screens_;
   std::map<std::string, std::unique_ptr<AudioMixer>> mixers_;
   std::unique_ptr<Scene> scene_;
   std::optional<std::size_t> pendingScene_;

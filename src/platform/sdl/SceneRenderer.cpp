@@ -9,9 +9,11 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/HoldButton.h"
+#include "platform/InterfaceHitTest.h"
 #include "platform/Light.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
+#include "platform/ScreenLayout.h"
 #include "platform/ScrollingTexture.h"
 #include "platform/Slider.h"
 #include "platform/Sprite.h"
@@ -19,7 +21,6 @@
 #include "platform/TextLabel.h"
 #include "platform/Toggle.h"
 #include "platform/UIImage.h"
-#include "platform/sdl/ScreenLayout.h"
 
 namespace df {
 
@@ -139,16 +140,12 @@ SDL_FPoint SceneRenderer::worldToPicture(Vec3 world) const {
 }
 
 SDL_FRect SceneRenderer::interfaceArea(GameObject& object, Vec2 size) const {
-  Vec3 at = object.transform().position();
-  Vec3 scale = object.transform().lossyScale();
-  float w = size.x * std::abs(scale.x), h = size.y * std::abs(scale.y);
-  Vec2 centre = ScreenLayout::interfaceToPicture({at.x, at.y});
-  return {centre.x - w / 2, centre.y - h / 2, w, h};
+  Rect r = InterfaceHitTest::area(object, size);
+  return {r.x, r.y, r.width, r.height};
 }
 
 void SceneRenderer::draw(Engine& engine) {
   ++frame_;
-  controls_.clear();
   counts_ = {};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -438,27 +435,23 @@ void SceneRenderer::drawInterface(Scene& scene) {
           fill(area, {0.1f, 0.1f, 0.15f, button->interactable ? 0.75f : 0.35f});
           outline(area, {1, 1, 1, button->interactable ? 0.8f : 0.3f}, 4);
         }
-        controls_.push_back({button, area});
       } else if (auto* hold = dynamic_cast<HoldButton*>(c.get())) {
         SDL_FRect area = interfaceArea(*object, hold->size);
         // The press-and-hold strip: faint, with a marker line along its top.
         fill(area, {1, 1, 1, 0.06f});
         fill({area.x + area.w * 0.35f, area.y + 24, area.w * 0.3f, 8}, {1, 1, 1, 0.35f});
-        controls_.push_back({hold, area});
       } else if (auto* toggle = dynamic_cast<Toggle*>(c.get())) {
         SDL_FRect area = interfaceArea(*object, {ScreenLayout::kToggleSize, ScreenLayout::kToggleSize});
         fill(area, {0.1f, 0.1f, 0.15f, 0.75f});
         outline(area, {1, 1, 1, 0.9f}, 4);
         if (toggle->isOn())
           fill({area.x + area.w * 0.2f, area.y + area.h * 0.2f, area.w * 0.6f, area.h * 0.6f}, {0.5f, 0.9f, 0.5f, 1});
-        controls_.push_back({toggle, area});
       } else if (auto* slider = dynamic_cast<Slider*>(c.get())) {
         SDL_FRect area = interfaceArea(*object, slider->size);
         float span = slider->maxValue() - slider->minValue();
         float f = span > 0 ? (slider->value() - slider->minValue()) / span : 0;
         fill({area.x, area.y + area.h * 0.4f, area.w, area.h * 0.2f}, {1, 1, 1, 0.4f});
         fill({area.x + f * area.w - area.h * 0.3f, area.y, area.h * 0.6f, area.h}, {1, 1, 1, 0.9f});
-        controls_.push_back({slider, area});
       }
     }
     if (auto* label = object->get<TextLabel>(); label && label->enabled() && !label->text().empty()) {

@@ -22,14 +22,9 @@ class ParticleSystem;
 class Scene;
 struct Sprite;
 
-// A control of the interface as it was last drawn: what a press at a place of the picture reaches.
-struct DrawnControl {
-  Component* control;  // a Button, HoldButton, Toggle or Slider
-  SDL_FRect area;      // picture pixels
-};
-
 // Draws the active scene into the renderer's 1080x1920 logical picture (see ScreenLayout.h for
-// where things go): the world through the camera, then the interface.
+// where things go): the world through the camera, then the interface, whose controls take the
+// places InterfaceHitTest tests touches against.
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, const std::string& fontFile);
@@ -42,8 +37,6 @@ class SceneRenderer {
   const std::string& fontError() const { return fontError_; }
 
   void draw(Engine& engine);
-  // The controls drawn by the last `draw`, in drawing order.
-  const std::vector<DrawnControl>& controls() const { return controls_; }
   // What the last `draw` put on the picture, the pieces drawn over it since included.
   const DrawCounts& counts() const { return counts_; }
 
@@ -107,7 +100,6 @@ class SceneRenderer {
   SDL_Texture* particle_ = nullptr;
   std::map<const ParticleSystem*, Seed> seeds_;
   std::uint32_t nextSeed_ = 1;
-  std::vector<DrawnControl> controls_;
   std::vector<Item> items_;
   DrawCounts counts_;
   long frame_ = 0;

@@ -6,21 +6,19 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <utility>
 #include <vector>
 
-#include "platform/AdService.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
-#include "platform/Leaderboard.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ScreenLayout.h"
+#include "platform/ServiceScreens.h"
 #include "platform/sdl/PngWriter.h"
 #include "platform/sdl/SceneRenderer.h"
-#include "platform/sdl/ScreenLayout.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SoundPlayer.h"
 #include "platform/sdl/SystemFont.h"
@@ -31,31 +29,8 @@ namespace {
 
 // The game's lettering; the system says where its file is (fonts-dejavu-core on Debian).
 constexpr const char* kFontFamily = "DejaVu Sans";
-// How long the stand-in advert runs before it counts as watched.
-constexpr double kAdvertSeconds = 5;
-
-double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
-
-bool inside(SDL_FPoint p, const SDL_FRect& r) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 }  // namespace
-
-// A screen the services put over the game: an advert, the age question, a leaderboard. While it is
-// up it takes the pointer; the game goes on underneath.
-struct Overlay {
-  struct Choice {
-    std::string label;
-    SDL_FRect area;
-    std::function<void()> chosen;
-  };
-  std::string title;
-  std::vector<std::string> lines;
-  std::vector<Choice> choices;
-  std::function<void()> escape;  // what Escape does, if anything
-  // An advert counts down from when it is shown.
-  bool advert = false;
-  double shownAt = 0;
-};
 
 struct SdlBackend::State {
   Engine* engine = nullptr;
@@ -66,9 +41,7 @@ struct SdlBackend::State {
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<SoundPlayer> sound;
   std::unique_ptr<SdlInput> input;
-  std::deque<Overlay> overlays;
   bool screenshotAsked = false;  // F12
-  bool pointerTaken = false;     // an overlay has taken the pointer from the game
   const void* preparedScene = nullptr;
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, double>> openTimes;  // milliseconds
@@ -79,79 +52,21 @@ struct SdlBackend::State {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  void showAdvert(AdKind kind, std::function<void(bool)> finish) {
-    Overlay o;
-    o.advert = true;
-    o.shownAt = nowSeconds();
-    o.title = kind == AdKind::rewarded ? "Rewarded advert" : "Advert";
-    auto close = [this, finish] {
-      bool watched = nowSeconds() - overlays.front().shownAt >= kAdvertSeconds;
-      finish(watched);
-    };
-    o.choices.push_back({"Close  \u2716", {780, 60, 260, 110}, close});
-    o.escape = close;
-    overlays.push_back(std::move(o));
-  }
-
-  void askAge(std::function<void(int)> answer) {
-    Overlay o;
-    o.title = "How old are you?";
-    o.lines = {"Adverts are chosen to suit your age.", "You are asked only once."};
-    const std::pair<const char*, int> ages[] = {{"Under 13", 12}, {"13 to 17", 15}, {"18 or older", 18}};
-    float y = 1000;
-    for (const auto& [label, age] : ages) {
-      o.choices.push_back({label, {290, y, 500, 130}, [answer, age = age] { answer(age); }});
-      y += 170;
-    }
-    overlays.push_back(std::move(o));
-  }
-
-  void showBoard(const std::string& board, const std::vector<std::int64_t>& best) {
-    Overlay o;
-    o.title = "Leaderboard: " + board;
-    for (std::size_t i = 0; i < best.size(); ++i)
-      o.lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
-    if (best.empty()) o.lines.push_back("No scores yet");
-    o.choices.push_back({"Close", {390, 1650, 300, 120}, [] {}});
-    o.escape = [] {};
-    overlays.push_back(std::move(o));
-  }
-
-  void drawOverlay() {
-    if (overlays.empty()) return;
-    const Overlay& o = overlays.front();
-    scene->fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, {0.02f, 0.02f, 0.05f, 0.92f});
+  // The service's screen over the game, as ServiceScreens lays it out.
+  void drawScreen() {
+    const ServiceScreens& screens = engine->screens();
+    if (!screens.up()) return;
+    auto rect = [](const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; };
+    ServiceScreens::Layout l = screens.layout();
+    scene->fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, l.backdrop);
+    for (const ServiceScreens::Text& t : l.texts) scene->text(t.line, t.size, {t.centre.x, t.centre.y}, t.color);
     const Color white{1, 1, 1, 1};
-    scene->text(o.title, 72, {540, 420}, white);
-    float y = 560;
-    for (const std::string& line : o.lines) {
-      scene->text(line, 44, {540, y}, {0.85f, 0.85f, 0.9f, 1});
-      y += 70;
+    for (const ServiceScreens::Choice& c : l.choices) {
+      SDL_FRect area = rect(c.area);
+      scene->fill(area, {0.15f, 0.15f, 0.25f, 1});
+      scene->outline(area, white, 4);
+      scene->text(c.label, 48, {area.x + area.w / 2, area.y + area.h / 2}, white);
     }
-    if (o.advert) {
-      double left = kAdvertSeconds - (nowSeconds() - o.shownAt);
-      std::string status =
-          left > 0 ? "Ends in " + std::to_string(static_cast<int>(left) + 1) + " s" : "Advert over: you may close it";
-      scene->text("(a stand-in advert)", 44, {540, 860}, {0.7f, 0.7f, 0.8f, 1});
-      scene->text(status, 64, {540, 1000}, {1, 0.85f, 0.3f, 1});
-    }
-    for (const Overlay::Choice& c : o.choices) {
-      scene->fill(c.area, {0.15f, 0.15f, 0.25f, 1});
-      scene->outline(c.area, white, 4);
-      scene->text(c.label, 48, {c.area.x + c.area.w / 2, c.area.y + c.area.h / 2}, white);
-    }
-  }
-
-  // A press let go on the screen over the game.
-  void overlayRelease(SDL_FPoint p) {
-    Overlay& o = overlays.front();
-    for (const Overlay::Choice& c : o.choices)
-      if (inside(p, c.area)) {
-        std::function<void()> chosen = c.chosen;
-        chosen();  // may still look at the overlay
-        overlays.pop_front();
-        return;
-      }
   }
 
   bool handle(const SDL_Event& e) {
@@ -166,19 +81,13 @@ struct SdlBackend::State {
         return true;
       }
     }
-    if (!overlays.empty()) {
-      if (e.type == SDL_MOUSEBUTTONUP && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        overlayRelease({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-      else if (e.type == SDL_FINGERUP)
-        overlayRelease({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight});
-      else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && overlays.front().escape) {
-        std::function<void()> escape = overlays.front().escape;
-        escape();
-        overlays.pop_front();
-      }
+    // A screen over the game takes the keys (Escape closes it, when it may be closed); the pointer
+    // goes on to the game's input, whose touches the screen takes (TouchRouter).
+    if (engine->screens().up() && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) engine->screens().escape();
       return true;
     }
-    input->handle(e, scene->controls());
+    input->handle(e);
     return true;
   }
 
@@ -288,13 +197,7 @@ void SdlBackend::attach(Engine& engine) {
   engine.device().onOpenURL = [](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
   };
-  engine.ads().presenter = [&s](AdKind kind, std::function<void(bool)> finish) {
-    s.showAdvert(kind, std::move(finish));
-  };
-  engine.ads().agePrompt = [&s](std::function<void(int)> answer) { s.askAge(std::move(answer)); };
-  engine.leaderboard().onShow = [&s](const std::string& board, const std::vector<std::int64_t>& best) {
-    s.showBoard(board, best);
-  };
+  engine.screens().hook();
   SDL_SetWindowTitle(s.window, "Deepfall");
   SDL_ShowWindow(s.window);
 }
@@ -304,12 +207,9 @@ void SdlBackend::close() {
   if (s.engine) {
     s.engine->device().onVibrate = nullptr;
     s.engine->device().onOpenURL = nullptr;
-    s.engine->ads().presenter = nullptr;
-    s.engine->ads().agePrompt = nullptr;
-    s.engine->leaderboard().onShow = nullptr;
+    s.engine->screens().unhook();
     s.engine = nullptr;
   }
-  s.overlays.clear();
   s.input.reset();
   s.sound.reset();
   s.scene.reset();
@@ -329,9 +229,6 @@ void SdlBackend::close() {
 bool SdlBackend::pollEvents(float realDelta) {
   State& s = *state_;
   bool open = true;
-  // A screen that came up over the game takes the pointer away from it.
-  if (!s.overlays.empty() && !s.pointerTaken) s.input->cancelPointer();
-  s.pointerTaken = !s.overlays.empty();
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (!s.handle(e)) open = false;
@@ -358,7 +255,7 @@ void SdlBackend::draw() {
   State& s = *state_;
   if (!s.scene || !s.engine) return;
   s.scene->draw(*s.engine);
-  s.drawOverlay();
+  s.drawScreen();
 }
 
 std::string SdlBackend::screenshot(const std::string& path) { return state_->capture(path); }

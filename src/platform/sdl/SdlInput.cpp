@@ -4,14 +4,11 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/Button.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/HoldButton.h"
 #include "platform/Scene.h"
-#include "platform/Slider.h"
-#include "platform/Toggle.h"
-#include "platform/sdl/ScreenLayout.h"
+#include "platform/ScreenLayout.h"
 
 namespace df {
 
@@ -23,15 +20,6 @@ constexpr float kKeyEase = 0.12f;
 constexpr float kStickDeadZone = 0.15f;
 // Below this the tilt counts as level.
 constexpr float kLevel = 1e-3f;
-
-bool inside(SDL_FPoint p, const SDL_FRect& r) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
-
-// The last-drawn control under `p`, or null.
-Component* controlAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-    if (inside(p, it->area) && it->control->isActiveAndEnabled()) return it->control;
-  return nullptr;
-}
 
 std::string keyName(SDL_Keycode key) {
   std::string name = SDL_GetKeyName(key);
@@ -82,68 +70,30 @@ void SdlInput::holdControl(bool down) {
   });
 }
 
-void SdlInput::pressAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
+void SdlInput::pressAt(SDL_FPoint p) {
   if (!down_) began_ = true;
   down_ = true;
   at_ = p;
-  pressed_ = controlAt(p, controls);
-  if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) {
-    holding_ = true;
-    engine_.input().queue([hold] { hold->press(); });
-  } else if (dynamic_cast<Slider*>(pressed_)) {
-    moveTo(p);
-  }
 }
 
 void SdlInput::moveTo(SDL_FPoint p) {
   if (!down_) return;
   if (p.x != at_.x || p.y != at_.y) moved_ = true;
   at_ = p;
-  if (auto* slider = dynamic_cast<Slider*>(pressed_)) {
-    // The slider follows the pointer across its length.
-    Vec3 centre = slider->gameObject().transform().position();
-    float half = slider->size.x * std::abs(slider->gameObject().transform().lossyScale().x) / 2;
-    Vec2 u = ScreenLayout::pictureToInterface({p.x, p.y});
-    float f = half > 0 ? std::clamp((u.x - (centre.x - half)) / (2 * half), 0.0f, 1.0f) : 0;
-    float value = slider->minValue() + f * (slider->maxValue() - slider->minValue());
-    engine_.input().queue([slider, value] { slider->setValue(value); });
-  }
 }
 
-void SdlInput::releaseAt(SDL_FPoint p, const std::vector<DrawnControl>& controls) {
+void SdlInput::releaseAt(SDL_FPoint p) {
   if (!down_) return;
   at_ = p;
   down_ = false;
   ended_ = true;
-  if (holding_) {
-    holding_ = false;
-    if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) engine_.input().queue([hold] { hold->release(); });
-  }
-  // A click is a press and a release on the same control.
-  Component* target = controlAt(p, controls);
-  if (target && target == pressed_) {
-    if (auto* button = dynamic_cast<Button*>(target)) engine_.input().queue([button] { button->click(); });
-    if (auto* toggle = dynamic_cast<Toggle*>(target))
-      engine_.input().queue([toggle] { toggle->setIsOn(!toggle->isOn()); });
-  }
-  pressed_ = nullptr;
 }
 
-void SdlInput::cancelPointer() {
-  if (holding_)
-    if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) engine_.input().queue([hold] { hold->release(); });
-  holding_ = false;
-  pressed_ = nullptr;
-  if (down_) ended_ = true;
-  down_ = false;
-  fingerDown_ = false;
-}
-
-void SdlInput::handle(const SDL_Event& e, const std::vector<DrawnControl>& controls) {
+void SdlInput::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_)
-        pressAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, controls);
+        pressAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_)
@@ -151,14 +101,14 @@ void SdlInput::handle(const SDL_Event& e, const std::vector<DrawnControl>& contr
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_)
-        releaseAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, controls);
+        releaseAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
       break;
     // Finger places come normalised to the letterboxed picture.
     case SDL_FINGERDOWN:
       if (!fingerDown_ && !down_) {
         fingerDown_ = true;
         finger_ = e.tfinger.fingerId;
-        pressAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight}, controls);
+        pressAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight});
       }
       break;
     case SDL_FINGERMOTION:
@@ -167,7 +117,7 @@ void SdlInput::handle(const SDL_Event& e, const std::vector<DrawnControl>& contr
       break;
     case SDL_FINGERUP:
       if (fingerDown_ && e.tfinger.fingerId == finger_) {
-        releaseAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight}, controls);
+        releaseAt({e.tfinger.x * ScreenLayout::kWidth, e.tfinger.y * ScreenLayout::kHeight});
         fingerDown_ = false;
       }
       break;

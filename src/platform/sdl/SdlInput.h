@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/Input.h"
-#include "platform/sdl/SceneRenderer.h"
 
 namespace df {
 
@@ -15,7 +14,8 @@ class Engine;
 
 // What the player does at the desk, turned into what the game reads:
 // - the left mouse button or the first finger on a touch screen is the first touch (in the touch
-//   coordinates of ScreenLayout.h), and presses the interface's controls under it;
+//   coordinates of ScreenLayout.h); on its way to the game it works the interface's controls
+//   (TouchRouter), as a script's tap does;
 // - left/right arrows or A/D tilt sideways, eased; a game controller's left stick tilts directly;
 //   a real accelerometer is read where the device has one (desktop Linux has none);
 // - Space or the down arrow hold the press-and-hold control; Escape pauses;
@@ -28,20 +28,18 @@ class SdlInput {
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 
-  // Takes one event; `controls` are the interface controls as last drawn.
-  void handle(const SDL_Event& event, const std::vector<DrawnControl>& controls);
+  // Takes one event.
+  void handle(const SDL_Event& event);
   // Before each frame: eases the tilt over `realDelta` seconds and works out the pointer's phase.
   void beginFrame(float realDelta);
   // The pointer's touch for this frame, if it is down or has just been let go.
   const std::optional<Touch>& pointerTouch() const { return pointer_; }
-  // Lets go of the pointer without a touch ending on a control (a screen over the game took it).
-  void cancelPointer();
   // Rumbles a controller or haptic device, when there is one.
   void vibrate();
 
  private:
-  void pressAt(SDL_FPoint picture, const std::vector<DrawnControl>& controls);
-  void releaseAt(SDL_FPoint picture, const std::vector<DrawnControl>& controls);
+  void pressAt(SDL_FPoint picture);
+  void releaseAt(SDL_FPoint picture);
   void moveTo(SDL_FPoint picture);
   void holdControl(bool down);
   void openDevices();
@@ -64,8 +62,6 @@ class SdlInput {
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   std::optional<Touch> pointer_;
-  Component* pressed_ = nullptr;  // the control the pointer went down on
-  bool holding_ = false;          // the press-and-hold control is held by the pointer
 };
 
 }  // namespace df

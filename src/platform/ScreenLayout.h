@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "platform/Math.h"
 
 namespace df {
@@ -24,8 +26,10 @@ namespace df {
 // centred there too. The interface draws over the world in the order its objects were created, and
 // a press goes to the last-drawn control under the pointer. A toggle covers 80x80 pixels.
 //
-// Touches (what the game reads from Input): reference pixels from the screen's bottom-left
-// corner, y upward, like the touch screen of a phone held upright.
+// Touches (what the game reads from Input): pixels of the device's screen from its bottom-left
+// corner, y upward, like the touch screen of a phone held upright. The picture fills the screen
+// whole and centred, keeping its shape (the window's screen is the reference screen itself), so a
+// touch reaches the interface at the same place of the picture on a screen of any size.
 struct ScreenLayout {
   static constexpr float kWidth = 1080, kHeight = 1920;
   static constexpr float kToggleSize = 80;
@@ -33,6 +37,25 @@ struct ScreenLayout {
   static Vec2 pictureToInterface(Vec2 p) { return {p.x - kWidth / 2, kHeight / 2 - p.y}; }
   static Vec2 interfaceToPicture(Vec2 u) { return {u.x + kWidth / 2, kHeight / 2 - u.y}; }
   static Vec2 pictureToTouch(Vec2 p) { return {p.x, kHeight - p.y}; }
+
+  // The same on a `screenWidth` x `screenHeight` screen.
+  static Vec2 touchToPicture(Vec2 t, float screenWidth, float screenHeight) {
+    Fit f = fit(screenWidth, screenHeight);
+    return {(t.x - f.left) / f.scale, kHeight - (t.y - f.bottom) / f.scale};
+  }
+  static Vec2 pictureToTouch(Vec2 p, float screenWidth, float screenHeight) {
+    Fit f = fit(screenWidth, screenHeight);
+    return {f.left + p.x * f.scale, f.bottom + (kHeight - p.y) * f.scale};
+  }
+
+ private:
+  struct Fit {
+    float scale, left, bottom;
+  };
+  static Fit fit(float w, float h) {
+    float scale = w > 0 && h > 0 ? std::min(w / kWidth, h / kHeight) : 1;
+    return {scale, (w - kWidth * scale) / 2, (h - kHeight * scale) / 2};
+  }
 };
 
 }  // namespace df

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Math.h"
+
+namespace df {
+
+class AdService;
+class Leaderboard;
+class Time;
+enum class AdKind;
+
+// The screens the stand-in services put over the game: the advert (with its countdown and close
+// control), the age question and the leaderboard. One screen shows at a time, the others wait
+// behind it. While one is up it takes every touch (see TouchRouter); the game goes on underneath.
+//
+// Where each text and choice sits is laid out here, in picture pixels (ScreenLayout.h), so that
+// the window draws exactly what a touch is tested against, and the simulator taps the same places.
+class ServiceScreens {
+ public:
+  // How long the stand-in advert runs before it counts as watched.
+  static constexpr double kAdvertSeconds = 5;
+
+  struct Text {
+    std::string line;
+    int size;     // pixels
+    Vec2 centre;  // picture pixels
+    Color color;
+  };
+  struct Choice {
+    std::string label;
+    Rect area;  // picture pixels
+  };
+  // What the front screen shows now.
+  struct Layout {
+    Color backdrop;  // over the whole picture
+    std::vector<Text> texts;
+    std::vector<Choice> choices;
+  };
+
+  ServiceScreens(AdService& ads, Leaderboard& leaderboard, const Time& time);
+  ~ServiceScreens();
+  ServiceScreens(const ServiceScreens&) = delete;
+  ServiceScreens& operator=(const ServiceScreens&) = delete;
+
+  // From now on the services ask the player through these screens (the window always; the
+  // simulator with --dialogs). Until then, and after `unhook`, they answer at once.
+  void hook();
+  void unhook();
+
+  bool up() const { return !screens_.empty(); }
+  // The front screen's title, or "" when none is up.
+  std::string title() const;
+  // The front screen as it shows at this moment (the advert's countdown moves); empty when none is up.
+  Layout layout() const;
+  // The front screen's choice under `picture`, or -1.
+  int choiceAt(Vec2 picture) const;
+  // Picks the front screen's choice `index`, which closes it. Returns false for no such choice.
+  bool choose(int index);
+  // Escape: closes the front screen with its escape answer, when it has one. Returns whether it did.
+  bool escape();
+
+ private:
+  struct Screen {
+    std::string title;
+    std::vector<std::string> lines;
+    std::vector<Choice> choices;
+    std::vector<std::function<void()>> chosen;  // one per choice
+    std::function<void()> escape;               // unset: Escape does nothing
+    bool advert = false;
+    double shownAt = 0;  // real seconds
+  };
+  void showAdvert(AdKind kind, std::function<void(bool watched)> finish);
+  void askAge(std::function<void(int age)> answer);
+  void showBoard(const std::string& board, const std::vector<std::int64_t>& best);
+  // Takes the front screen off before running `answer`, which may put up the next one.
+  void close(const std::function<void()>& answer);
+
+  AdService& ads_;
+  Leaderboard& leaderboard_;
+  const Time& time_;
+  std::deque<Screen> screens_;
+  bool hooked_ = false;
+};
+
+}  // namespace df

@@ -160,6 +160,18 @@ const std::map<std::string, OptionRule>& rules() {
           c.options.bot = v[0];
           return "";
         }}},
+      {"--dialogs",
+       {0, false, true,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.options.dialogs = true;
+          return "";
+        }}},
+      {"--help",
+       {0, false, true,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.help = true;
+          return "";
+        }}},
       {"--list-calls",
        {0, false, true,
         [](const std::string&, V, CommandLine& c) -> std::string {
@@ -247,10 +259,35 @@ Options of sim:
   --safe-area X,Y,W,H   safe area of the screen (default the whole screen)
   --ads ok|fail         whether the advertising service starts
   --bot NAME            an automatic player (none, wobble)
+  --dialogs             the services ask through the window's screens (age question, advert,
+                        leaderboard), which take taps; without it they answer at once
   --list-calls          lists the operations a script can call
+  --help                shows the simulator's options and script commands
 
 Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Space or the down arrow hold the
 press-and-hold control, Escape pauses, F11 toggles full screen, F12 saves a screenshot in the data folder.
+)";
+}
+
+std::string simHelpText() {
+  std::string all = helpText();
+  std::size_t from = all.find("Options of both:"), play = all.find("Options of play:"),
+              sim = all.find("Options of sim:"), end = all.find("Controls (play):");
+  return "deepfall sim [OPTIONS]: runs the game headless with a fixed frame clock and writes a trace.\n\n" +
+         all.substr(from, play - from) + all.substr(sim, end - sim) +
+         R"(Script commands (one "T COMMAND ARGS" a line, T in real seconds, # starts a comment):
+  tilt X                            the sideways reading from now on
+  touch began|moved|stationary|ended X Y   the first touch (screen pixels, y upward)
+  tap X Y                           a touch that begins now and ends there on the next frame
+  swipe DX [DY]                     a touch from the screen's centre, ended DX, DY away
+  hold down|up                      the press-and-hold control
+  press NAME                        taps the middle of the named control, if a player could reach it
+  call Class.operation [ARGS]       runs a bound operation directly (see --list-calls)
+  key NAME down|up                  a keyboard key
+  set Class.field VALUE             writes a plain field of the game
+  ads init ok|fail, ads rewarded ready|notready   the advertising stand-in from now on
+  snapshot [LABEL]                  writes the game's state to the trace
+  quit                              ends the run
 )";
 }
 

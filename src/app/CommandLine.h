@@ -26,7 +26,7 @@ struct CommandLine {
   enum class Mode { Sim, Play };
   Mode mode = Mode::Play;
   bool listCalls = false;  // `deepfall sim --list-calls`
-  bool help = false;       // `deepfall --help`
+  bool help = false;       // `deepfall --help`, `deepfall sim --help`
   bool version = false;    // `deepfall --version`
   SimOptions options;      // play starts at scene 0, the main menu
   PlayOptions play;
@@ -34,6 +34,8 @@ struct CommandLine {
 
 // What `deepfall --help` prints: every command and option.
 std::string helpText();
+// What `deepfall sim --help` prints: the simulator's options and its script's commands.
+std::string simHelpText();
 
 // Reads the arguments after the program name into `out`. Returns an empty text when they are
 // good, or one line naming the option and the value that is wrong.

@@ -13,6 +13,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 
 namespace deepfall {
 
@@ -127,6 +128,7 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
 
   if (level) engine_->resources().addText("lvl1", std::move(*level));
   engine_->ads().setInitSucceeds(options.adsOk);
+  if (options.dialogs) engine_->screens().hook();
   // Stored values the run starts from; they are set up, not played, so the trace does not show them.
   engine_->trace().setSink({});
   for (const auto& [key, value] : options.prefs) engine_->prefs().setInt(key, value);

@@ -25,6 +25,7 @@ struct SimOptions {
   std::optional<df::Rect> safeArea;  // pixels; none: the whole screen
   bool adsOk = true;
   std::string bot = "none";
+  bool dialogs = false;  // the services' screens come up and take taps, as in the window
 };
 
 }  // namespace deepfall

@@ -9,8 +9,10 @@
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
+#include "platform/Light.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 
 namespace deepfall {
 
@@ -32,6 +34,25 @@ std::vector<df::Component*> singleInstances(const df::Scene& scene) {
   for (df::Component* c : scene.components())
     if (live(c) && *c->className() && counts[c->className()] == 1) single.push_back(c);
   return single;
+}
+
+// Live components that share their class with others, each under its object's name, when no other
+// component of the class sits on an object of that name (pooled copies share one and show
+// through `count.` and `at.` instead). In creation order.
+std::vector<std::pair<df::Component*, std::string>> namedInstances(const df::Scene& scene) {
+  std::map<std::string_view, int> classes;
+  std::map<std::pair<std::string_view, std::string_view>, int> names;
+  for (df::Component* c : scene.components())
+    if (live(c) && *c->className()) {
+      ++classes[c->className()];
+      ++names[{c->className(), c->gameObject().name()}];
+    }
+  std::vector<std::pair<df::Component*, std::string>> named;
+  for (df::Component* c : scene.components())
+    if (live(c) && *c->className() && classes[c->className()] > 1 &&
+        names[{c->className(), c->gameObject().name()}] == 1)
+      named.emplace_back(c, std::string(c->className()) + "@" + c->gameObject().name() + ".");
+  return named;
 }
 
 df::Component* firstOfClass(const df::Scene& scene, const char* name) {
@@ -133,6 +154,11 @@ df::Json snapshotState(df::Engine& engine) {
       std::string prefix = std::string(c->className()) + ".";
       for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
     }
+    for (const auto& [c, prefix] : namedInstances(*scene)) {
+      df::FieldList fields;
+      c->describe(fields);
+      for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
+    }
   }
   for (const auto& describe : engine.registry().statics) {
     df::FieldList fields;
@@ -152,6 +178,16 @@ df::Json snapshotState(df::Engine& engine) {
   state["Camera.orthographicSize"] = camera ? df::Json(df::shortest(camera->orthographicSize)) : df::Json(nullptr);
   state["Camera.position"] = camera ? df::toJson(camera->transform().position()) : df::Json(nullptr);
 
+  // The light that tints the world: the first one on and in use, as the window draws it.
+  df::Light* light = nullptr;
+  if (scene)
+    for (df::Component* c : scene->components())
+      if (live(c) && c->isActiveAndEnabled() && (light = dynamic_cast<df::Light*>(c))) break;
+  state["Light.color"] = light ? df::Json::array({df::shortest(light->color.r), df::shortest(light->color.g),
+                                                  df::shortest(light->color.b), df::shortest(light->color.a)})
+                               : df::Json(nullptr);
+  state["Light.intensity"] = light ? df::Json(df::shortest(light->intensity)) : df::Json(nullptr);
+
   df::Component* bird = scene ? firstOfClass(*scene, "Bird") : nullptr;
   state["Bird.position"] = bird ? df::toJson(bird->transform().position()) : df::Json(nullptr);
   state["Bird.localPosition"] = bird ? df::toJson(bird->transform().localPosition) : df::Json(nullptr);
@@ -159,13 +195,20 @@ df::Json snapshotState(df::Engine& engine) {
   state["shake.localPosition"] = shake ? df::toJson(shake->transform().localPosition) : df::Json(nullptr);
 
   const auto& tags = engine.registry().tags;
-  std::map<std::string_view, int> counts;
-  for (const std::string& tag : tags) counts[tag] = 0;
+  std::map<std::string_view, df::Json> places;
+  for (const std::string& tag : tags) places[tag] = df::Json::array();
   if (scene)
     for (df::GameObject* o : scene->objects())
       if (o->activeInHierarchy())
-        if (auto it = counts.find(o->tag()); it != counts.end()) ++it->second;
-  for (const std::string& tag : tags) state["count." + tag] = counts[tag];
+        if (auto it = places.find(o->tag()); it != places.end()) {
+          df::Vec3 at = o->transform().position();
+          it->second.push_back(df::toJson(df::Vec2{at.x, at.y}));
+        }
+  for (const std::string& tag : tags) {
+    state["count." + tag] = places[tag].size();
+    state["at." + tag] = std::move(places[tag]);
+  }
+  state["serviceScreen"] = engine.screens().up() ? df::Json(engine.screens().title()) : df::Json(nullptr);
 
   state["scene"] = scene ? df::Json(engine.activeSceneIndex()) : df::Json(nullptr);
   df::Json prefs = df::Json::object();

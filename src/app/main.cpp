@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (command.help) {
-    std::cout << deepfall::helpText();
+    std::cout << (command.mode == deepfall::CommandLine::Mode::Sim ? deepfall::simHelpText() : deepfall::helpText());
     return 0;
   }
   if (command.version) {

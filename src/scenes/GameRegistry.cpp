@@ -20,6 +20,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/LevelAsset.h"
 #include "scenes/MenuScene.h"
+#include "ui/ClickSound.h"
 #include "ui/DeathMenu.h"
 #include "ui/MainMenu.h"
 #include "ui/PauseMenu.h"
@@ -64,6 +65,16 @@ std::string noArguments(const std::string& call, const std::vector<std::string>&
   return call + " takes no arguments, got " + std::to_string(args.size());
 }
 
+// One argument that is 1, 0, true or false.
+std::string boolArgument(const std::string& call, const std::vector<std::string>& args, bool& out) {
+  if (args.size() != 1) return call + " takes one argument (1 or 0), got " + std::to_string(args.size());
+  if (args[0] == "1" || args[0] == "true" || args[0] == "0" || args[0] == "false") {
+    out = args[0] == "1" || args[0] == "true";
+    return {};
+  }
+  return call + ": the argument must be 1, 0, true or false, got \"" + args[0] + "\"";
+}
+
 // A new engine is a fresh launch of the game: the static fields start over.
 void resetStatics() {
   PowerBar::power = 0;
@@ -81,9 +92,9 @@ df::GameRegistry gameRegistry() {
 
   // The main menu's buttons: a call does what a tap does (the click included), so a control that is
   // not on screen (the consent screen's accept control once accepted) refuses.
-  for (const char* name : {"MainMenu.PlayGame", "MainMenu.QuitGame", "SettingsMenu.ShowLeaderboard",
-                           "SettingsMenu.TrackingAccepted", "SettingsMenu.PolicyLink", "SettingsMenu.TermsLink",
-                           "SettingsMenu.OrvoStore", "SettingsMenu.PellaStore"}) {
+  for (const char* name :
+       {"MainMenu.PlayGame", "MainMenu.QuitGame", "SettingsMenu.ShowLeaderboard", "SettingsMenu.TrackingAccepted",
+        "SettingsMenu.PolicyLink", "SettingsMenu.TermsLink", "SettingsMenu.OrvoStore", "SettingsMenu.PellaStore"}) {
     r.calls[name] = [name = std::string(name)](df::Engine& engine,
                                                const std::vector<std::string>& args) -> std::string {
       if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
@@ -155,6 +166,65 @@ df::GameRegistry gameRegistry() {
     return {};
   };
 
+  // The run controller's other operations for the scene: the advert's outcome and the revive it pays
+  // for, the advert and banner hooks, and the delayed way out of a run.
+  using ControllerCall = std::string (*)(GameController&, const std::string&, const std::vector<std::string>&);
+  const std::pair<const char*, ControllerCall> controllerCalls[] = {
+      {"GameController.RewardYesOrNo",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         bool yes = false;
+         if (std::string bad = boolArgument(name, args, yes); !bad.empty()) return bad;
+         gc.RewardYesOrNo(yes);
+         return {};
+       }},
+      {"GameController.RevivePlayer",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+         gc.RevivePlayer();
+         return {};
+       }},
+      {"GameController.ShowRewardAdWhenReady",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+         gc.start(gc.ShowRewardAdWhenReady());
+         return {};
+       }},
+      {"GameController.LoadInterstitialdAdThing",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+         gc.LoadInterstitialdAdThing();
+         return {};
+       }},
+      {"GameController.LoadBannerAdThing",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+         gc.LoadBannerAdThing();
+         return {};
+       }},
+      {"GameController.RepeateDisbleBannerTurnOnOff",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         bool on = false;
+         if (std::string bad = boolArgument(name, args, on); !bad.empty()) return bad;
+         gc.RepeateDisbleBannerTurnOnOff(on);
+         return {};
+       }},
+      {"GameController.DelaySceneChange",
+       [](GameController& gc, const std::string& name, const std::vector<std::string>& args) -> std::string {
+         bool notmenu = false;
+         if (std::string bad = boolArgument(name, args, notmenu); !bad.empty()) return bad;
+         gc.start(gc.DelaySceneChange(notmenu));
+         return {};
+       }},
+  };
+  for (const auto& [name, op] : controllerCalls) {
+    r.calls[name] = [name = std::string(name), op = op](df::Engine& engine,
+                                                        const std::vector<std::string>& args) -> std::string {
+      GameController* gc = live<GameController>(engine);
+      if (!gc) return name + ": the run controller is not in the active scene";
+      return op(*gc, name, args);
+    };
+  }
+
   // The pause screen's buttons: a call does what a tap does, so a control that is not on screen
   // (the pause control while paused, resume during the countdown) refuses.
   for (const char* name : {"PauseMenu.Pause", "PauseMenu.Resume", "PauseMenu.PlayMenu", "PauseMenu.QuitGame"}) {
@@ -168,6 +238,43 @@ df::GameRegistry gameRegistry() {
       return {};
     };
   }
+
+  // The pause menu's operations that no control of ours is bound to, and the click sound that the
+  // controls play.
+  r.calls["PauseMenu.enablePauseMenu"] = r.calls.at("PauseMenu.Pause");
+  r.calls["PauseMenu.PauseAudiosControl"] = [](df::Engine& engine,
+                                               const std::vector<std::string>& args) -> std::string {
+    const std::string name = "PauseMenu.PauseAudiosControl";
+    bool pause = false;
+    if (std::string bad = boolArgument(name, args, pause); !bad.empty()) return bad;
+    PauseMenu* menu = live<PauseMenu>(engine);
+    if (!menu) return name + ": the pause menu is not in the active scene";
+    menu->PauseAudiosControl(pause);
+    return {};
+  };
+  for (const char* name : {"PauseMenu.LoadMenu", "PauseMenu.OptionsMenu"}) {
+    r.calls[name] = [name = std::string(name)](df::Engine& engine,
+                                               const std::vector<std::string>& args) -> std::string {
+      if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+      PauseMenu* menu = live<PauseMenu>(engine);
+      if (!menu) return name + ": the pause menu is not in the active scene";
+      name == "PauseMenu.LoadMenu" ? menu->LoadMenu() : menu->OptionsMenu();
+      return {};
+    };
+  }
+  r.calls["ClickSound.Click"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+    const std::string name = "ClickSound.Click";
+    if (args.size() != 1) return name + " takes one integer argument, got " + std::to_string(args.size());
+    int index = 0;
+    const std::string& text = args[0];
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size())
+      return name + ": the argument must be an integer, got \"" + text + "\"";
+    ClickSound* clicker = live<ClickSound>(engine);
+    if (!clicker) return name + ": no click sound in the active scene";
+    clicker->Click(index);
+    return {};
+  };
 
   // The pause screen's and the main menu's switches take the new state: 1 or true for on, 0 or false for off.
   const std::pair<const char*, const char*> pauseSwitches[] = {{"PauseMenu.SetVolumeToggle", "musicToggle"},
@@ -211,8 +318,7 @@ df::GameRegistry gameRegistry() {
 
   // The spawn recorder's window and its report of a passing rock (a developer's tool: nothing in
   // the game calls them).
-  r.calls["JsonData.SpawnGateCountdown"] = [](df::Engine& engine,
-                                              const std::vector<std::string>& args) -> std::string {
+  r.calls["JsonData.SpawnGateCountdown"] = [](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
     if (std::string bad = noArguments("JsonData.SpawnGateCountdown", args); !bad.empty()) return bad;
     JsonData* jd = live<JsonData>(engine);
     if (!jd) return "JsonData.SpawnGateCountdown: the level data is not in the active scene";

@@ -257,6 +257,22 @@ TEST(PlayInput, ClickingThePauseControlPausesAndF12SavesAScreenshot) {
   EXPECT_EQ(picture.width, 540);
 }
 
+// On a first start the age question covers the menu: a click on "18 or older" (the reference
+// screen's (540, 1405)) answers it through the screen the window draws, and the answer is stored.
+TEST(PlayInput, ClickingAnAgeAnswersTheQuestionOverTheMenu) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  PlayRun run = play("age", "--quit-after 3", {click(2, 270, 702)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> answers;
+  for (const df::Json& line : run.trace)
+    if (line["ev"] == "pref" && line.value("key", "") == "ads.ageAnswered") answers.push_back(line["value"]);
+  EXPECT_EQ(answers, std::vector<int>{18});
+  const df::Json* end = run.first("end");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ((*end)["state"]["serviceScreen"], nullptr);
+}
+
 TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
   CommandLine c;
   ASSERT_EQ(parseCommandLine({"--window", "720x1280", "--fullscreen", "--screenshot", "3", "b.png", "--screenshot",

@@ -18,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
+#include "platform/SafeText.h"
 #include "platform/Scene.h"
 #include "scenes/GameRegistry.h"
 
@@ -109,7 +110,14 @@ TEST(LevelDataText, EveryFaultNamesItsPlace) {
       {"escaped quotes before a bad string", levelText({"{\"note\": \"a\\\"b\", \"size\": \"q\\\"\"}"}), 2, 26,
        "groups.rocks[0].size is a string"},
       {"whole number out of range", levelText({"{\"idLevel\": 4294967296}"}), 2, 13, "out of range"},
-      {"number out of range", levelText({"{\"speed\": -1e300}"}), 2, 11, "out of range"},
+      // Past what the game can place: each limit is named.
+      {"speed out of range", levelText({"{\"speed\": -1e300}"}), 2, 11, "speed is -1e+300, outside the -1000 to 1000"},
+      {"rock too large", levelText({"{\"size\": 1e20}"}), 2, 10, "size is 1e+20, outside the 0 to 20"},
+      {"negative size", levelText({"{\"size\": -1}"}), 2, 10, "size is -1, outside the 0 to 20"},
+      {"far outside the shaft", levelText({"{\"xpos\": 12345}"}), 2, 10, "xpos is 12345, outside the -100 to 100"},
+      {"negative wait", levelText({"{\"timeBetween\": -0.5}"}), 2, 17, "timeBetween is -0.5, outside the 0 to 3600"},
+      {"too large for a double", levelText({"{\"xpos\": 1e400}"}), 2, 14, "not valid JSON: number overflow"},
+      {"bytes that are not text", levelText({"{\"xpos\": \"\xff\"}"}), 2, 11, "not valid JSON"},
   };
   for (const BadText& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +127,7 @@ TEST(LevelDataText, EveryFaultNamesItsPlace) {
     EXPECT_EQ(p.at.line, c.line) << p.describe();
     EXPECT_EQ(p.at.column, c.column) << p.describe();
     EXPECT_NE(p.what.find(c.says), std::string::npos) << p.describe();
+    EXPECT_TRUE(df::safetext::isUtf8(p.describe())) << p.describe();
   }
   // A bad entry is left out and the good ones around it are kept, each fault listed.
   LevelText::Result mixed = LevelText::read(

@@ -97,7 +97,13 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideUnchangedAndTheStoreStartsEmpty) {
       {"bool", R"({"tutv2": true})", "\"tutv2\""},
       {"above 32 bits", R"({"Highscore": 2147483648})", "\"Highscore\""},
       {"below 32 bits", R"({"Highscore": -2147483649})", "\"Highscore\""},
-      {"nested", R"({"a": {"b": 1}})", "\"a\""},
+      {"nested", R"({"a": {"b": 1}})", "\"a\" is an object"},
+      {"too large for a double", R"({"HighScore": 1e400})", "not JSON"},
+      {"nested past any stack", "{\"a\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+       "nested deeper than 64 levels"},
+      {"long text value", "{\"Highscore\": \"" + std::string(100000, 'x') + "\"}", "\"Highscore\" is \"xxx"},
+      {"bytes that are not text", "{\"Highscore\": \"\xff\xfe\"}", "not JSON"},
+      {"key with a line break", R"({"a\nb": true})", "\"a\\nb\""},
   };
   fs::create_directories(fs::path(file).parent_path());
   for (const Case& c : cases) {
@@ -115,6 +121,9 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideUnchangedAndTheStoreStartsEmpty) {
     EXPECT_NE(logged[0].find(file + " "), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find(file + ".damaged"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find(c.mentions), std::string::npos) << logged[0];
+    // A short excerpt on one line, never the whole value.
+    EXPECT_LT(logged[0].size(), 400u);
+    EXPECT_EQ(logged[0].find('\n'), std::string::npos);
 
     // The store goes on working and writes a sound file again.
     store.setInt("volM", 1);
@@ -128,13 +137,12 @@ TEST_F(PrefsTest, EarlierDamagedCopiesAreNeverOverwritten) {
   { df::PreferenceStore store(log, trace, file); }
   writeFile(file, "second");
   { df::PreferenceStore store(log, trace, file); }
-  // A folder where the file should be cannot be read as a store either.
-  fs::create_directory(file);
+  writeFile(file, "third");
   { df::PreferenceStore store(log, trace, file); }
 
   EXPECT_EQ(readFile(file + ".damaged"), "first");
   EXPECT_EQ(readFile(file + ".damaged.1"), "second");
-  EXPECT_TRUE(fs::is_directory(file + ".damaged.2"));
+  EXPECT_EQ(readFile(file + ".damaged.2"), "third");
   auto logged = logLines();
   ASSERT_EQ(logged.size(), 3u);
   EXPECT_NE(logged[2].find(file + ".damaged.2"), std::string::npos) << logged[2];
@@ -161,17 +169,24 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
   store.setInt("Highscore", 50);
   const std::string before = readFile(file);
 
-  // Blocks the temporary file (a folder of its name cannot be opened for writing, not even by root).
-  fs::create_directory(file + ".tmp");
+  // A folder takes the file's place while the game runs: no write can replace it (not even as
+  // root), and none may leave its temporary file behind.
+  fs::rename(file, file + ".kept");
+  fs::create_directory(file);
+  writeFile(fs::path(file) / "mine", "x");
   store.setInt("Highscore", 80);
   store.save();
   EXPECT_EQ(store.getInt("Highscore"), 80);
-  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(readFile(fs::path(file) / "mine"), "x");
+  for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   auto logged = logLines();
   ASSERT_EQ(logged.size(), 1u);  // one line for the run of failures, not one per write
   EXPECT_NE(logged[0].find(file), std::string::npos) << logged[0];
 
-  fs::remove(file + ".tmp");
+  fs::remove_all(file);
+  fs::rename(file + ".kept", file);
+  EXPECT_EQ(readFile(file), before);
   store.setInt("volS", 1);
   df::PreferenceStore again(log, trace, file);
   EXPECT_EQ(again.getInt("Highscore"), 80);

@@ -624,7 +624,7 @@ TEST(SimRun, PrefsAndLevelComeFromTheOptions) {
   o.levelFile = "/nonexistent/level.json";
   RunResult missing = runSim("", o);
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.error, "--level \"/nonexistent/level.json\": cannot read the file");
+  EXPECT_EQ(missing.error, "--level \"/nonexistent/level.json\": does not exist");
   EXPECT_TRUE(missing.lines.empty());
 }
 
@@ -651,7 +651,7 @@ TEST(SimBinary, BadInputExitsTwoWithOneLineOnStderr) {
   const std::pair<std::string, std::string> cases[] = {
       {"sim --fps 0", "--fps \"0\""},
       {"sim --script " + script.string(), "script line 3: unknown command \"jump\""},
-      {"sim --script /nonexistent.script", "--script \"/nonexistent.script\": cannot read"},
+      {"sim --script /nonexistent.script", "--script \"/nonexistent.script\": does not exist"},
       {"play --fps 2", "unknown option \"--fps\""},
   };
   for (const auto& [args, message] : cases) {

@@ -6,12 +6,14 @@
 
 #include "app/Bots.h"
 #include "app/Numbers.h"
+#include "platform/SafeText.h"
 
 namespace deepfall {
 
 namespace {
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+// A value quoted in a message, kept on one line whatever it holds.
+std::string inQuotes(const std::string& text) { return "\"" + df::safetext::printable(text) + "\""; }
 
 std::string bad(const std::string& option, const std::string& value, const std::string& why) {
   return option + " " + inQuotes(value) + ": " + why;
@@ -100,6 +102,9 @@ const std::map<std::string, OptionRule>& rules() {
         [](const std::string& o, V v, CommandLine& c) -> std::string {
           auto eq = v[0].find('=');
           if (eq == std::string::npos || eq == 0) return bad(o, v[0], "must be KEY=INT");
+          // The key goes into the preference file and the trace, which hold text.
+          if (!df::safetext::isUtf8(std::string_view(v[0]).substr(0, eq)))
+            return bad(o, v[0], "the key must be UTF-8 text");
           auto n = readInteger<int>(std::string_view(v[0]).substr(eq + 1));
           if (!n) return bad(o, v[0], "the value must be a 32-bit whole number");
           c.options.prefs.emplace_back(v[0].substr(0, eq), *n);

@@ -1,24 +1,23 @@
 #include "app/InputFile.h"
 
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+
+#include "platform/StoredFile.h"
 
 namespace deepfall {
 
-bool readInputFile(const std::string& path, std::string& out) {
+std::string readInputFile(const std::string& path, std::string& out) {
   if (path == "-") {
     out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+    return std::cin.bad() ? "cannot read standard input" : "";
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  out = text.str();
-  return true;
+  using Status = df::storedfile::ReadResult::Status;
+  df::storedfile::ReadResult read = df::storedfile::readWhole(path);
+  if (read.status == Status::missing) return "does not exist";
+  if (read.status != Status::ok) return read.problem;
+  out = std::move(read.content);
+  return "";
 }
 
 }  // namespace deepfall

@@ -8,6 +8,7 @@
 
 #include "hazards/leveldata/DrawnLevel.h"
 #include "hazards/leveldata/LevelText.h"
+#include "platform/SafeText.h"
 #include "platform/StoredFile.h"
 
 namespace deepfall {
@@ -54,13 +55,13 @@ int check(const std::string& file, std::ostream& out, std::ostream& err) {
   using Status = df::storedfile::ReadResult::Status;
   const df::storedfile::ReadResult input = df::storedfile::readWhole(file);
   if (input.status != Status::ok) {
-    err << "deepfall levels check: \"" << file << "\" "
+    err << "deepfall levels check: \"" << df::safetext::printable(file) << "\" "
         << (input.status == Status::missing ? "does not exist" : input.problem) << '\n';
     return 2;
   }
   const LevelText::Result read = LevelText::read(input.content);
   const std::vector<RockSpawnData>& rocks = read.data.groups.rocks;
-  out << file << ": ";
+  out << df::safetext::printable(file) << ": ";
   if (!read.isJson) {
     out << "not level data\n  " << read.problems.front().describe() << "\nnot playable\n";
     return 1;

@@ -19,6 +19,7 @@
 #include "app/Snapshot.h"
 #include "platform/Device.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SafeText.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace deepfall {
@@ -75,6 +76,9 @@ class PlaySession {
     if (int status = setUp(std::move(registry)); status != 0) return status;
     int status = command_.play.benchFrames ? bench() : play();
     writeEnd();
+    // A trace that did not reach its file fails the run, as in the simulator.
+    if (trace_ && (std::fflush(trace_) != 0 || std::ferror(trace_)) && status == 0)
+      status = fail(2, "--trace \"" + df::safetext::printable(*command_.options.traceFile) + "\": cannot write the trace");
     return status;
   }
 
@@ -92,8 +96,8 @@ class PlaySession {
       if (std::string e = Script::parse(benchScript(), registry, script); !e.empty()) return fail(2, "bench " + e);
     } else if (o.scriptFile) {
       std::string text;
-      if (!readInputFile(*o.scriptFile, text))
-        return fail(2, "--script \"" + *o.scriptFile + "\": cannot read the file");
+      if (std::string why = readInputFile(*o.scriptFile, text); !why.empty())
+        return fail(2, "--script \"" + df::safetext::printable(*o.scriptFile) + "\": " + why);
       if (std::string e = Script::parse(text, registry, script); !e.empty()) return fail(2, e);
     }
     commands_ = script.commands();
@@ -103,7 +107,8 @@ class PlaySession {
     if (!hasScene) return fail(2, "--scene \"" + std::to_string(scene) + "\": the game has no such scene");
     if (o.traceFile) {
       trace_ = *o.traceFile == "-" ? stdout : std::fopen(o.traceFile->c_str(), "w");
-      if (!trace_) return fail(2, "--trace \"" + *o.traceFile + "\": cannot open the file for writing");
+      if (!trace_)
+        return fail(2, "--trace \"" + df::safetext::printable(*o.traceFile) + "\": cannot open the file for writing");
       sink_ = [f = trace_](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
@@ -132,6 +137,15 @@ class PlaySession {
     std::string opened = backend_.open(window);
     engine_ = made.get();
     if (!opened.empty()) return fail(1, opened);
+    // Two running games in one preference file would undo each other's writes; any other file the
+    // store cannot use leaves this run's values in memory, which the player is told once.
+    if (const std::string& why = engine_->prefs().refusal(); !why.empty()) {
+      const std::string file = df::safetext::printable(*config.prefsFile);
+      if (engine_->prefs().inUseElsewhere())
+        return fail(2, "the preference file " + file + " " + why + "; close the other game first");
+      std::cerr << "deepfall: the preference file " << file << " " << why
+                << "; it is left untouched and this run's preferences stay in memory\n";
+    }
     // Stored values the run starts from are set up, not played: the trace does not show them.
     engine_->trace().setSink({});
     // The bench's run: the tutorial done and the quick start of a restart, so that hazards come at once.
@@ -155,7 +169,7 @@ class PlaySession {
     line["gt"] = engine_->time().time;
     line["ev"] = ev;
     for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-    sink_(line.dump());
+    sink_(df::dumpLine(line));
   }
 
   void writeEnd() {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/Numbers.h"
+#include "platform/SafeText.h"
 
 namespace deepfall {
 
@@ -35,7 +36,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return "\"" + df::safetext::printable(s) + "\""; }
 
 const std::map<std::string_view, ScriptCommand::Kind>& kinds() {
   using K = ScriptCommand::Kind;
@@ -158,6 +159,9 @@ std::string Script::parse(std::string_view text, const df::GameRegistry& registr
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    // Labels, names and values go into the trace, which holds text.
+    if (std::size_t bad = 0; !df::safetext::isUtf8(line, &bad))
+      return "script line " + std::to_string(number) + ": byte " + std::to_string(bad + 1) + " is not UTF-8 text";
     std::vector<Token> tokens = tokenize(line);
     if (tokens.empty()) continue;
     ScriptCommand c;

@@ -1,19 +1,23 @@
 #include "app/SimDriver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
 #include "app/InputFile.h"
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
+#include "platform/SafeText.h"
 #include "platform/Scene.h"
 #include "platform/ServiceScreens.h"
+#include "platform/StoredFile.h"
 
 namespace deepfall {
 
@@ -28,6 +32,11 @@ long firstFrameAt(double t, int fps) {
   while (n > 0 && static_cast<double>(n - 1) / fps >= t) --n;
   while (static_cast<double>(n) / fps < t) ++n;
   return n;
+}
+
+// `--option "value"` for a message, on one line whatever the value holds.
+std::string optionValue(const char* option, const std::string& value) {
+  return std::string(option) + " \"" + df::safetext::printable(value) + "\"";
 }
 
 }  // namespace
@@ -67,8 +76,8 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
     script.emplace();
     if (options.scriptFile) {
       std::string text;
-      if (!readInputFile(*options.scriptFile, text)) {
-        error_ = "--script \"" + *options.scriptFile + "\": cannot read the file";
+      if (std::string why = readInputFile(*options.scriptFile, text); !why.empty()) {
+        error_ = optionValue("--script", *options.scriptFile) + ": " + why;
         return;
       }
       if (std::string e = Script::parse(text, registry, *script); !e.empty()) {
@@ -83,8 +92,8 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   std::optional<std::string> level;
   if (options.levelFile) {
     level.emplace();
-    if (!readInputFile(*options.levelFile, *level)) {
-      error_ = "--level \"" + *options.levelFile + "\": cannot read the file";
+    if (std::string why = readInputFile(*options.levelFile, *level); !why.empty()) {
+      error_ = optionValue("--level", *options.levelFile) + ": " + why;
       return;
     }
   }
@@ -95,12 +104,24 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
     return;
   }
 
+  // A preference file the store could not use would leave the run's stored values in memory only:
+  // a bad argument like any other, found before the trace is opened.
+  if (options.prefsFile) {
+    using Status = df::storedfile::ReadResult::Status;
+    df::storedfile::ReadResult look = df::storedfile::readWhole(*options.prefsFile);
+    if (look.status == Status::notAFile || look.status == Status::unreadable) {
+      error_ = optionValue("--prefs", *options.prefsFile) + ": " + look.problem;
+      return;
+    }
+  }
+
   if (sink) {
     out_ = std::move(sink);
   } else if (options.traceFile) {
+    traceFile_ = *options.traceFile;
     file_ = *options.traceFile == "-" ? stdout : std::fopen(options.traceFile->c_str(), "w");
     if (!file_) {
-      error_ = "--trace \"" + *options.traceFile + "\": cannot open the file for writing";
+      error_ = optionValue("--trace", *options.traceFile) + ": cannot open the file for writing";
       return;
     }
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
@@ -123,6 +144,10 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   config.safeHeight = safe.height;
   config.traceSink = out_;
   engine_ = std::make_unique<df::Engine>(config, std::move(registry));
+  if (const std::string& why = engine_->prefs().refusal(); !why.empty()) {
+    error_ = optionValue("--prefs", *options.prefsFile) + ": " + why;
+    return;
+  }
   runner_ = std::make_unique<ScriptRunner>(*engine_, static_cast<float>(options.screenWidth),
                                            static_cast<float>(options.screenHeight));
 
@@ -148,7 +173,7 @@ void Simulation::writeLine(long frame, double t, double gt, const char* ev, df::
   line["gt"] = gt;
   line["ev"] = ev;
   for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-  out_(line.dump());
+  out_(df::dumpLine(line));
 }
 
 void Simulation::apply(const ScriptCommand& c) {
@@ -214,7 +239,15 @@ void Simulation::finish() {
     const df::Time& time = engine_->time();
     writeLine(frame_ > 0 ? frame_ - 1 : 0, time.unscaledTime, time.time, "end", {{"state", snapshotState(*engine_)}});
   }
-  if (file_) std::fflush(file_);
+  // A trace that did not reach its file is a failed run (a full disk, a closed output).
+  if (!file_) return;
+  errno = 0;
+  const bool flushed = std::fflush(file_) == 0;
+  const int err = errno;
+  if ((!flushed || std::ferror(file_)) && error_.empty()) {
+    error_ = optionValue("--trace", traceFile_) + ": cannot write the trace";
+    if (err != 0) error_ += " (" + std::error_code(err, std::generic_category()).message() + ")";
+  }
 }
 
 }  // namespace deepfall

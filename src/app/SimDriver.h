@@ -65,6 +65,7 @@ class Simulation {
 
   Sink out_;
   std::FILE* file_ = nullptr;
+  std::string traceFile_;  // as given, for messages
 };
 
 }  // namespace deepfall

@@ -31,7 +31,9 @@ Engine::Engine(EngineConfig config, GameRegistry registry)
   device_ = std::make_unique<Device>(trace_, *log_, config_.screenWidth, config_.screenHeight,
                                      Rect{config_.safeX, config_.safeY, config_.safeWidth, config_.safeHeight});
   ads_ = std::make_unique<AdService>(trace_, *log_, *prefs_, time_);
-  leaderboard_ = std::make_unique<Leaderboard>(trace_, *log_, leaderboardFileFor(config_.prefsFile));
+  // The boards live next to the preferences, and stay in memory when the preferences do.
+  leaderboard_ = std::make_unique<Leaderboard>(
+      trace_, *log_, prefs_->refusal().empty() ? leaderboardFileFor(config_.prefsFile) : std::nullopt);
   screens_ = std::make_unique<ServiceScreens>(*ads_, *leaderboard_, time_);
   if (registry_.setup) registry_.setup(*this);
 }

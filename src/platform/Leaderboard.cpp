@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/SafeText.h"
 #include "platform/StoredFile.h"
 #include "platform/Trace.h"
 
@@ -25,12 +26,13 @@ std::string parseBoards(const std::string& text, std::map<std::string, std::vect
   if (std::string problem = storedfile::parseJson(text, document); !problem.empty()) return problem;
   if (!document.is_object()) return std::string("the top level is ") + document.type_name() + ", not an object";
   for (const auto& [board, scores] : document.items()) {
-    if (!scores.is_array()) return "board \"" + board + "\" is " + scores.dump() + ", not a list of scores";
+    const std::string name = safetext::printable(board, 40);
+    if (!scores.is_array()) return "board \"" + name + "\" is " + storedfile::excerpt(scores) + ", not a list of scores";
     std::vector<std::int64_t>& kept = out[board];
     for (const auto& score : scores) {
       // Unsigned values above the signed range are not scores either.
       if (!score.is_number_integer() || (score.is_number_unsigned() && score.get<std::uint64_t>() > INT64_MAX))
-        return "board \"" + board + "\" holds " + score.dump() + ", not a whole-number score";
+        return "board \"" + name + "\" holds " + storedfile::excerpt(score) + ", not a whole-number score";
       kept.push_back(score.get<std::int64_t>());
     }
     tidy(kept);
@@ -83,14 +85,18 @@ void Leaderboard::load() {
   storedfile::ReadResult read = storedfile::readWhole(*file_);
   if (read.status == storedfile::ReadResult::Status::missing) return;
 
-  std::string problem = read.problem;
-  if (read.status == storedfile::ReadResult::Status::ok) {
-    std::map<std::string, std::vector<std::int64_t>> parsed;
-    problem = parseBoards(read.content, parsed);
-    if (problem.empty()) {
-      boards_ = std::move(parsed);
-      return;
-    }
+  if (read.status != storedfile::ReadResult::Status::ok) {
+    // A folder, a device or a file it may not read is the user's, not a damaged board.
+    keepOffDisk_ = true;
+    log_.write("Leaderboard file " + *file_ + " " + read.problem +
+               "; left it untouched and kept the boards in memory only");
+    return;
+  }
+  std::map<std::string, std::vector<std::int64_t>> parsed;
+  std::string problem = parseBoards(read.content, parsed);
+  if (problem.empty()) {
+    boards_ = std::move(parsed);
+    return;
   }
 
   std::string moveProblem;
@@ -109,7 +115,9 @@ void Leaderboard::persist() {
   if (!file_ || keepOffDisk_) return;
   nlohmann::json document = nlohmann::json::object();
   for (const auto& [board, scores] : boards_) document[board] = scores;
-  std::string problem = storedfile::writeAtomically(*file_, document.dump(2) + "\n");
+  // Board names come from the game's code; the replacement only guards against bytes that are not text.
+  std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string problem = storedfile::writeAtomically(*file_, text);
   if (problem.empty()) {
     writeFailing_ = false;
     return;

@@ -30,6 +30,14 @@ constexpr float kFriction = 0.4f;
 constexpr float kDefaultGravityY = -9.81f;
 // Smallest area a polygon may have; Box2D cannot give mass to less.
 constexpr float kMinArea = 1e-5f;
+// Beyond these Box2D's arithmetic overflows and it asserts on what comes out; the game's world is
+// a few dozen units across and its speeds a few dozen units a second. Not-a-number is beyond too.
+constexpr float kFarthest = 1e6f;      // world units from the origin, for a body's place
+constexpr float kLargestShape = 1e5f;  // units from its body, for a shape's points
+constexpr float kFastest = 1e5f;       // world units a second
+
+bool within(float v, float bound) { return std::fabs(v) <= bound; }
+bool within(Vec2 v, float bound) { return within(v.x, bound) && within(v.y, bound); }
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 
@@ -120,6 +128,8 @@ struct Rigidbody2D::Body {
   float tfRotation = 0;  // degrees
   b2Vec2 b2Position{0, 0};
   float b2Angle = 0;  // radians
+  // A place or speed beyond Box2D's reach has been reported and is being held back.
+  bool placeRefused = false, speedRefused = false;
 };
 
 // A collider in the world: its Box2D fixtures (an edge has one per segment) on its body.
@@ -257,6 +267,25 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
 
   void log(const std::string& line) { scene.engine().log().write(line); }
 
+  // Whether a place can go to Box2D. One that cannot is held back (the body stays where it was),
+  // with one log line until the place is good again.
+  bool placeable(Rigidbody2D::Body& b, Vec3 p, float degrees) {
+    const bool good = within(Vec2{p.x, p.y}, kFarthest) && std::isfinite(degrees);
+    if (!good && !b.placeRefused)
+      log("Rigidbody2D on '" + b.object->name() + "': position (" + number(p.x) + ", " + number(p.y) +
+          ") or rotation " + number(degrees) + " is beyond the physics world; the body stays where it was");
+    b.placeRefused = !good;
+    return good;
+  }
+  bool speedable(Rigidbody2D::Body& b, Vec2 v) {
+    const bool good = within(v, kFastest);
+    if (!good && !b.speedRefused)
+      log("Rigidbody2D on '" + b.object->name() + "': velocity (" + number(v.x) + ", " + number(v.y) +
+          ") is beyond the physics world; the body keeps its speed");
+    b.speedRefused = !good;
+    return good;
+  }
+
   Rigidbody2D::Body& createBody(GameObject& object, Rigidbody2D* rb) {
     Transform& t = object.transform();
     Vec3 p = t.position();
@@ -274,6 +303,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Rigidbody2D::Body& b = *owned;
     b.rb = rb;
     b.object = &object;
+    if (!placeable(b, p, r)) {
+      def.position = {0, 0};
+      def.angle = 0;
+    }
+    if (!speedable(b, {def.linearVelocity.x, def.linearVelocity.y})) def.linearVelocity = {0, 0};
     b.body = world.CreateBody(&def);
     b.body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(&b);
     b.tfPosition = {p.x, p.y};
@@ -419,7 +453,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
           log(where + "has " + pointCount(points.size()) + " where 3 to 8 are needed; the collider is left out");
           return false;
         }
-        if (hullArea(weld(points)) < kMinArea) {
+        if (!(hullArea(weld(points)) >= kMinArea)) {
           log(where + "the outline has no area; the collider is left out");
           return false;
         }
@@ -465,6 +499,12 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
         p = rotate({w.x - origin.x, w.y - origin.y}, -turn);
       }
     }
+    const bool reachable = std::all_of(points.begin(), points.end(), [](Vec2 p) { return within(p, kLargestShape); });
+    if (!reachable || !within(c.radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)), kLargestShape)) {
+      log(std::string(shapeName(c.shape())) + " on '" + c.gameObject().name() +
+          "': its outline reaches beyond the physics world (or is not a number); the collider is left out");
+      return;
+    }
     switch (c.shape()) {
       case Collider2D::Shape::Circle: {
         float r = c.radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
@@ -478,7 +518,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       case Collider2D::Shape::Box:
       case Collider2D::Shape::Polygon: {
         std::vector<Vec2> welded = weld(points);
-        if (hullArea(welded) < kMinArea) break;
+        if (!(hullArea(welded) >= kMinArea)) break;
         b2Vec2 vertices[b2_maxPolygonVertices];
         for (std::size_t i = 0; i < welded.size(); ++i) vertices[i] = toB2(welded[i]);
         b2PolygonShape polygon;
@@ -562,6 +602,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       Vec3 p = t.position();
       float r = t.rotation();
       if (p.x == b.tfPosition.x && p.y == b.tfPosition.y && r == b.tfRotation) continue;
+      if (!placeable(b, p, r)) continue;
       b.body->SetTransform({p.x, p.y}, r * kDegToRad);
       b.tfPosition = {p.x, p.y};
       b.tfRotation = r;
@@ -757,7 +798,7 @@ void PhysicsWorld::bodySettingsChanged(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::setBodyVelocity(Rigidbody2D& rb, Vec2 v) {
-  if (rb.body_) rb.body_->body->SetLinearVelocity(toB2(v));
+  if (rb.body_ && impl_->speedable(*rb.body_, v)) rb.body_->body->SetLinearVelocity(toB2(v));
 }
 
 Vec2 PhysicsWorld::bodyVelocity(const Rigidbody2D& rb) const {

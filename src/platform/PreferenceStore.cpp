@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/FileLock.h"
 #include "platform/Log.h"
+#include "platform/SafeText.h"
 #include "platform/StoredFile.h"
 #include "platform/Trace.h"
 
@@ -28,8 +30,10 @@ std::string parseStore(const std::string& text, std::map<std::string, int>& out)
       auto number = value.get<std::int64_t>();
       fits = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
     }
-    if (!fits) return "the value of \"" + key + "\" is " + value.dump() + ", not a 32-bit integer";
-    out[key] = value.get<int>();
+    if (!fits)
+      return "the value of \"" + safetext::printable(key, 40) + "\" is " + storedfile::excerpt(value) +
+             ", not a 32-bit integer";
+    out[key] = static_cast<int>(value.get<std::int64_t>());
   }
   return {};
 }
@@ -38,7 +42,31 @@ std::string parseStore(const std::string& text, std::map<std::string, int>& out)
 
 PreferenceStore::PreferenceStore(Log& log, Trace& trace, std::optional<std::string> file)
     : log_(log), trace_(trace), file_(std::move(file)) {
-  if (file_) load();
+  if (file_) open();
+}
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::refuse(const std::string& why) {
+  keepOffDisk_ = true;
+  refusal_ = why;
+  log_.write("Preferences file " + *file_ + " " + why + "; left it untouched and kept the preferences in memory only");
+}
+
+void PreferenceStore::open() {
+  // Only a file is the store's: anything else at its place is the user's and stays as it is.
+  using Status = storedfile::ReadResult::Status;
+  storedfile::ReadResult look = storedfile::readWhole(*file_);
+  if (look.status == Status::notAFile || look.status == Status::unreadable) return refuse(look.problem);
+  lock_ = std::make_unique<FileLock>(storedfile::followLinks(*file_));
+  if (lock_->outcome() == FileLock::Outcome::busy) {
+    inUseElsewhere_ = true;
+    const long holder = lock_->holder();
+    lock_.reset();
+    return refuse("is in use by another running game" +
+                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()));
+  }
+  load();
 }
 
 int PreferenceStore::getInt(const std::string& key) const {
@@ -64,17 +92,20 @@ void PreferenceStore::deleteAll() {
 }
 
 void PreferenceStore::load() {
+  using Status = storedfile::ReadResult::Status;
   storedfile::ReadResult read = storedfile::readWhole(*file_);
-  if (read.status == storedfile::ReadResult::Status::missing) return;  // first launch
+  if (read.status == Status::missing) return;  // first launch
+  if (read.status != Status::ok) {
+    // Swapped for something else since it was first looked at: still not the store's to move.
+    refuse(read.problem);
+    return;
+  }
 
-  std::string problem = read.problem;
-  if (read.status == storedfile::ReadResult::Status::ok) {
-    std::map<std::string, int> parsed;
-    problem = parseStore(read.content, parsed);
-    if (problem.empty()) {
-      values_ = std::move(parsed);
-      return;
-    }
+  std::map<std::string, int> parsed;
+  std::string problem = parseStore(read.content, parsed);
+  if (problem.empty()) {
+    values_ = std::move(parsed);
+    return;
   }
 
   // Keep the damaged file for whoever wants to look at it, and start afresh.
@@ -94,7 +125,9 @@ bool PreferenceStore::persist() {
   if (!file_ || keepOffDisk_) return false;
   nlohmann::json document = nlohmann::json::object();  // sorted keys
   for (const auto& [key, value] : values_) document[key] = value;
-  std::string problem = storedfile::writeAtomically(*file_, document.dump(2) + "\n");
+  // Keys come from the game's code; the replacement only guards against bytes that are not text.
+  std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string problem = storedfile::writeAtomically(*file_, text);
   if (problem.empty()) {
     writeFailing_ = false;
     return true;

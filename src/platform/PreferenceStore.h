@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace df {
 
+class FileLock;
 class Log;
 class Trace;
 
@@ -14,10 +16,16 @@ class Trace;
 // survives even if the app is killed before the next explicit save.
 class PreferenceStore {
  public:
-  // Opens the store kept in `file`, or an in-memory store when there is none. A file that
-  // cannot be read as a store is moved aside next to itself, reported in one log line, and
-  // the store starts empty.
+  // Opens the store kept in `file`, or an in-memory store when there is none. A regular file whose
+  // content cannot be read as a store is moved aside next to itself, reported in one log line, and
+  // the store starts empty. A path the store cannot use (a folder, a device, a named pipe, a file it
+  // may not read, a file another running game keeps its values in) is left untouched: the store
+  // keeps its values in memory only and says why in one log line and in `refusal()`.
+  // A linked file is written through to the link's target.
   PreferenceStore(Log& log, Trace& trace, std::optional<std::string> file);
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // The stored integer, or 0 when the key is absent.
   int getInt(const std::string& key) const;
@@ -28,12 +36,20 @@ class PreferenceStore {
 
   const std::map<std::string, int>& entries() const { return values_; }
 
+  // Why the file the store was given is not used ("is a folder, not a file"), or empty when it is
+  // (or there is none).
+  const std::string& refusal() const { return refusal_; }
+  // Whether that is because another running game keeps its values in the file.
+  bool inUseElsewhere() const { return inUseElsewhere_; }
+
   // Where play mode keeps the store: $XDG_DATA_HOME/deepfall/preferences.json, or
   // $HOME/.local/share/deepfall/preferences.json.
   static std::string defaultPreferencesFile();
 
  private:
+  void open();
   void load();
+  void refuse(const std::string& why);
   bool persist();
 
   Log& log_;
@@ -42,8 +58,12 @@ class PreferenceStore {
   std::map<std::string, int> values_;
   // Set while writes keep failing, so that a full disk gives one log line, not one per write.
   bool writeFailing_ = false;
-  // Set when a damaged file could not be moved aside: it must not be overwritten.
+  // Set when the file must not be written: a damaged one that could not be moved aside, or a
+  // path the store refused.
   bool keepOffDisk_ = false;
+  std::string refusal_;
+  bool inUseElsewhere_ = false;
+  std::unique_ptr<FileLock> lock_;
 };
 
 }  // namespace df

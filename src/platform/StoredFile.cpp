@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/SafeText.h"
+
 namespace df::storedfile {
 
 namespace {
@@ -18,6 +20,15 @@ std::string errnoText(int err) { return std::error_code(err, std::generic_catego
 bool exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+// What a path that is not a plain file is, for "is a folder" and the like.
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a file";
+  if (S_ISFIFO(mode)) return "is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  return "is not a regular file";
 }
 
 // Writes every byte, retrying short writes and interruptions.
@@ -36,27 +47,79 @@ bool writeAll(int fd, const std::string& content) {
   return true;
 }
 
+// Where nesting first goes deeper than kMaxDepth, or npos. Brackets inside strings do not count.
+std::size_t tooDeepAt(const std::string& text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// The library's message without its error number, in plain ASCII and not too long: it quotes
+// what was read, which may be any bytes.
+std::string plainMessage(const std::string& what) {
+  std::size_t start = what.find("] ");
+  std::string message = start == std::string::npos ? what : what.substr(start + 2);
+  for (char& c : message)
+    if (static_cast<unsigned char>(c) >= 0x7f || static_cast<unsigned char>(c) < 0x20) c = '?';
+  constexpr std::size_t kLongest = 160;
+  if (message.size() > kLongest) message = message.substr(0, kLongest) + "...";
+  return message;
+}
+
 }  // namespace
 
 ReadResult readWhole(const std::string& path) {
   ReadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto fail = [&](ReadResult::Status status, std::string problem) {
+    result.status = status;
+    result.problem = std::move(problem);
+    result.content.clear();
+    return result;
+  };
+  // Looked at before it is opened: opening a named pipe would wait for a writer, a device may
+  // do anything.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return result;
+    return fail(ReadResult::Status::unreadable, "cannot be opened: " + errnoText(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return fail(ReadResult::Status::notAFile, kindOf(info.st_mode));
+
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return result;
-    result.status = ReadResult::Status::unreadable;
-    result.problem = "cannot be opened: " + errnoText(errno);
-    return result;
+    return fail(ReadResult::Status::unreadable, "cannot be opened: " + errnoText(errno));
+  }
+  // It may have been swapped for something else in between.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(ReadResult::Status::notAFile, kindOf(info.st_mode));
   }
   char buffer[4096];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.status = ReadResult::Status::unreadable;
-      result.problem = "cannot be read: " + errnoText(errno);
-      result.content.clear();
+      int err = errno;
       ::close(fd);
-      return result;
+      return fail(ReadResult::Status::unreadable, "cannot be read: " + errnoText(err));
     }
     if (n == 0) break;
     result.content.append(buffer, static_cast<std::size_t>(n));
@@ -67,21 +130,38 @@ ReadResult readWhole(const std::string& path) {
 }
 
 std::string parseJson(const std::string& text, nlohmann::json& out) {
+  if (std::size_t at = tooDeepAt(text); at != std::string::npos)
+    return "not a store: nested deeper than " + std::to_string(kMaxDepth) + " levels at byte " + std::to_string(at + 1);
   try {
     out = nlohmann::json::parse(text);
     return {};
-  } catch (const nlohmann::json::parse_error& error) {
-    std::string what = error.what();
-    std::size_t start = what.find("] ");  // drop the library's error number
-    std::string problem = "not JSON: " + (start == std::string::npos ? what : what.substr(start + 2));
-    // The message quotes what was read, which may be any bytes.
-    for (char& c : problem)
-      if (static_cast<unsigned char>(c) >= 0x7f || static_cast<unsigned char>(c) < 0x20) c = '?';
-    return problem;
+  } catch (const nlohmann::json::exception& error) {
+    // Syntax errors, numbers too large for a double, bad UTF-8: each means the file is damaged.
+    return "not JSON: " + plainMessage(error.what());
   }
 }
 
-std::string writeAtomically(const std::string& path, const std::string& content) {
+std::string excerpt(const nlohmann::json& value) {
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "an array";
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return safetext::printable(text, 40);
+}
+
+std::string followLinks(const std::string& path) {
+  std::filesystem::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) break;
+    std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+    if (ec) break;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return at.string();
+}
+
+std::string writeAtomically(const std::string& given, const std::string& content) {
+  const std::string path = followLinks(given);
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   if (!folder.empty()) {
@@ -90,9 +170,13 @@ std::string writeAtomically(const std::string& path, const std::string& content)
     if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
   }
 
-  const std::string temporary = path + ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + temporary + ": " + errnoText(errno);
+  // A name of its own for every write: two writers never rename each other's half-written file.
+  std::string temporary = path + ".tmp.XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return "cannot create a temporary file next to " + path + ": " + errnoText(errno);
+  // The new file keeps the old one's permissions; a first one is readable by all like any data file.
+  struct stat old;
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   if (!writeAll(fd, content) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
@@ -118,7 +202,8 @@ std::string writeAtomically(const std::string& path, const std::string& content)
   return {};
 }
 
-std::optional<std::string> moveAside(const std::string& path, std::string& problem) {
+std::optional<std::string> moveAside(const std::string& given, std::string& problem) {
+  const std::string path = followLinks(given);
   std::string destination = path + ".damaged";
   for (int n = 1; exists(destination); ++n) destination = path + ".damaged." + std::to_string(n);
   if (std::rename(path.c_str(), destination.c_str()) != 0) {

@@ -32,14 +32,14 @@ void Trace::emit(std::string_view ev, std::initializer_list<std::pair<const char
   if (!sink_) return;
   Json line = header(ev);
   for (const auto& [key, value] : fields) line[key] = value;
-  sink_(line.dump());
+  sink_(dumpLine(line));
 }
 
 void Trace::emit(std::string_view ev, const Json& fields) {
   if (!sink_) return;
   Json line = header(ev);
   for (const auto& [key, value] : fields.items()) line[key] = value;
-  sink_(line.dump());
+  sink_(dumpLine(line));
 }
 
 }  // namespace df

@@ -21,6 +21,10 @@ double shortest(float value);
 inline Json toJson(Vec2 v) { return Json::array({shortest(v.x), shortest(v.y)}); }
 inline Json toJson(Vec3 v) { return Json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
 
+// One trace line's text. Any bytes that are not UTF-8 (a file name, a label) come out as U+FFFD
+// rather than stopping the game; valid text is written exactly as it is.
+inline std::string dumpLine(const Json& line) { return line.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // The event trace: one JSON line per event with the frame, real time and game time. Costs nothing
 // while no sink is set.
 class Trace {

@@ -1,6 +1,7 @@
 #include "scenes/GameRegistry.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "hazards/leveldata/SpawnRecorderScript.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
+#include "platform/SafeText.h"
 #include "platform/Scene.h"
 #include "platform/Toggle.h"
 #include "player/PowerBar.h"
@@ -152,7 +154,7 @@ df::GameRegistry gameRegistry() {
     const std::string& text = args[0];
     auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), boolnum);
     if (text.empty() || err != std::errc() || end != text.data() + text.size())
-      return name + ": the argument must be an integer, got \"" + text + "\"";
+      return name + ": the argument must be an integer, got \"" + df::safetext::printable(text, 40) + "\"";
     GameController* gc = live<GameController>(engine);
     if (!gc) return name + ": the run controller is not in the active scene";
     gc->RewardOfferPressed(boolnum);
@@ -333,8 +335,9 @@ df::GameRegistry gameRegistry() {
     for (std::size_t i = 0; i < 4; ++i) {
       const std::string& text = args[i];
       auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v[i]);
-      if (text.empty() || err != std::errc() || end != text.data() + text.size())
-        return name + ": argument " + std::to_string(i + 1) + " must be a number, got \"" + text + "\"";
+      if (text.empty() || err != std::errc() || end != text.data() + text.size() || !std::isfinite(v[i]))
+        return name + ": argument " + std::to_string(i + 1) + " must be a finite number, got \"" +
+               df::safetext::printable(text, 40) + "\"";
     }
     JsonData* jd = live<JsonData>(engine);
     if (!jd) return name + ": the level data is not in the active scene";

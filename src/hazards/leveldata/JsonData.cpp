@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -120,8 +121,14 @@ df::Sequence JsonData::SpawnGateCountdown() {
 void JsonData::SaveData(float xpos, float speed, float size, float lvl) {
   engine().log().write("rockPass");
   if (!counting) return;
-  // Halves go to the even neighbour.
-  const int level = static_cast<int>(std::nearbyint(lvl));
+  // A level number must be a whole number once rounded; anything else cannot become an entry.
+  const float rounded = std::nearbyint(lvl);  // halves go to the even neighbour
+  if (!(rounded >= static_cast<float>(std::numeric_limits<int>::min()) &&
+        rounded < static_cast<float>(std::numeric_limits<int>::max()))) {
+    engine().log().write("Recorded rock not kept: level " + std::to_string(lvl) + " is not a level number");
+    return;
+  }
+  const int level = static_cast<int>(rounded);
   groups.rocks.push_back({level, groupId, id, timeHold, xpos, speed, size});
   ++id;
   timer = 0;

@@ -8,8 +8,12 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "hazards/leveldata/LevelLimits.h"
+#include "platform/SafeText.h"
 
 namespace deepfall {
 
@@ -100,14 +104,25 @@ struct FieldRule {
   const char* key;
   int RockSpawnData::*whole;   // for JSON integers
   float RockSpawnData::*real;  // for JSON numbers
+  float lowest = 0, highest = 0;  // what the game can place, for numbers
 };
 
+using L = LevelLimits;
 constexpr FieldRule kFields[] = {
-    {"idLevel", &RockSpawnData::idLevel, nullptr}, {"idGroup", &RockSpawnData::idGroup, nullptr},
-    {"idRock", &RockSpawnData::idRock, nullptr},   {"timeBetween", nullptr, &RockSpawnData::timeBetween},
-    {"xpos", nullptr, &RockSpawnData::xpos},       {"speed", nullptr, &RockSpawnData::speed},
-    {"size", nullptr, &RockSpawnData::size},
+    {"idLevel", &RockSpawnData::idLevel, nullptr},
+    {"idGroup", &RockSpawnData::idGroup, nullptr},
+    {"idRock", &RockSpawnData::idRock, nullptr},
+    {"timeBetween", nullptr, &RockSpawnData::timeBetween, L::kLowestTimeBetween, L::kHighestTimeBetween},
+    {"xpos", nullptr, &RockSpawnData::xpos, L::kLowestXpos, L::kHighestXpos},
+    {"speed", nullptr, &RockSpawnData::speed, L::kLowestSpeed, L::kHighestSpeed},
+    {"size", nullptr, &RockSpawnData::size, L::kLowestSize, L::kHighestSize},
 };
+
+std::string numberText(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
 
 // A number as the parser gave it.
 struct Number {
@@ -148,9 +163,12 @@ class Reader {
     std::string what = e.what();
     if (auto column = what.find("column "); column != std::string::npos) {
       if (auto colon = what.find(": ", column); colon != std::string::npos) what = what.substr(colon + 2);
+    } else if (auto number = what.find("] "); number != std::string::npos) {
+      what = what.substr(number + 2);  // the library's error number
     }
     out_.isJson = false;
-    problem(position > 0 ? position - 1 : 0, "not valid JSON: " + what);
+    // It quotes what was last read, which may be any bytes.
+    problem(position > 0 ? position - 1 : 0, "not valid JSON: " + df::safetext::printable(what));
     return false;
   }
 
@@ -266,11 +284,13 @@ class Reader {
           } else if (kind != Kind::Integer && kind != Kind::Float) {
             wrongType(start, kind, "a number");
             entryGood_ = false;
-          } else if (float v = static_cast<float>(n.value); !std::isfinite(v)) {
-            problem(start, path() + " is out of range for a number");
+          } else if (!(n.value >= rule.lowest && n.value <= rule.highest)) {
+            // Checked on the parsed double, before it becomes a float it may not fit.
+            problem(start, path() + " is " + numberText(n.value) + ", outside the " + numberText(rule.lowest) +
+                               " to " + numberText(rule.highest) + " the game can place");
             entryGood_ = false;
           } else {
-            entry_.*rule.real = v;
+            entry_.*rule.real = static_cast<float>(n.value);
           }
           return Role::Skip;
         }

@@ -22,6 +22,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// clang 14 does not deduce aggregate templates by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 bool live(const df::Component* c) { return c && !c->gameObject().destroyed(); }
 

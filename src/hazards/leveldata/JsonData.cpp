@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "gameflow/GameController.h"
@@ -125,7 +126,9 @@ void JsonData::SaveData(float xpos, float speed, float size, float lvl) {
   const float rounded = std::nearbyint(lvl);  // halves go to the even neighbour
   if (!(rounded >= static_cast<float>(std::numeric_limits<int>::min()) &&
         rounded < static_cast<float>(std::numeric_limits<int>::max()))) {
-    engine().log().write("Recorded rock not kept: level " + std::to_string(lvl) + " is not a level number");
+    std::ostringstream shown;
+    shown << lvl;
+    engine().log().write("Recorded rock not kept: level " + shown.str() + " is not a level number");
     return;
   }
   const int level = static_cast<int>(rounded);

@@ -26,7 +26,7 @@ struct BusyPool {
   }
   df::GameRegistry registry() {
     df::GameRegistry r;
-    r.scenes.push_back({0, "Pool", [this](df::Scene& s) {
+    r.scenes.push_back({0, "Pool", [](df::Scene& s) {
                           auto& p = s.create("Pooler").add<deepfall::ObjectPooler>();
                           p.itemsToPool = {{tagged("Hazard1"), 400, false, "Hazard1"},
                                            {tagged("Wall Ob"), 200, false, "Wall Ob"},

@@ -208,8 +208,8 @@ TEST_F(HostileInput, ValuesBeyondThePhysicsWorldNeverReachIt) {
        "0 tilt 1e38\n1 tilt -3.4e38\n2 tilt 0\n"
        "0 call JsonData.SpawnGateCountdown\n0.5 call JsonData.SaveData 1e38 1e38 1e38 1e38\n"
        "0.6 set Bird.movespeed 3e38\n");
-  Outcome o = runGame({"sim", "--seconds", "3", "--pref", "tutv2=1", "--script", at("far.script"), "--trace", "-"},
-                      scratch);
+  Outcome o =
+      runGame({"sim", "--seconds", "3", "--pref", "tutv2=1", "--script", at("far.script"), "--trace", "-"}, scratch);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("is beyond the physics world"), std::string::npos);
   EXPECT_NE(o.out.find("Recorded rock not kept: level 1e+38 is not a level number"), std::string::npos);
@@ -231,8 +231,8 @@ TEST_F(HostileInput, LevelsCheckRefusesWhatTheGameCannotPlay) {
   EXPECT_NE(check.out.find("not playable"), std::string::npos);
 
   // The game refuses the same file with the same reason and plays on without recorded rock waves.
-  Outcome run = runGame({"sim", "--seconds", "2", "--pref", "tutv2=1", "--level", at("huge.json"), "--trace", "-"},
-                        scratch);
+  Outcome run =
+      runGame({"sim", "--seconds", "2", "--pref", "tutv2=1", "--level", at("huge.json"), "--trace", "-"}, scratch);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("outside the 0 to 20 the game can place"), std::string::npos);
 
@@ -257,8 +257,7 @@ TEST_F(HostileInput, ASecondGameOnOnePreferenceFileIsRefused) {
     const auto before = tree(home);
     Outcome second = runGame({"sim", "--seconds", "0.1", "--prefs", prefs.string(), "--pref", "Highscore=1"}, scratch);
     EXPECT_EQ(second.status, 2);
-    expectOneLineMessage(second,
-                         "is in use by another running game (process " + std::to_string(::getpid()) + ")");
+    expectOneLineMessage(second, "is in use by another running game (process " + std::to_string(::getpid()) + ")");
     EXPECT_EQ(tree(home), before);
   }
   // Once the first game has gone, the next one uses the file.

@@ -78,7 +78,8 @@ class PlaySession {
     writeEnd();
     // A trace that did not reach its file fails the run, as in the simulator.
     if (trace_ && (std::fflush(trace_) != 0 || std::ferror(trace_)) && status == 0)
-      status = fail(2, "--trace \"" + df::safetext::printable(*command_.options.traceFile) + "\": cannot write the trace");
+      status =
+          fail(2, "--trace \"" + df::safetext::printable(*command_.options.traceFile) + "\": cannot write the trace");
     return status;
   }
 

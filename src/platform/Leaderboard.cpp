@@ -27,7 +27,8 @@ std::string parseBoards(const std::string& text, std::map<std::string, std::vect
   if (!document.is_object()) return std::string("the top level is ") + document.type_name() + ", not an object";
   for (const auto& [board, scores] : document.items()) {
     const std::string name = safetext::printable(board, 40);
-    if (!scores.is_array()) return "board \"" + name + "\" is " + storedfile::excerpt(scores) + ", not a list of scores";
+    if (!scores.is_array())
+      return "board \"" + name + "\" is " + storedfile::excerpt(scores) + ", not a list of scores";
     std::vector<std::int64_t>& kept = out[board];
     for (const auto& score : scores) {
       // Unsigned values above the signed range are not scores either.

@@ -102,8 +102,8 @@ const char* kindName(Kind k) {
 
 struct FieldRule {
   const char* key;
-  int RockSpawnData::*whole;   // for JSON integers
-  float RockSpawnData::*real;  // for JSON numbers
+  int RockSpawnData::*whole;      // for JSON integers
+  float RockSpawnData::*real;     // for JSON numbers
   float lowest = 0, highest = 0;  // what the game can place, for numbers
 };
 
@@ -286,8 +286,8 @@ class Reader {
             entryGood_ = false;
           } else if (!(n.value >= rule.lowest && n.value <= rule.highest)) {
             // Checked on the parsed double, before it becomes a float it may not fit.
-            problem(start, path() + " is " + numberText(n.value) + ", outside the " + numberText(rule.lowest) +
-                               " to " + numberText(rule.highest) + " the game can place");
+            problem(start, path() + " is " + numberText(n.value) + ", outside the " + numberText(rule.lowest) + " to " +
+                               numberText(rule.highest) + " the game can place");
             entryGood_ = false;
           } else {
             entry_.*rule.real = static_cast<float>(n.value);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "FuzzCheck.h"
 #include "platform/Leaderboard.h"
@@ -29,8 +30,11 @@ std::string slurp(const fs::path& path) {
 
 const fs::path& folder() {
   static const fs::path made = [] {
-    fs::path p = fs::temp_directory_path() / ("deepfall-fuzz-prefs-" + std::to_string(::getpid()));
-    fs::create_directories(p);
+    // In memory where there is such a folder: every write is flushed to disk, which would make the
+    // fuzzer crawl.
+    std::error_code ec;
+    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path p = base / ("deepfall-fuzz-prefs-" + std::to_string(::getpid()));
     return p;
   }();
   return made;
@@ -41,7 +45,8 @@ const fs::path& folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
   const fs::path file = folder() / "preferences.json";
-  for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path());
+  // Made afresh for every input and gone after it, so that nothing is left behind when fuzzing ends.
+  fs::create_directories(folder());
   std::ofstream(file, std::ios::binary) << content;
 
   df::Time time;
@@ -56,14 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(slurp(file.string() + ".damaged") == content, "the damaged file was changed");
     store.save();
   }
-  df::PreferenceStore again(log, trace, file.string());
-  require(again.entries() == opened, "the saved values do not open again");
+  {
+    df::PreferenceStore again(log, trace, file.string());
+    require(again.entries() == opened, "the saved values do not open again");
+  }
 
   fs::remove_all(file);
   fs::remove_all(file.string() + ".damaged");
   std::ofstream(file, std::ios::binary) << content;
-  df::Leaderboard board(trace, log, file.string());
-  board.initialize();
-  board.reportScore(1, "fuzz");
+  {
+    df::Leaderboard board(trace, log, file.string());
+    board.initialize();
+    board.reportScore(1, "fuzz");
+  }
+  fs::remove_all(folder());
   return 0;
 }

@@ -148,6 +148,23 @@ TEST_F(PrefsTest, EarlierDamagedCopiesAreNeverOverwritten) {
   EXPECT_NE(logged[2].find(file + ".damaged.2"), std::string::npos) << logged[2];
 }
 
+TEST_F(PrefsTest, APathThatIsNotAFileIsLeftAloneAndTheStoreKeepsItsValuesInMemory) {
+  fs::create_directories(file);
+  writeFile(fs::path(file) / "mine", "the player's");
+  df::PreferenceStore store(log, trace, file);
+  EXPECT_EQ(store.refusal(), "is a folder, not a file");
+  EXPECT_FALSE(store.inUseElsewhere());
+  store.setInt("Highscore", 9);
+  store.save();
+  EXPECT_EQ(store.getInt("Highscore"), 9);
+  EXPECT_EQ(readFile(fs::path(file) / "mine"), "the player's");
+  EXPECT_FALSE(fs::exists(file + ".damaged"));
+  EXPECT_FALSE(fs::exists(file + ".lock"));
+  auto logged = logLines();
+  ASSERT_EQ(logged.size(), 1u);  // said once, not at every write
+  EXPECT_NE(logged[0].find(file + " is a folder, not a file; left it untouched"), std::string::npos) << logged[0];
+}
+
 TEST_F(PrefsTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
   df::PreferenceStore store(log, trace, file);
   EXPECT_TRUE(store.entries().empty());

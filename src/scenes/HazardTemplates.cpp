@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "gameflow/Tags.h"
+#include "hazards/Coin.h"
 #include "hazards/DestroyHazard.h"
 #include "hazards/DestroyHazardBox.h"
 #include "hazards/MoveUpRocks.h"
@@ -11,6 +14,7 @@
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/CircleCollider2D.h"
 #include "platform/EdgeCollider2D.h"
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
@@ -18,57 +22,24 @@
 #include "platform/Resources.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/SpriteRenderer.h"
+#include "scenery/ScriptPART.h"
 #include "scenery/flagpoleScript.h"
+#include "scenery/heartManScript.h"
+#include "scenes/GameTuning.h"
 #include "scenes/InHazardFrame.h"
+#include "scenes/SceneKit.h"
 
 namespace deepfall {
 
+using namespace tuning;
+using kit::clipNamed;
+using kit::drawn;
+using kit::spriteNamed;
+
 namespace {
 
-constexpr int kHazardOrder = 0;
-// Where the spike walls' and flagpole's own numbers put their start, in the hazards' frame.
-constexpr float kFrameSpawnY = -3.8f;
-// A rock of scale 1 is this wide: the recorded sizes (mostly 0.4 to 1.5, at most 4) make rocks from
-// a pebble to most of the shaft's width.
-constexpr float kRockSpan = 1.2f;
-constexpr float kRockRadius = 0.55f;  // a little inside the picture, so that grazes are fair
-// A spike wall spans far past both shaft walls; its opening, 1.5 wide, runs from 0.4 left to 1.1
-// right of its origin, so that origins from -2.9 to 2.2 put the opening inside the shaft (x -3 to
-// 3) and the snap points (-2.8 and 2.2) put it flush against the left or the right shaft wall,
-// with room for the character just inside that wall.
-constexpr float kWallHalfSpan = 16;
-constexpr float kGapLeft = -0.4f;
-constexpr float kGapRight = 1.1f;
-constexpr float kWallHalfThickness = 0.3f;
-// The tutorial rock comes up the middle of the shaft.
-constexpr float kShaftMiddle = 0;
-constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
-constexpr float kTutorialRockLifetime = 15;
-// From above the widest view (its top is at y 1.3) and the pursuer's highest reach (about 5.5) far
-// up: the ramps have no bound, and a hazard that moves further in one frame than the area is tall
-// would pass it unseen.
-constexpr float kCleanUpBottom = 8;
-constexpr df::Vec2 kCleanUpSize{44, 400};
-// An explosion's debris grows and fades over the first second.
-constexpr float kBurstLength = 1;
-
-const df::Sprite* sprite(df::Scene& s, const char* name) { return s.engine().resources().sprite(name); }
-const df::AudioClip* clip(df::Scene& s, const std::string& name) { return s.engine().resources().clip(name); }
-
-df::SpriteRenderer& picture(df::GameObject& o, const char* name, int order) {
-  auto& r = o.add<df::SpriteRenderer>(sprite(o.scene(), name));
-  r.sortingOrder = order;
-  return r;
-}
-
-df::AudioSource& sfx(df::GameObject& o) {
-  auto& a = o.add<df::AudioSource>();
-  a.output = &o.scene().engine().mixer("SFX");
-  return a;
-}
-
 std::vector<const df::AudioClip*> explosionClips(df::Scene& s) {
-  return {clip(s, "explo0"), clip(s, "explo1"), clip(s, "explo2")};
+  return {clipNamed(s, "explo0"), clipNamed(s, "explo1"), clipNamed(s, "explo2")};
 }
 
 df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
@@ -88,7 +59,7 @@ df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
 // The rock's children stand in a fixed order: 0 plain look, 1 cave look and flame, 2 dirt and
 // lava look and flame, 3 hell look and flame, 4 debris, 5 sound, 6 the intact rock.
 df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent, df::Vec3 at) {
-  df::GameObject& o = s.create(name, "Hazard1", parent);
+  df::GameObject& o = s.create(name, tag::kRock, parent);
   o.transform().localPosition = at;
   o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
   std::vector<df::Vec2> outline;
@@ -102,7 +73,7 @@ df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent
   auto look = [&](const char* child, const char* art, bool shown) -> df::GameObject& {
     df::GameObject& c = s.create(child, "Untagged", &o);
     c.transform().localScale = span;
-    picture(c, art, kHazardOrder + 1);
+    drawn(c, art, kHazardOrder + 1);
     if (!shown) c.setActive(false);
     return c;
   };
@@ -112,13 +83,13 @@ df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent
   auto& fire3 = flame(look("hellLook", "rockHellLook", false), {0.9f, 0.15f, 0.2f, 0.8f});
   df::GameObject& debris = s.create("debris", "Untagged", &o);
   debris.transform().localScale = span;
-  auto& debrisArt = picture(debris, "rockDebris", kHazardOrder + 2);
+  auto& debrisArt = drawn(debris, "rockDebris", kHazardOrder + 2);
   debrisArt.color.a = 0;
   df::GameObject& soundObj = s.create("sound", "Untagged", &o);
-  auto& source = sfx(soundObj);
+  auto& source = kit::sound(soundObj, nullptr);
   df::GameObject& body = s.create("body", "Untagged", &o);
   body.transform().localScale = span;
-  auto& rend = picture(body, "rock", kHazardOrder);
+  auto& rend = drawn(body, "rock", kHazardOrder);
 
   // The burst: debris flies apart and fades; it stays gone until the next smash.
   auto& anim = o.add<df::Animator>();
@@ -140,8 +111,30 @@ df::GameObject& buildRock(df::Scene& s, const char* name, df::GameObject* parent
   rock.fire1 = &fire1;
   rock.fire2 = &fire2;
   rock.fire3 = &fire3;
-  rock.norm = sprite(s, "rock");
-  rock.crack = sprite(s, "rockCrack");
+  rock.norm = spriteNamed(s, "rock");
+  rock.crack = spriteNamed(s, "rockCrack");
+  return o;
+}
+
+// A coin or a heart: a trigger area on a weightless body, so that a coin's push carries it up the
+// shaft at 2 to 4 units a second; it fades once collected.
+df::GameObject& pickup(df::Scene& s, const char* name, const char* tagName, const char* sprite, df::GameObject* parent,
+                       df::Vec3 at) {
+  df::GameObject& o = kit::object(s, name, parent, at, true, tagName);
+  auto& art = drawn(o, sprite, tuning::kHazardOrder, {0.6f, 0.6f, 1});
+  auto& body = o.add<df::Rigidbody2D>(df::BodyType::Dynamic);
+  body.setGravityScale(0);
+  body.setFreezeRotation(true);
+  o.add<df::CircleCollider2D>(0.4f).isTrigger = true;
+  auto& fade = o.add<df::Animator>();
+  fade.addState({.name = "shown"});
+  fade.addState({.name = "fading", .length = tuning::kCoinFade, .animate = [&art](float t) {
+                   art.color.a = 1 - t / tuning::kCoinFade;
+                 }});
+  fade.addTransition({.from = "shown", .to = "fading", .trigger = "FadeTrig"});
+  auto& coin = o.add<Coin>();
+  coin.FadeAnim = &fade;
+  coin.rb = &body;
   return o;
 }
 
@@ -167,10 +160,10 @@ df::Template risingRockTemplate() {
 
 df::Template spikeWallTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = s.create("spikeWall", "Wall Ob");
+    df::GameObject& o = s.create("spikeWall", tag::kSpikeWall);
     o.add<InHazardFrame>();
     o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
-    auto& ren = picture(o, "wallOb", kHazardOrder);
+    auto& ren = drawn(o, "wallOb", kHazardOrder);
     // Left of the opening a solid bar, right of it a closed outline of the same bar.
     float leftWidth = kGapLeft + kWallHalfSpan;
     o.add<df::BoxCollider2D>(df::Vec2{leftWidth, 2 * kWallHalfThickness}).offset = {kGapLeft - leftWidth / 2, 0};
@@ -189,17 +182,17 @@ df::Template spikeWallTemplate() {
     anim.addTransition({.to = "breaking", .trigger = "WallObExploTrig"});
     auto& wall = o.add<MoveUpSpikes>();
     wall.explo = explosionClips(s);
-    wall.source = &sfx(o);
-    wall.wallObSprite = sprite(s, "wallOb");
+    wall.source = &kit::sound(o, nullptr);
+    wall.wallObSprite = spriteNamed(s, "wallOb");
     return o;
   };
 }
 
 df::Template sideSpikeTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = s.create("sideSpike", "Hazard");
+    df::GameObject& o = s.create("sideSpike", tag::kSideSpike);
     o.transform().localScale = {1.2f, 1.2f, 1};
-    picture(o, "sideSpike", kHazardOrder);
+    drawn(o, "sideSpike", kHazardOrder);
     o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
     // Points along its own up axis; the spawner turns it sideways.
     o.add<df::PolygonCollider2D>(std::vector<df::Vec2>{{-0.4f, -0.5f}, {0.4f, -0.5f}, {0, 0.5f}});
@@ -210,10 +203,10 @@ df::Template sideSpikeTemplate() {
 
 df::Template flagpoleTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
-    df::GameObject& o = s.create("flag", "Flagpole");
+    df::GameObject& o = s.create("flag", tag::kFlagpole);
     o.add<InHazardFrame>();
     o.transform().localScale = {1.5f, 1.5f, 1};
-    picture(o, "flag", kHazardOrder);
+    drawn(o, "flag", kHazardOrder);
     o.add<MoveUpSpikes>();
     o.add<flagpoleScript>();
     return o;
@@ -226,6 +219,39 @@ df::Template tutorialRockTemplate(float spawnY) {
     holder.add<DestroyHazard>().lifetime = kTutorialRockLifetime;
     buildRock(s, "tutorialRock", &holder, {kShaftMiddle, spawnY - kTutorialRockAt.y, 0});
     return holder;
+  };
+}
+
+df::Template orbsTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& root = kit::object(s, "freeOrbs");
+    // Three orbs across the shaft, a little apart in height; the group is made at x 0, the middle.
+    pickup(s, "orb", tag::kCoin, "orb", &root, {-1.5f, 0, 0});
+    pickup(s, "orb", tag::kCoin, "orb", &root, {0, -0.8f, 0});
+    pickup(s, "orb", tag::kCoin, "orb", &root, {1.5f, 0, 0});
+    return root;
+  };
+}
+
+df::Template coinTemplate(const char* name, const char* tagName, const char* sprite) {
+  return [=](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = pickup(s, name, tagName, sprite, nullptr, {});
+    // A heart left uncollected goes away by itself.
+    if (std::string_view(tagName) == tag::kHeart) o.add<heartManScript>();
+    return o;
+  };
+}
+
+// The burst shown where the character gained a soul; it switches itself off.
+df::Template soulTemplate() {
+  return [](df::Scene& s) -> df::GameObject& {
+    df::GameObject& o = kit::object(s, "soulEffect", nullptr, {}, true, tag::kSoulEffect);
+    auto& burst = o.add<df::ParticleSystem>();
+    burst.main.startColor = {0.6f, 0.9f, 1, 1};
+    burst.main.startSize = 0.3f;
+    burst.emissionRate = 30;
+    o.add<ScriptPART>();
+    return o;
   };
 }
 

@@ -14,6 +14,7 @@
 #include "platform/TextLabel.h"
 #include "platform/Toggle.h"
 #include "platform/UIImage.h"
+#include "scenes/SceneKit.h"
 #include "ui/ClickSound.h"
 #include "ui/MainMenu.h"
 #include "ui/SettingsMenu.h"
@@ -47,45 +48,29 @@ constexpr df::Color kDarkText{0.12f, 0.08f, 0.12f, 1};
 constexpr df::Color kLinkColour{0.62f, 0.82f, 1, 1};
 constexpr df::Color kSoftText{0.85f, 0.88f, 0.95f, 1};
 
-df::GameObject& make(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at = {}, bool active = true) {
-  df::GameObject& o = s.create(std::move(name), "Untagged", parent);
-  o.transform().localPosition = at;
-  if (!active) o.setActive(false);
-  return o;
-}
-
-df::TextLabel& label(df::GameObject& o, std::string text, float fontSize, df::Color colour = {}) {
-  auto& t = o.add<df::TextLabel>(std::move(text));
-  t.fontSize = fontSize;
-  t.color = colour;
-  return t;
-}
-
-df::UIImage& picture(df::GameObject& o, const char* sprite, df::Vec2 size) {
-  auto& i = o.add<df::UIImage>(o.scene().engine().resources().sprite(sprite));
-  i.size = size;
-  return i;
-}
+using kit::image;
+using kit::label;
+using kit::object;
 
 // A button with a face, a caption on its own child (so that it draws over the face), bound to
 // `operation`; a press clicks, then runs `action`.
 df::GameObject& button(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, const char* face,
                        df::Vec2 size, std::string caption, float fontSize, df::Color colour, std::string operation,
                        ClickSound& clicker, std::function<void()> action) {
-  df::GameObject& o = make(s, std::move(name), parent, at);
-  picture(o, face, size);
+  df::GameObject& o = object(s, std::move(name), parent, at);
+  image(o, face, size);
   o.add<df::Button>(std::move(operation), [&clicker, action = std::move(action)] {
      clicker.Click(0);
      action();
    }).size = size;
-  if (!caption.empty()) label(make(s, o.name() + "Text", &o), std::move(caption), fontSize, colour);
+  if (!caption.empty()) label(object(s, o.name() + "Text", &o), std::move(caption), fontSize, colour);
   return o;
 }
 
 // A text link: a button without a face of its own.
 df::GameObject& link(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, std::string caption,
                      std::string operation, ClickSound& clicker, std::function<void()> action) {
-  df::GameObject& o = make(s, std::move(name), parent, at);
+  df::GameObject& o = object(s, std::move(name), parent, at);
   o.add<df::UIImage>().color.a = 0;  // a clear face: no panel behind the text
   o.add<df::Button>(std::move(operation), [&clicker, action = std::move(action)] {
      clicker.Click(0);
@@ -100,7 +85,7 @@ df::GameObject& link(df::Scene& s, std::string name, df::GameObject* parent, df:
 df::Toggle& soundSwitch(df::Scene& s, const char* name, df::GameObject* parent, df::Vec3 at, const char* key,
                         ClickSound& clicker, std::function<void(bool)> set, df::GameObject*& onIcon,
                         df::GameObject*& offIcon, const char* onSprite, const char* offSprite, const char* caption) {
-  df::GameObject& o = make(s, name, parent, at);
+  df::GameObject& o = object(s, name, parent, at);
   o.transform().localScale = {tuning::kSwitchScale, tuning::kSwitchScale, 1};
   auto& toggle = o.add<df::Toggle>();
   df::PreferenceStore& prefs = s.engine().prefs();
@@ -110,62 +95,30 @@ df::Toggle& soundSwitch(df::Scene& s, const char* name, df::GameObject* parent, 
     clicker.Click(0);
     set(on);
   };
-  onIcon = &make(s, std::string(name) + "On", parent, at);
-  picture(*onIcon, onSprite, tuning::kSwitchIcon);
-  offIcon = &make(s, std::string(name) + "Off", parent, at, false);
-  picture(*offIcon, offSprite, tuning::kSwitchIcon);
-  label(make(s, std::string(name) + "Caption", parent, at + df::Vec3{0, -110, 0}), caption, 34, kSoftText);
+  onIcon = &object(s, std::string(name) + "On", parent, at);
+  image(*onIcon, onSprite, tuning::kSwitchIcon);
+  offIcon = &object(s, std::string(name) + "Off", parent, at, false);
+  image(*offIcon, offSprite, tuning::kSwitchIcon);
+  label(object(s, std::string(name) + "Caption", parent, at + df::Vec3{0, -110, 0}), caption, 34, kSoftText);
   return toggle;
 }
 
-}  // namespace
-
-void buildMenuScene(df::Scene& s) {
-  df::Engine& engine = s.engine();
-  df::GameObject& cameraObj = make(s, "Main Camera", nullptr, {0, 0, -10});
-  cameraObj.add<df::Camera>();
-
-  df::GameObject& audio = make(s, "Audio", nullptr);
-  df::GameObject& musicObj = make(s, "musicSource", &audio);
-  // Until the menu's tune is registered the source has no clip and plays silence.
-  auto& music = musicObj.add<df::AudioSource>(engine.resources().clip("musicMenu"));
-  music.output = &engine.mixer("Music");
-  music.loop = true;
-  df::GameObject& clickObj = make(s, "ClickSound", &audio);
-  auto& clicker = clickObj.add<ClickSound>();
-  clicker.clickSource = &clickObj.add<df::AudioSource>(engine.resources().clip("clickClips0"));
-  clicker.clickSource->output = &engine.mixer("SFX");
-  clicker.clickClips = {engine.resources().clip("clickClips0"), engine.resources().clip("clickClips1")};
-
-  df::GameObject& menuObj = make(s, "MainMenu", nullptr);
-  auto& menu = menuObj.add<MainMenu>();
-
-  df::GameObject& canvas = make(s, "Canvas", nullptr);
-  // The settings menu's own object: child 0 the backdrop, child 1 the title that its start-up reveals.
-  df::GameObject& settingsObj = make(s, "SettingsMenu", &canvas);
-  auto& settings = settingsObj.add<SettingsMenu>();
-  settings.LumoLeaderboardName = tuning::kLeaderboardName;
-  settings.policyLink = tuning::kPolicyLink;
-  settings.termsLink = tuning::kTermsLink;
-  settings.orvoStoreLink = tuning::kOrvoStoreLink;
-  settings.pellaStoreLink = tuning::kPellaStoreLink;
-  settings.musicSource = &music;
-  settings.audioMixer = &engine.mixer("Music");
-  settings.audioMixer2 = &engine.mixer("SFX");
-  settings.sfxMixer3 = &engine.mixer("Master");
-
-  picture(make(s, "menuBackdrop", &settingsObj), "menuBackdrop", {1080, 1920});
-  df::GameObject& header = make(s, "menuHeader", &settingsObj);
-  // The title with its shadow behind it, and the creature peering down the shaft.
-  df::GameObject& title = make(s, "title", &header, {6, 690, 0}, false);
+// The title with its shadow behind it, and the creature peering down the shaft.
+void buildMenuHeader(df::Scene& s, df::GameObject& settingsObj) {
+  df::GameObject& header = object(s, "menuHeader", &settingsObj);
+  df::GameObject& title = object(s, "title", &header, {6, 690, 0}, false);
   label(title, "DEEPFALL", 150, kShadowColour);
-  label(make(s, "titleText", &title, {-6, 6, 0}), "DEEPFALL", 150, kTitleColour);
-  label(make(s, "subtitle", &title, {-6, -112, 0}), "how far can you fall?", 46, kSoftText);
-  df::GameObject& mascot = make(s, "mascot", &header, {0, 420, 0}, false);
-  picture(mascot, "grimletBody", {230, 230});
-  picture(make(s, "mascotFace", &mascot, {0, 12, 0}), "GRIMLET_FACE_SCARED", {184, 184});
+  label(object(s, "titleText", &title, {-6, 6, 0}), "DEEPFALL", 150, kTitleColour);
+  label(object(s, "subtitle", &title, {-6, -112, 0}), "how far can you fall?", 46, kSoftText);
+  df::GameObject& mascot = object(s, "mascot", &header, {0, 420, 0}, false);
+  image(mascot, "grimletBody", {230, 230});
+  image(object(s, "mascotFace", &mascot, {0, 12, 0}), "GRIMLET_FACE_SCARED", {184, 184});
+}
 
-  df::GameObject& mainBtnsObj = make(s, "mainBtnsObj", &settingsObj, {0, -40, 0});
+// Play, the leaderboard, the two sound switches and quit.
+df::GameObject& buildMainButtons(df::Scene& s, df::GameObject& settingsObj, MainMenu& menu, SettingsMenu& settings,
+                                 ClickSound& clicker) {
+  df::GameObject& mainBtnsObj = object(s, "mainBtnsObj", &settingsObj, {0, -40, 0});
   button(s, "playButton", &mainBtnsObj, {0, 190, 0}, "menuButtonPlay", {648, 180}, "Play", 96, kDarkText,
          "MainMenu.PlayGame", clicker, [&menu] { menu.PlayGame(); });
   button(s, "leaderboardButton", &mainBtnsObj, {0, 10, 0}, "menuButton", {576, 160}, "Leaderboard", 60, {},
@@ -180,11 +133,14 @@ void buildMenuScene(df::Scene& s) {
       "Sound");
   button(s, "quitButton", &mainBtnsObj, {0, -380, 0}, "menuButton", {396, 110}, "Quit", 52, {}, "MainMenu.QuitGame",
          clicker, [&menu] { menu.QuitGame(); });
-  settings.mainBtnsObj = &mainBtnsObj;
+  return mainBtnsObj;
+}
 
-  df::GameObject& moreGamesObj = make(s, "moreGamesObj", &settingsObj, {0, -700, 0});
+// The store pages of the publisher's two other games.
+df::GameObject& buildMoreGames(df::Scene& s, df::GameObject& settingsObj, SettingsMenu& settings, ClickSound& clicker) {
+  df::GameObject& moreGamesObj = object(s, "moreGamesObj", &settingsObj, {0, -700, 0});
   moreGamesObj.transform().localScale = {tuning::kMoreGamesScale, tuning::kMoreGamesScale, 1};
-  label(make(s, "moreGamesTitle", &moreGamesObj, {0, 105, 0}), "More games", 40, kSoftText);
+  label(object(s, "moreGamesTitle", &moreGamesObj, {0, 105, 0}), "More games", 40, kSoftText);
   const std::pair<const char*, const char*> stores[] = {{"Orvo", "menuStoreOrvo"}, {"Pella", "menuStorePella"}};
   for (int i = 0; i < 2; ++i) {
     const auto& [name, icon] = stores[i];
@@ -196,39 +152,84 @@ void buildMenuScene(df::Scene& s) {
                                      else
                                        settings.PellaStore();
                                    });
-    picture(make(s, store.name() + "Icon", &store, {-128, 0, 0}), icon, {96, 96});
-    label(make(s, store.name() + "Text", &store, {50, 0, 0}), name, 52);
+    image(object(s, store.name() + "Icon", &store, {-128, 0, 0}), icon, {96, 96});
+    label(object(s, store.name() + "Text", &store, {50, 0, 0}), name, 52);
   }
-  settings.moreGamesObj = &moreGamesObj;
+  return moreGamesObj;
+}
 
-  df::GameObject& links = make(s, "links", &settingsObj, {0, -880, 0});
+// The privacy policy and the terms of use.
+void buildLinks(df::Scene& s, df::GameObject& settingsObj, SettingsMenu& settings, ClickSound& clicker) {
+  df::GameObject& links = object(s, "links", &settingsObj, {0, -880, 0});
   link(s, "policyButton", &links, {-250, 0, 0}, "Privacy policy", "SettingsMenu.PolicyLink", clicker,
        [&settings] { settings.PolicyLink(); });
   link(s, "termsButton", &links, {250, 0, 0}, "Terms of use", "SettingsMenu.TermsLink", clicker,
        [&settings] { settings.TermsLink(); });
+}
 
-  // The consent screen, last so that it draws over the menu: its backdrop is a full-screen control
-  // of its own, so every press that misses its accept control lands on it and does nothing.
-  df::GameObject& blocker = make(s, "TouchStopperBg", &settingsObj, {}, false);
+// The consent screen, last so that it draws over the menu: its backdrop is a full-screen control
+// of its own, so every press that misses its accept control lands on it and does nothing.
+df::GameObject& buildConsentScreen(df::Scene& s, df::GameObject& settingsObj, SettingsMenu& settings,
+                                   ClickSound& clicker) {
+  df::GameObject& blocker = object(s, "TouchStopperBg", &settingsObj, {}, false);
   auto& dim = blocker.add<df::UIImage>();
   dim.size = {1080, 1920};
   dim.color = {0.02f, 0.02f, 0.06f, 0.82f};
   blocker.add<df::Button>("", [] {}).size = {1080, 1920};
-  picture(make(s, "consentPanel", &blocker), "menuPanel", {920, 1000});
-  label(make(s, "consentTitle", &blocker, {0, 370, 0}), "Your privacy", 68, kTitleColour);
+  image(object(s, "consentPanel", &blocker), "menuPanel", {920, 1000});
+  label(object(s, "consentTitle", &blocker, {0, 370, 0}), "Your privacy", 68, kTitleColour);
   const char* lines[] = {"Deepfall is free because it shows", "adverts. We and our partners use",
                          "data from this device to choose", "them and to measure how they do.",
                          "Accepting lets us do so."};
   float y = 230;
   for (const char* line : lines) {
-    label(make(s, "consentLine", &blocker, {0, y, 0}), line, 42, kSoftText);
+    label(object(s, "consentLine", &blocker, {0, y, 0}), line, 42, kSoftText);
     y -= 62;
   }
   link(s, "consentPolicyButton", &blocker, {0, -160, 0}, "Read the privacy policy", "SettingsMenu.PolicyLink", clicker,
        [&settings] { settings.PolicyLink(); });
   button(s, "acceptButton", &blocker, {0, -340, 0}, "menuButtonPlay", {540, 150}, "Accept", 68, kDarkText,
          "SettingsMenu.TrackingAccepted", clicker, [&settings] { settings.TrackingAccepted(); });
-  settings.TouchStopperBg = &blocker;
+  return blocker;
+}
+
+}  // namespace
+
+void buildMenuScene(df::Scene& s) {
+  df::Engine& engine = s.engine();
+  object(s, "Main Camera", nullptr, {0, 0, -10}).add<df::Camera>();
+
+  df::GameObject& audio = object(s, "Audio", nullptr);
+  // Until the menu's tune is registered the source has no clip and plays silence.
+  auto& music = kit::sound(object(s, "musicSource", &audio), "musicMenu", "Music");
+  music.loop = true;
+  df::GameObject& clickObj = object(s, "ClickSound", &audio);
+  auto& clicker = clickObj.add<ClickSound>();
+  clicker.clickSource = &kit::sound(clickObj, "clickClips0");
+  clicker.clickClips = {kit::clipNamed(s, "clickClips0"), kit::clipNamed(s, "clickClips1")};
+
+  auto& menu = object(s, "MainMenu", nullptr).add<MainMenu>();
+
+  df::GameObject& canvas = object(s, "Canvas", nullptr);
+  // The settings menu's own object: child 0 the backdrop, child 1 the title that its start-up reveals.
+  df::GameObject& settingsObj = object(s, "SettingsMenu", &canvas);
+  auto& settings = settingsObj.add<SettingsMenu>();
+  settings.LumoLeaderboardName = tuning::kLeaderboardName;
+  settings.policyLink = tuning::kPolicyLink;
+  settings.termsLink = tuning::kTermsLink;
+  settings.orvoStoreLink = tuning::kOrvoStoreLink;
+  settings.pellaStoreLink = tuning::kPellaStoreLink;
+  settings.musicSource = &music;
+  settings.audioMixer = &engine.mixer("Music");
+  settings.audioMixer2 = &engine.mixer("SFX");
+  settings.sfxMixer3 = &engine.mixer("Master");
+
+  image(object(s, "menuBackdrop", &settingsObj), "menuBackdrop", {1080, 1920});
+  buildMenuHeader(s, settingsObj);
+  settings.mainBtnsObj = &buildMainButtons(s, settingsObj, menu, settings, clicker);
+  settings.moreGamesObj = &buildMoreGames(s, settingsObj, settings, clicker);
+  buildLinks(s, settingsObj, settings, clicker);
+  settings.TouchStopperBg = &buildConsentScreen(s, settingsObj, settings, clicker);
 }
 
 }  // namespace deepfall

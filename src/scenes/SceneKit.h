@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+
+namespace df {
+struct AudioClip;
+class AudioSource;
+class ParticleSystem;
+struct Sprite;
+class SpriteRenderer;
+class TextLabel;
+class UIImage;
+}  // namespace df
+
+// The building kit of both scenes and of the templates: one word for each kind of thing a scene is
+// made of. World things are drawn by sprite renderers in sorting orders; interface things are
+// images and labels sized in pixels of the 1080x1920 reference screen.
+namespace deepfall::kit {
+
+// A scene object at a local position under `parent` (the scene's root when null).
+df::GameObject& object(df::Scene& scene, std::string name, df::GameObject* parent = nullptr, df::Vec3 at = {},
+                       bool active = true, std::string tag = "Untagged");
+
+// A registered sprite or clip by name (null when there is none).
+const df::Sprite* spriteNamed(df::Scene& scene, const std::string& name);
+const df::AudioClip* clipNamed(df::Scene& scene, const std::string& name);
+
+// A sprite in the world, drawn in `order`; the second form also scales the object.
+df::SpriteRenderer& drawn(df::GameObject& o, const char* sprite, int order);
+df::SpriteRenderer& drawn(df::GameObject& o, const char* sprite, int order, df::Vec3 scale);
+
+// An interface image of `size` pixels.
+df::UIImage& image(df::GameObject& o, const char* sprite, df::Vec2 size);
+
+// An interface text.
+df::TextLabel& label(df::GameObject& o, std::string text, float fontSize = 48, df::Color colour = {});
+
+// An audio source through the named mixer, starting with `clip` (none when null).
+df::AudioSource& sound(df::GameObject& o, const char* clip, const char* mixer = "SFX");
+
+// A particle effect: soft dots of one colour, `size` units across, `rate` a second (a burst's count).
+df::ParticleSystem& effect(df::GameObject& o, df::Color colour = {1, 0.95f, 0.8f, 0.7f}, float size = 0.25f,
+                           float rate = 20);
+
+}  // namespace deepfall::kit

@@ -1,0 +1,52 @@
+#include "scenes/game/Hud.h"
+
+#include "platform/Animator.h"
+#include "platform/HoldButton.h"
+#include "platform/UIImage.h"
+#include "scenes/GameTuning.h"
+#include "scenes/SceneKit.h"
+
+namespace deepfall {
+
+Hud buildHud(df::Scene& s, df::GameObject& canvas) {
+  df::GameObject& normHolder = kit::object(s, "normHolder", &canvas, {0, 860, 0});
+  df::GameObject& altHolder = kit::object(s, "altHolder", &canvas, {0, 800, 0}, false);
+  df::GameObject& scoreTextObj = kit::object(s, "scoreTextObj", &canvas, {0, 860, 0});
+  auto& scoreText = kit::label(scoreTextObj, "0 m", 64);
+  df::GameObject& highscoreTextObj = kit::object(s, "highscoreTextObj", &canvas, {0, 800, 0});
+  auto& highscoreText = kit::label(highscoreTextObj, "Best: 0", 36);
+  df::GameObject& newScoreIngameTextObj = kit::object(s, "newScoreIngameTextObj", &canvas, {0, 600, 0}, false);
+  kit::label(newScoreIngameTextObj, "New best!", 56);
+
+  df::GameObject& pauseButton = kit::object(s, "pauseButton", &canvas, {450, 860, 0});
+  kit::image(pauseButton, "uiPause", {110, 110});
+  df::GameObject& DashButtons = kit::object(s, "DashButtons", &canvas);
+  // The press-and-hold control covers the bottom of the screen.
+  df::GameObject& downButton = kit::object(s, "downButton", &DashButtons, {0, -760, 0});
+  auto& hold = downButton.add<df::HoldButton>();
+  kit::image(kit::object(s, "holdArrows", &downButton, {0, 40, 0}), "uiHoldArrows", {120, 120}).color = {1, 1, 1,
+                                                                                                         0.45f};
+  df::GameObject& enabledDashButton = kit::object(s, "enabledDashButton", &DashButtons, {0, -760, 0});
+  df::GameObject& downPowerButton = kit::object(s, "downPowerButton", &DashButtons, {0, -760, 0});
+
+  df::GameObject& pWhiteFlash = kit::object(s, "pWhiteFlashAnim", &canvas);
+  auto& whiteFlash = kit::image(pWhiteFlash, "whiteFlash", {1080, 1920});
+  whiteFlash.color = {1, 1, 1, 0};
+  auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
+  pWhiteFlashAnim.addState({.name = "clear"});
+  pWhiteFlashAnim.addState({.name = "flash", .length = tuning::kWhiteFlashFade, .animate = [&whiteFlash](float t) {
+                              whiteFlash.color.a = 1 - t / tuning::kWhiteFlashFade;
+                            }});
+  pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
+  pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});
+  df::GameObject& Skull = kit::object(s, "Skull", &canvas, {380, 700, 0});
+  df::GameObject& skullImg = kit::object(s, "skullImg", &Skull, {}, false);
+  kit::image(skullImg, "skull", {90, 90});
+  auto& skullImgAnim = skullImg.add<df::Animator>();
+
+  return {normHolder,  altHolder,   scoreTextObj, scoreText, highscoreTextObj,  highscoreText,   newScoreIngameTextObj,
+          pauseButton, DashButtons, downButton,   hold,      enabledDashButton, downPowerButton, pWhiteFlashAnim,
+          Skull,       skullImg,    skullImgAnim};
+}
+
+}  // namespace deepfall

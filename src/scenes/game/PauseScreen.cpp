@@ -1,0 +1,79 @@
+#include "scenes/game/PauseScreen.h"
+
+#include "platform/Animator.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Toggle.h"
+#include "platform/UIImage.h"
+#include "scenes/SceneKit.h"
+#include "scenes/game/Hud.h"
+#include "ui/PauseMenu.h"
+
+namespace deepfall {
+
+PauseScreen buildPauseScreen(df::Scene& s, df::GameObject& canvas, const Hud& hud, df::AudioListener& listener) {
+  df::Engine& engine = s.engine();
+  df::GameObject& pauseObj = kit::object(s, "PauseMenu", &canvas, {}, false);
+  auto& pause = pauseObj.add<PauseMenu>();
+  df::GameObject& menuHolderObj = kit::object(s, "menuHolderObj", &pauseObj);
+  // The frozen run dims behind the pause screen's controls.
+  kit::image(kit::object(s, "pauseBackdrop", &menuHolderObj), "black", {1080, 1920}).color = {1, 1, 1, 0.55f};
+  pause.mOn = &kit::object(s, "mOn", &menuHolderObj, {-150, 0, 0});
+  pause.mOff = &kit::object(s, "mOff", &menuHolderObj, {-150, 0, 0});
+  pause.sOn = &kit::object(s, "sOn", &menuHolderObj, {150, 0, 0});
+  pause.sOff = &kit::object(s, "sOff", &menuHolderObj, {150, 0, 0});
+  df::GameObject& pauseCountdown = kit::object(s, "pauseCountdown", &pauseObj, {}, false);
+  pause.pauseCountdownText = &kit::label(pauseCountdown, "3", 128);
+  pause.pauseCountdown = &pauseCountdown;
+  pause.menuHolderObj = &menuHolderObj;
+  pause.pauseButton = &hud.pauseButton;
+  pause.DashButtons = &hud.DashButtons;
+  pause.listener = &listener;
+  pause.audioMixer = &engine.mixer("Music");
+  pause.audioMixer2 = &engine.mixer("SFX");
+  pause.sfxMixer3 = &engine.mixer("Master");
+  // The switches sit on their icons and show the stored state each time the screen opens.
+  df::GameObject& musicToggleObj = kit::object(s, "musicToggle", &menuHolderObj, {-150, 0, 0});
+  auto& musicToggle = musicToggleObj.add<df::Toggle>();
+  musicToggle.onValueChanged = [&pause](bool on) { pause.SetVolumeToggle(on); };
+  kit::label(kit::object(s, "musicToggleText", &musicToggleObj, {0, -120, 0}), "Music", 48);
+  df::GameObject& sfxToggleObj = kit::object(s, "sfxToggle", &menuHolderObj, {150, 0, 0});
+  auto& sfxToggle = sfxToggleObj.add<df::Toggle>();
+  sfxToggle.onValueChanged = [&pause](bool on) { pause.SetSFXToggle(on); };
+  kit::label(kit::object(s, "sfxToggleText", &sfxToggleObj, {0, -120, 0}), "Sound", 48);
+  // Each switch wears its icon, which follows the switch's state.
+  auto switchIcon = [&s](df::GameObject& at, const df::Toggle& toggle, const char* on, const char* off) {
+    df::GameObject& icon = kit::object(s, "switchIcon", &at);
+    auto& image = kit::image(icon, on, {150, 150});
+    const df::Sprite* onArt = image.sprite;
+    const df::Sprite* offArt = kit::spriteNamed(s, off);
+    icon.add<df::Animator>().addState({.name = "showing", .animate = [&toggle, &image, onArt, offArt](float) {
+                                         image.sprite = toggle.isOn() ? onArt : offArt;
+                                       }});
+  };
+  switchIcon(musicToggleObj, musicToggle, "uiMusicOn", "uiMusicOff");
+  switchIcon(sfxToggleObj, sfxToggle, "uiSoundOn", "uiSoundOff");
+  hud.pauseButton.add<df::Button>("PauseMenu.Pause", [&pause, &musicToggle, &sfxToggle] {
+    pause.enablePauseMenu();
+    df::PreferenceStore& prefs = pause.engine().prefs();
+    musicToggle.setIsOnWithoutNotify(prefs.getInt("volM") == 1);
+    sfxToggle.setIsOnWithoutNotify(prefs.getInt("volS") == 1);
+  });
+  df::GameObject& resumeButton = kit::object(s, "resumeButton", &menuHolderObj, {0, 300, 0});
+  resumeButton.add<df::Button>("PauseMenu.Resume", [&pause] { pause.Resume(); });
+  kit::image(resumeButton, "uiButtonPrimary", {300, 120});
+  kit::label(resumeButton, "Resume", 64);
+  df::GameObject& pauseMenuButton = kit::object(s, "pauseMenuButton", &menuHolderObj, {0, -300, 0});
+  pauseMenuButton.add<df::Button>("PauseMenu.PlayMenu", [&pause] { pause.PlayMenu(); });
+  kit::image(pauseMenuButton, "uiButton", {300, 120});
+  kit::label(pauseMenuButton, "Menu", 64);
+  df::GameObject& quitButton = kit::object(s, "quitButton", &menuHolderObj, {0, -450, 0});
+  quitButton.add<df::Button>("PauseMenu.QuitGame", [&pause] { pause.QuitGame(); });
+  kit::image(quitButton, "uiButton", {300, 120});
+  kit::label(quitButton, "Quit", 64);
+  return {pause};
+}
+
+}  // namespace deepfall

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace df {
+class Animator;
+class GameObject;
+class Scene;
+}  // namespace df
+
+namespace deepfall {
+
+// The tutorial's hints under the animator that makes them swell.
+struct TutorialHints {
+  df::Animator& tutAnim;
+  df::GameObject& tick;
+  df::GameObject& Cross;
+  df::GameObject& Go;
+  df::GameObject& SwipeArrow;
+  df::GameObject& pressScreenTut;
+  df::GameObject& TapDodgeTxt;
+  df::GameObject& HoldForSpeed;
+  df::GameObject& Collect;
+  df::GameObject& DoubleForPower;
+};
+
+TutorialHints buildTutorialHints(df::Scene& scene, df::GameObject& canvas);
+
+}  // namespace deepfall

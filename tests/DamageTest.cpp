@@ -11,6 +11,7 @@
 
 #include "GameSceneRun.h"
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/Coin.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/shake.h"
@@ -62,7 +63,9 @@ struct Dive {
     if (scale > 0) o->transform().localScale = {scale, scale, scale};
     return *o;
   }
-  df::GameObject& rock(float dx = 0, float dy = 0, float scale = 0) { return place("Hazard1", dx, dy, scale); }
+  df::GameObject& rock(float dx = 0, float dy = 0, float scale = 0) {
+    return place(deepfall::tag::kRock, dx, dy, scale);
+  }
   // A coin or heart from the run controller's templates, on the character.
   df::GameObject& pickup(const df::Template& tmpl) {
     return run.engine().activeScene()->instantiate(tmpl, bird.transform().position(), 0);
@@ -232,7 +235,7 @@ TEST(DamageSmash, BurstsRocksAndTheCoolDownAfterItClearsHazards) {
   d.run.gameSeconds(0.1);
   d.bird.cooling();
   df::GameObject& rock = d.rock();
-  df::GameObject& wall = d.place("Wall Ob");
+  df::GameObject& wall = d.place(deepfall::tag::kSpikeWall);
   d.run.frames(3);
   EXPECT_FALSE(rock.activeSelf());
   EXPECT_FALSE(wall.activeSelf());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameSceneRun.h"
+#include "gameflow/Tags.h"
 #include "hazards/Coin.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/shake.h"
@@ -18,6 +19,7 @@
 #include "platform/Scene.h"
 #include "player/Bird.h"
 #include "player/PowerBar.h"
+#include "scenes/GameTuning.h"
 
 namespace deepfall {
 namespace {
@@ -49,7 +51,8 @@ df::GameObject* liveCoin(df::Scene& scene) {
 // holds the pursuer at its resting height.
 void keepTheShaftClear(df::Scene& scene, shake& pursuer) {
   for (df::GameObject* o : scene.objects())
-    if (o->activeSelf() && (o->compareTag("Hazard1") || o->compareTag("Wall Ob") || o->compareTag("Hazard")))
+    if (o->activeSelf() && (o->compareTag(deepfall::tag::kRock) || o->compareTag(deepfall::tag::kSpikeWall) ||
+                            o->compareTag(deepfall::tag::kSideSpike)))
       o->setActive(false);
   pursuer.transform().localPosition.y = 16;
 }
@@ -104,9 +107,9 @@ TEST_P(GeometryWall, OpeningLiesAgainstItsShaftWall) {
   const WallCase& c = GetParam();
   scenetest::GameSceneRun run({{"tutv2", 1}});
   Bird& bird = run.get<Bird>();
-  df::GameObject* wall = ObjectPooler::SharedInstance->GetPooledObject("Wall Ob");
+  df::GameObject* wall = ObjectPooler::SharedInstance->GetPooledObject(deepfall::tag::kSpikeWall);
   ASSERT_NE(wall, nullptr);
-  wall->transform().setPosition({c.placedAt, -15, 0});
+  wall->transform().setPosition({c.placedAt, deepfall::tuning::kSpawnHeight, 0});
   wall->setActive(true);
 
   const df::Transform& t = wall->transform();

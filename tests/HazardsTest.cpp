@@ -6,6 +6,7 @@
 
 #include "HazardRun.h"
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/MoveUpRocks.h"
 #include "hazards/MoveUpSpikes.h"
 #include "hazards/ObjectPooler.h"
@@ -20,6 +21,7 @@
 #include "platform/SpriteRenderer.h"
 #include "player/Bird.h"
 #include "player/PowerBar.h"
+#include "scenes/GameTuning.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ using hazardtest::levelText;
 using hazardtest::Placed;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr float kSpawnY = -15;
+constexpr float kSpawnY = deepfall::tuning::kSpawnHeight;
 
 df::GameObject& fromPool(const char* tag) {
   df::GameObject* o = deepfall::ObjectPooler::SharedInstance->GetPooledObject(tag);
@@ -63,7 +65,7 @@ TEST(HazardsCleanUp, ReturnsEveryPassingHazardToThePool) {
   std::vector<df::GameObject*> hazards;
   // Just below the area; the wall where it does not snap to a side.
   for (const char* tag : {"Hazard1", "Hazard"}) hazards.push_back(&place(tag, {3, 5, 0}));
-  hazards.push_back(&place("Wall Ob", {0, 5, 0}));
+  hazards.push_back(&place(deepfall::tag::kSpikeWall, {0, 5, 0}));
   // A coin in the area is none of its business.
   df::GameObject& coin = run.engine().activeScene()->instantiate(gc.coinB, {3, 9, 0}, 0);
 
@@ -100,9 +102,9 @@ TEST_P(HazardsRocks, RiseAtTheirRecordedSpeedDressedForTheBiome) {
   gc.sceneInterval = 1000000;
   gc.speedIncrementer = 2;
   jd.SetSpeedOverall();
-  ASSERT_TRUE(run.runUntil([&] { return !run.placedWith("Hazard1").empty(); }, 5));
+  ASSERT_TRUE(run.runUntil([&] { return !run.placedWith(deepfall::tag::kRock).empty(); }, 5));
 
-  Placed p = run.placedWith("Hazard1")[0];
+  Placed p = run.placedWith(deepfall::tag::kRock)[0];
   auto& rock = *p.object->get<deepfall::MoveUpRocks>();
   EXPECT_FLOAT_EQ(rock.speed2, c.speed);
   EXPECT_FLOAT_EQ(p.object->transform().localScale.x, c.scale);
@@ -142,10 +144,10 @@ TEST(HazardsRock, ReusedFromTheCaveInHellShowsBothLooks) {
   auto& gc = run.get<deepfall::GameController>();
   run.get<deepfall::JsonData>().sizeP = 0.5f;
   gc.scene = 1;
-  df::GameObject& rock = place("Hazard1", {3, kSpawnY, 0});
+  df::GameObject& rock = place(deepfall::tag::kRock, {3, kSpawnY, 0});
   rock.setActive(false);
   gc.scene = 4;
-  ASSERT_EQ(&place("Hazard1", {3, kSpawnY, 0}), &rock);
+  ASSERT_EQ(&place(deepfall::tag::kRock, {3, kSpawnY, 0}), &rock);
   EXPECT_TRUE(rock.child(1).activeSelf());
   EXPECT_TRUE(rock.child(3).activeSelf());
   EXPECT_FALSE(rock.child(0).activeSelf());
@@ -158,7 +160,7 @@ TEST_P(HazardsRockSmash, BlowsUpAndReturnsToThePool) {
   HazardRun run({{"tutv2", 0}});
   run.get<deepfall::GameController>().scene = 1;
   run.get<deepfall::JsonData>().sizeP = 0.5f;
-  df::GameObject& o = place("Hazard1", {3, kSpawnY, 0});
+  df::GameObject& o = place(deepfall::tag::kRock, {3, kSpawnY, 0});
   auto& rock = *o.get<deepfall::MoveUpRocks>();
   run.frame();
   std::size_t mark = run.traceSize();
@@ -181,7 +183,7 @@ TEST_P(HazardsRockSmash, BlowsUpAndReturnsToThePool) {
   run.run(0.1 + kFrame);
   EXPECT_FALSE(o.activeSelf());
 
-  ASSERT_EQ(&place("Hazard1", {3, kSpawnY, 0}), &o);
+  ASSERT_EQ(&place(deepfall::tag::kRock, {3, kSpawnY, 0}), &o);
   EXPECT_TRUE(o.get<df::PolygonCollider2D>()->enabled());
   EXPECT_TRUE(o.child(6).activeSelf());
 }
@@ -198,7 +200,7 @@ TEST(HazardsWalls, SnapToTheShaftWallsNearTheEdges) {
   HazardRun run({{"tutv2", 0}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    df::GameObject& wall = place("Wall Ob", {c.x, kSpawnY, 0});
+    df::GameObject& wall = place(deepfall::tag::kSpikeWall, {c.x, kSpawnY, 0});
     EXPECT_FLOAT_EQ(wall.transform().localPosition.x, c.snappedX);
     EXPECT_FLOAT_EQ(wall.transform().localPosition.y, -3.8f);
     // Snapped or not, a wall starts at the spawn height.
@@ -210,7 +212,7 @@ TEST(HazardsWalls, SnapToTheShaftWallsNearTheEdges) {
 TEST(HazardsWalls, BreakEvenDuringRevivePowerAndComeBackWhole) {
   HazardRun run({{"tutv2", 0}});
   run.get<deepfall::Bird>().revivePowerTime = true;
-  df::GameObject& o = place("Wall Ob", {0, kSpawnY, 0});
+  df::GameObject& o = place(deepfall::tag::kSpikeWall, {0, kSpawnY, 0});
   auto& wall = *o.get<deepfall::MoveUpSpikes>();
   auto* ren = o.get<df::SpriteRenderer>();
   run.frame();
@@ -230,7 +232,7 @@ TEST(HazardsWalls, BreakEvenDuringRevivePowerAndComeBackWhole) {
   run.run(0.6 + kFrame);
   EXPECT_FALSE(o.activeSelf());
 
-  ASSERT_EQ(&place("Wall Ob", {0, kSpawnY, 0}), &o);
+  ASSERT_EQ(&place(deepfall::tag::kSpikeWall, {0, kSpawnY, 0}), &o);
   EXPECT_STREQ(ren->spriteName(), "wallOb");
   EXPECT_EQ(ren->color.a, 1);
   EXPECT_TRUE(o.get<df::BoxCollider2D>()->enabled());
@@ -238,7 +240,7 @@ TEST(HazardsWalls, BreakEvenDuringRevivePowerAndComeBackWhole) {
   EXPECT_FALSE(o.get<df::Animator>()->enabled());
 
   // Only walls break.
-  df::GameObject& spike = place("Hazard", {3, kSpawnY, 0});
+  df::GameObject& spike = place(deepfall::tag::kSideSpike, {3, kSpawnY, 0});
   float before = deepfall::PowerBar::power;
   spike.get<deepfall::MoveUpSpikes>()->ExplodeWall();
   EXPECT_EQ(deepfall::PowerBar::power, before);
@@ -248,10 +250,10 @@ TEST(HazardsWalls, BreakEvenDuringRevivePowerAndComeBackWhole) {
 TEST(HazardsWalls, EachKeepsTheSpeedOfItsMoment) {
   HazardRun run({{"tutv2", 0}});
   auto& gc = run.get<deepfall::GameController>();
-  df::GameObject& first = place("Wall Ob", {0, kSpawnY, 0});
+  df::GameObject& first = place(deepfall::tag::kSpikeWall, {0, kSpawnY, 0});
   float firstSpeed = gc.secondSpikeSpeedMulti;
   run.run(2);
-  df::GameObject& second = place("Wall Ob", {0, kSpawnY, 0});
+  df::GameObject& second = place(deepfall::tag::kSpikeWall, {0, kSpawnY, 0});
   float secondSpeed = gc.secondSpikeSpeedMulti;
   EXPECT_GT(secondSpeed, firstSpeed);
 

@@ -10,6 +10,7 @@
 
 #include "EngineHarness.h"
 #include "GameSceneRun.h"
+#include "gameflow/Tags.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -137,7 +138,7 @@ TEST(OpeningLook, TheDarkLiftsBeforeTheFirstRockIsInView) {
     if (liftedAt < 0 && o.ended() && o.overlay.color.a == 0) liftedAt = run.gameTime();
     float viewBottom = camera.transform().position().y - camera.orthographicSize;
     if (liftedAt >= 0) continue;
-    for (df::GameObject* rock : run.engine().activeScene()->findAllWithTag("Hazard1")) {
+    for (df::GameObject* rock : run.engine().activeScene()->findAllWithTag(deepfall::tag::kRock)) {
       ASSERT_LT(rock->transform().position().y, viewBottom) << "a rock in view at " << run.gameTime();
     }
   }

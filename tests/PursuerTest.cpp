@@ -8,6 +8,7 @@
 
 #include "GameSceneRun.h"
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/CameraShaker.h"
 #include "hazards/shake.h"
 #include "platform/Camera.h"
@@ -29,7 +30,7 @@ class LethalProbe : public df::Component {
  public:
   using Component::Component;
   void onContactBegin(const df::Contact& c) override {
-    if (c.other && c.other->compareTag("Hazard2")) ++lethalContacts;
+    if (c.other && c.other->compareTag(deepfall::tag::kLethal)) ++lethalContacts;
   }
   int lethalContacts = 0;
 };

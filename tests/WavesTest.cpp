@@ -9,12 +9,14 @@
 
 #include "HazardRun.h"
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PolygonCollider2D.h"
 #include "player/Bird.h"
+#include "scenes/GameTuning.h"
 #include "ui/Score.h"
 
 namespace {
@@ -25,7 +27,7 @@ using hazardtest::levelText;
 using hazardtest::Placed;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr float kSpawnY = -15;  // the scene's spawn height
+constexpr float kSpawnY = deepfall::tuning::kSpawnHeight;
 
 // Every group: rocks at x 1 and 2, then 0.6 s and 0.8 s apart; the third entry only gives the last wait.
 const std::vector<Entry> kTwoRocks = {{0, 1, 9, 0.5f}, {0.6f, 2, 9, 0.5f}, {0.8f, 5, 9, 0.5f}};
@@ -47,12 +49,12 @@ TEST(WavesCycle, PlacesAWallBurstThenARockGroupWithTheirWaits) {
   ASSERT_TRUE(run.runUntil(
       [&] {
         // The next wave in the cave is surely one of rocks.
-        if (run.placedWith("Wall Ob").size() == 3) gc.scene = 1;
-        return run.placedWith("Hazard1").size() == 2;
+        if (run.placedWith(deepfall::tag::kSpikeWall).size() == 3) gc.scene = 1;
+        return run.placedWith(deepfall::tag::kRock).size() == 2;
       },
       20));
 
-  std::vector<Placed> walls = run.placedWith("Wall Ob");
+  std::vector<Placed> walls = run.placedWith(deepfall::tag::kSpikeWall);
   ASSERT_EQ(walls.size(), 3u);
   EXPECT_NEAR(walls[0].gt, gc.startWait, 2 * kFrame);
   for (std::size_t i = 1; i < walls.size(); ++i) {
@@ -68,7 +70,7 @@ TEST(WavesCycle, PlacesAWallBurstThenARockGroupWithTheirWaits) {
   }
 
   // After the burst: a random 2 to 3 s, the opening wait, then one recorded group.
-  std::vector<Placed> rocks = run.placedWith("Hazard1");
+  std::vector<Placed> rocks = run.placedWith(deepfall::tag::kRock);
   double pause = rocks[0].gt - walls[2].gt - gc.startWait;
   EXPECT_GE(pause, 2 - kFrame);
   EXPECT_LE(pause, 3 + 3 * kFrame);
@@ -76,7 +78,7 @@ TEST(WavesCycle, PlacesAWallBurstThenARockGroupWithTheirWaits) {
   EXPECT_EQ(rocks[0].at.x, 1);
   EXPECT_EQ(rocks[1].at.x, 2);
   EXPECT_NEAR(rocks[0].at.y, kSpawnY, 1e-4);
-  EXPECT_TRUE(run.placedWith("Hazard").empty());
+  EXPECT_TRUE(run.placedWith(deepfall::tag::kSideSpike).empty());
 
   // The wave ends with the group: 0.8 s after the second rock, plus the 0.5 s after a rock wave.
   auto& jd = run.get<deepfall::JsonData>();
@@ -84,7 +86,7 @@ TEST(WavesCycle, PlacesAWallBurstThenARockGroupWithTheirWaits) {
   EXPECT_FALSE(jd.groupSpawning);
   run.run(0.2);
   EXPECT_TRUE(jd.groupSpawning);
-  EXPECT_EQ(run.placedWith("Hazard1").size(), 2u);
+  EXPECT_EQ(run.placedWith(deepfall::tag::kRock).size(), 2u);
 }
 
 struct SelectCase {
@@ -287,7 +289,7 @@ TEST_P(WavesBadLevel, DoNotStallTheWaves) {
   EXPECT_NEAR(run.gameTime(), 30, 2 * kFrame);
   EXPECT_NE(gc.scene, 0);
   EXPECT_NE(gc.sceneInterval, 0);
-  EXPECT_TRUE(run.placedWith("Hazard1").empty());
+  EXPECT_TRUE(run.placedWith(deepfall::tag::kRock).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Waves, WavesBadLevel,

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "platform/AdService.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -25,7 +26,7 @@ void hide(df::GameObject* o) {
 // The run controller of the active scene, or null.
 GameController* activeController(df::Engine& engine) {
   df::Scene* scene = engine.activeScene();
-  df::GameObject* o = scene ? scene->findWithTag("GameController") : nullptr;
+  df::GameObject* o = scene ? scene->findWithTag(tag::kGameController) : nullptr;
   return o ? o->get<GameController>() : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/Engine.h"
@@ -180,7 +181,7 @@ void GameController::BigBoySettings(bool isSpike) {
 
   if (scene >= 4 && isSpike) {
     // A side spike, turned to point away from the nearer shaft wall.
-    if (df::GameObject* spike = pool ? pool->GetPooledObject("Hazard") : nullptr) {
+    if (df::GameObject* spike = pool ? pool->GetPooledObject(tag::kSideSpike) : nullptr) {
       spike->transform().setPosition({xpos, spawnValuesR.y, 0});
       spike->transform().setRotation(own + (xpos > 1 ? 90.0f : -90.0f));
       spike->setActive(true);
@@ -190,14 +191,14 @@ void GameController::BigBoySettings(bool isSpike) {
 
   if (hazType == kWallWave) {
     float x = random.range(-2.9f, 2.2f);
-    if (df::GameObject* wall = pool ? pool->GetPooledObject("Wall Ob") : nullptr) {
+    if (df::GameObject* wall = pool ? pool->GetPooledObject(tag::kSpikeWall) : nullptr) {
       wall->transform().setPosition({x, spawnValues.y, 0});
       wall->transform().setRotation(own);
       wall->setActive(true);
     }
   }
   if (hazType == kRockWave) {
-    if (df::GameObject* rock = pool ? pool->GetPooledObject("Hazard1") : nullptr) {
+    if (df::GameObject* rock = pool ? pool->GetPooledObject(tag::kRock) : nullptr) {
       rock->transform().setPosition({xpos, spawnValues.y, 0});
       rock->transform().setRotation(own + random.range(0.0f, 360.0f));
       rock->setActive(true);

@@ -1,6 +1,7 @@
 #include "hazards/Coin.h"
 
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "platform/Animator.h"
 #include "platform/CircleCollider2D.h"
 #include "platform/Engine.h"
@@ -13,8 +14,6 @@
 namespace deepfall {
 
 namespace {
-constexpr const char* kCoinTag = "Bronze Coin";
-constexpr const char* kHeartTag = "Heart";
 // What a coin or a heart adds to the meter.
 constexpr float kValue = 0.12f;
 // An untouched coin is gone after this long; a collected one once it has flown in.
@@ -28,11 +27,11 @@ constexpr float kFlyStep = 0.4f;
 }  // namespace
 
 void Coin::onCreate() {
-  if (gameObject().compareTag(kCoinTag) || gameObject().compareTag(kHeartTag)) Cvalue = kValue;
+  if (gameObject().compareTag(tag::kCoin) || gameObject().compareTag(tag::kHeart)) Cvalue = kValue;
 }
 
 void Coin::onStart() {
-  if (gameObject().compareTag(kCoinTag)) {
+  if (gameObject().compareTag(tag::kCoin)) {
     scene().destroy(gameObject(), kLifetime);
     df::Random& random = engine().random();
     const int side = random.range(kPushSideMin, kPushSideMax);
@@ -40,13 +39,13 @@ void Coin::onStart() {
     if (rb) rb->addForce({static_cast<float>(side), static_cast<float>(up)});
   }
   col = gameObject().get<df::CircleCollider2D>();
-  bs = scene().findWithTag("Player");
+  bs = scene().findWithTag(tag::kPlayer);
 }
 
 // The character's own reaction (sound, soul, healing) is its business; this only feeds the meter.
 void Coin::onTriggerEnter(df::Collider2D& other) {
-  if (!other.gameObject().compareTag("Player")) return;
-  if (gameObject().compareTag(kCoinTag)) {
+  if (!other.gameObject().compareTag(tag::kPlayer)) return;
+  if (gameObject().compareTag(tag::kCoin)) {
     scene().destroy(gameObject(), kCollectedLifetime);
     moveToPBar = true;
     // Collected once, though it keeps flying into the character. A coin placed on the character
@@ -54,13 +53,13 @@ void Coin::onTriggerEnter(df::Collider2D& other) {
     if (!col) col = gameObject().get<df::CircleCollider2D>();
     if (col) col->setEnabled(false);
     PowerBar::power += Cvalue;
-  } else if (gameObject().compareTag(kHeartTag)) {
+  } else if (gameObject().compareTag(tag::kHeart)) {
     PowerBar::power += Cvalue;
   }
 }
 
 void Coin::onUpdate() {
-  if (!moveToPBar || !gameObject().compareTag(kCoinTag)) return;
+  if (!moveToPBar || !gameObject().compareTag(tag::kCoin)) return;
   if (bs && !bs->destroyed()) {
     const df::Vec3 from = transform().position();
     const df::Vec3 to = bs->transform().position();

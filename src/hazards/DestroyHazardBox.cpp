@@ -1,5 +1,6 @@
 #include "hazards/DestroyHazardBox.h"
 
+#include "gameflow/Tags.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
 
@@ -7,12 +8,7 @@ namespace deepfall {
 
 void DestroyHazardBox::onTriggerEnter(df::Collider2D& other) {
   df::GameObject& o = other.gameObject();
-  for (const char* tag : {"Hazard", "Hazard1", "Hazard3", "Wall Ob"}) {
-    if (o.compareTag(tag)) {
-      o.setActive(false);
-      return;
-    }
-  }
+  if (tag::isHurtingHazard(o)) o.setActive(false);
 }
 
 }  // namespace deepfall

@@ -1,6 +1,7 @@
 #include "hazards/MoveSideSpikes.h"
 
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -21,8 +22,8 @@ T* onTagged(df::Scene& scene, const char* tag) {
 }  // namespace
 
 void MoveSideSpikes::onCreate() {
-  other = onTagged<Bird>(scene(), "Player");
-  gm = onTagged<GameController>(scene(), "GameController");
+  other = onTagged<Bird>(scene(), tag::kPlayer);
+  gm = onTagged<GameController>(scene(), tag::kGameController);
   if (gm) speed += gm->spikeSpeedMulti;
   scene().destroy(gameObject(), kLifetime);
 }

@@ -2,6 +2,7 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -42,11 +43,11 @@ T* onTagged(df::Scene& scene, const char* tag) {
 }  // namespace
 
 void MoveUpRocks::onCreate() {
-  jd = onTagged<JsonData>(scene(), "Recorder");
+  jd = onTagged<JsonData>(scene(), tag::kRecorder);
   PolyCol = gameObject().get<df::PolygonCollider2D>();
   exploAnim = gameObject().get<df::Animator>();
-  other = onTagged<Bird>(scene(), "Player");
-  gm = onTagged<GameController>(scene(), "GameController");
+  other = onTagged<Bird>(scene(), tag::kPlayer);
+  gm = onTagged<GameController>(scene(), tag::kGameController);
 }
 
 void MoveUpRocks::show(std::size_t child, bool on) {
@@ -67,7 +68,7 @@ void MoveUpRocks::onActivate() {
   if (jd) transform().localScale = {jd->sizeP, jd->sizeP, jd->sizeP};
 
   const int biome = gm ? gm->scene : 0;
-  const bool rock = gameObject().compareTag("Hazard1");
+  const bool rock = gameObject().compareTag(tag::kRock);
   const float recordedSpeed = jd ? jd->speedP : 0.0f;
   if (biome == 0 && rock) {
     speed2 = kOpeningSpeed;

@@ -2,6 +2,7 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/BoxCollider2D.h"
@@ -40,14 +41,14 @@ void MoveUpSpikes::onCreate() {
   exploAnim = gameObject().get<df::Animator>();
   BoxCol = gameObject().get<df::BoxCollider2D>();
   EdgeCol = gameObject().get<df::EdgeCollider2D>();
-  other = onTagged<Bird>(scene(), "Player");
-  gm = onTagged<GameController>(scene(), "GameController");
+  other = onTagged<Bird>(scene(), tag::kPlayer);
+  gm = onTagged<GameController>(scene(), tag::kGameController);
 }
 
 void MoveUpSpikes::onActivate() {
   // Each wall keeps the speed of the ramp at the moment it comes.
   if (gm) speed = gm->secondSpikeSpeedMulti;
-  if (gameObject().compareTag("Wall Ob")) {
+  if (gameObject().compareTag(tag::kSpikeWall)) {
     // A wall back from the pool looks whole again.
     if (exploAnim) exploAnim->setEnabled(false);
     if (ren) {
@@ -59,7 +60,7 @@ void MoveUpSpikes::onActivate() {
     df::Vec3& at = transform().localPosition;
     if (at.x > kSnapRightFrom) at = kRightSnap;
     if (at.x < kSnapLeftFrom) at = kLeftSnap;
-  } else if (gameObject().compareTag("Flagpole")) {
+  } else if (gameObject().compareTag(tag::kFlagpole)) {
     transform().localPosition = kFlagStart;
     scene().destroy(gameObject(), kFlagLifetime);
   }
@@ -76,7 +77,7 @@ void MoveUpSpikes::onUpdate() {
 }
 
 void MoveUpSpikes::ExplodeWall() {
-  if (!gameObject().compareTag("Wall Ob")) return;
+  if (!gameObject().compareTag(tag::kSpikeWall)) return;
   // Walls give power even during the revive's power time.
   PowerBar::power += kSmashPower;
   if (BoxCol) BoxCol->setEnabled(false);

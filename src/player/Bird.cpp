@@ -1,6 +1,7 @@
 #include "player/Bird.h"
 
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "platform/Engine.h"
 #include "platform/PolygonCollider2D.h"
 #include "platform/PreferenceStore.h"
@@ -16,7 +17,7 @@ namespace deepfall {
 void Bird::onCreate() {
   colis = gameObject().get<df::PolygonCollider2D>();
   rb = gameObject().get<df::Rigidbody2D>();
-  if (df::GameObject* ground = scene().find("Ground")) g = ground->get<Ground>();
+  if (df::GameObject* ground = scene().find(kGroundName)) g = ground->get<Ground>();
   source = gameObject().get<df::AudioSource>();
   echo = gameObject().get<echoEffect>();
 }

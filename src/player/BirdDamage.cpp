@@ -1,6 +1,7 @@
 #include <string>
 
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/CameraShaker.h"
 #include "hazards/MoveUpRocks.h"
 #include "hazards/MoveUpSpikes.h"
@@ -57,10 +58,6 @@ constexpr std::size_t kSideHitLast = 4;
 constexpr std::size_t kSideHitAboveRight = 3;
 constexpr std::size_t kSideHitAboveLeft = 4;
 
-bool Hurting(const df::GameObject& o) {
-  return o.compareTag("Hazard") || o.compareTag("Hazard1") || o.compareTag("Hazard3") || o.compareTag("Wall Ob");
-}
-
 void Play(df::AudioSource* source, const df::AudioClip* clip) {
   if (!source) return;
   source->clip = clip;
@@ -72,10 +69,10 @@ void Bird::onContactBegin(const df::Contact& contact) {
   if (!contact.other) return;
   df::GameObject& other = *contact.other;
 
-  if (Hurting(other)) {
+  if (tag::isHurtingHazard(other)) {
     const bool smashing = p && p->smash;
     if (!smashing && !coolDown && !dashCool) {
-      if (other.compareTag("Hazard1") && whispsBoostVFX && other.transform().localScale.x <= kSmallRock)
+      if (other.compareTag(tag::kRock) && whispsBoostVFX && other.transform().localScale.x <= kSmallRock)
         whispDestoryOn = true;
       if (strike == 0 && !whispDestoryOn) {
         engine().device().vibrate();
@@ -107,13 +104,13 @@ void Bird::onContactBegin(const df::Contact& contact) {
       whispDestoryOn = false;
     }
     if (smashing) {
-      if (other.compareTag("Wall Ob")) {
+      if (other.compareTag(tag::kSpikeWall)) {
         if (auto* wall = other.get<MoveUpSpikes>())
           wall->ExplodeWall();
         else
           engine().log().write("Bird: a \"Wall Ob\" without MoveUpSpikes was smashed");
       }
-      if (other.compareTag("Hazard1")) {
+      if (other.compareTag(tag::kRock)) {
         if (auto* rock = other.get<MoveUpRocks>())
           rock->Explode(revivePowerTime);
         else
@@ -128,7 +125,7 @@ void Bird::onContactBegin(const df::Contact& contact) {
     if (coolDown && !recentStrike) other.setActive(false);
   }
 
-  if (other.compareTag("Hazard2")) {
+  if (other.compareTag(tag::kLethal)) {
     if (face) face->setSprite(deadSprite);
     scene().destroy(gameObject(), kRemoveDelay);
     if (auto* joint = gameObject().get<df::DistanceJoint2D>()) joint->setEnabled(false);
@@ -164,7 +161,7 @@ void Bird::OpenReviveOffer() {
 
 void Bird::onTriggerEnter(df::Collider2D& collider) {
   df::GameObject& other = collider.gameObject();
-  if (other.compareTag("Bronze Coin")) {
+  if (other.compareTag(tag::kCoin)) {
     // The coin fills the meter itself; the character only takes the soul.
     Play(source3, coin);
     if (pBarAnim) pBarAnim->setTrigger("pump1");
@@ -172,18 +169,18 @@ void Bird::onTriggerEnter(df::Collider2D& collider) {
     pos = transform().position();
     if (ArrowPartGetOrb)
       if (auto* burst = ArrowPartGetOrb->get<df::ParticleSystem>()) burst->play();
-  } else if (other.compareTag("Heart")) {
+  } else if (other.compareTag(tag::kHeart)) {
     Play(source5, heart);
     if (skullImg) skullImg->setActive(false);
     strike = 0;
     scene().destroy(other);
-  } else if (other.compareTag("whooshCol")) {
+  } else if (other.compareTag(tag::kScareZone)) {
     if (!PlayerDead && face) face->setSprite(scaredSprite);
   }
 }
 
 void Bird::onTriggerExit(df::Collider2D& collider) {
-  if (!collider.gameObject().compareTag("whooshCol")) return;
+  if (!collider.gameObject().compareTag(tag::kScareZone)) return;
   if (PlayerDead || (sk && sk->deathStrike)) return;
   if (face) face->setSprite(idleSprite);
 }

@@ -2,6 +2,7 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Light.h"
@@ -43,7 +44,7 @@ df::Color lerp(df::Color from, df::Color to, float f) {
 }  // namespace
 
 void caveBgMovement::onStart() {
-  if (engine().prefs().getInt("firstStart") == 1 && gameObject().compareTag("bgrocky")) {
+  if (engine().prefs().getInt("firstStart") == 1 && gameObject().compareTag(tag::kRockyBackground)) {
     delayMovement = true;
     start(DelayMove());
   }
@@ -58,7 +59,7 @@ df::Sequence caveBgMovement::DelayMove() {
 void caveBgMovement::onUpdate() {
   const float dt = time().deltaTime;
   if (gm) {
-    if (bgSpeedY < kEaseFrom && gameObject().compareTag("bgrocky") && !gm->easyScene1)
+    if (bgSpeedY < kEaseFrom && gameObject().compareTag(tag::kRockyBackground) && !gm->easyScene1)
       bgSpeedY = df::lerp(bgSpeedY, gm->bgScrollSpeedIncrementer, dt / 2);
     else
       bgSpeedY = gm->bgScrollSpeedIncrementer;

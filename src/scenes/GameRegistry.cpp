@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gameflow/GameController.h"
+#include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/SpawnRecorderScript.h"
@@ -356,8 +357,7 @@ df::GameRegistry gameRegistry() {
     });
   });
 
-  r.tags = {"Player",  "GameController", "Recorder", "Hazard1",   "Wall Ob",  "Hazard",  "Hazard2",
-            "Hazard3", "Bronze Coin",    "Heart",    "whooshCol", "Flagpole", "bgrocky", "Soul Effect"};
+  r.tags.assign(std::begin(tag::kAll), std::end(tag::kAll));
 
   r.setup = [](df::Engine& engine) {
     resetStatics();

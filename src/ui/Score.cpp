@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameflow/ShownFields.h"
+#include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
@@ -54,7 +55,7 @@ void Score::onUpdate() {
   if (soulDupe < soulReal) {
     soulDupe = soulReal;
     df::GameObject* soul =
-        ObjectPooler::SharedInstance ? ObjectPooler::SharedInstance->GetPooledObject("Soul Effect") : nullptr;
+        ObjectPooler::SharedInstance ? ObjectPooler::SharedInstance->GetPooledObject(tag::kSoulEffect) : nullptr;
     if (soul) {
       if (bs) soul->transform().setPosition(bs->pos);
       soul->setActive(true);

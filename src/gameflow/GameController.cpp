@@ -1,12 +1,12 @@
 #include "gameflow/GameController.h"
 
-#include "gameflow/ShownFields.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ShownFields.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 #include "ui/Score.h"
@@ -88,27 +88,27 @@ void GameController::SpawnFlag() {
 }
 
 void GameController::describe(df::FieldList& f) {
-  showObject(f, "skybg", skybg);
-  showObject(f, "lavabg", lavabg);
-  showObject(f, "hellbg", hellbg);
-  showObject(f, "cavebg", cavebg);
-  showObject(f, "cavebgStartOnly", cavebgStartOnly);
-  showObject(f, "dirtbg", dirtbg);
-  showObject(f, "blackthing", blackthing);
-  showObject(f, "Clouds", Clouds);
-  showObject(f, "CharFallLines", CharFallLines);
-  showObject(f, "ArrowPartLvlUp", ArrowPartLvlUp);
-  showObject(f, "newScoreIngameTextObj", newScoreIngameTextObj);
-  showObject(f, "blackBgObj", blackBgObj);
-  showObject(f, "tick", tick);
-  showObject(f, "Cross", Cross);
-  showObject(f, "Go", Go);
-  showObject(f, "SwipeArrow", SwipeArrow);
-  showObject(f, "pressScreenTut", pressScreenTut);
-  showObject(f, "TapDodgeTxt", TapDodgeTxt);
-  showObject(f, "HoldForSpeed", HoldForSpeed);
-  showObject(f, "Collect", Collect);
-  showObject(f, "DoubleForPower", DoubleForPower);
+  df::showObject(f, "skybg", skybg);
+  df::showObject(f, "lavabg", lavabg);
+  df::showObject(f, "hellbg", hellbg);
+  df::showObject(f, "cavebg", cavebg);
+  df::showObject(f, "cavebgStartOnly", cavebgStartOnly);
+  df::showObject(f, "dirtbg", dirtbg);
+  df::showObject(f, "blackthing", blackthing);
+  df::showObject(f, "Clouds", Clouds);
+  df::showObject(f, "CharFallLines", CharFallLines);
+  df::showObject(f, "ArrowPartLvlUp", ArrowPartLvlUp);
+  df::showObject(f, "newScoreIngameTextObj", newScoreIngameTextObj);
+  df::showObject(f, "blackBgObj", blackBgObj);
+  df::showObject(f, "tick", tick);
+  df::showObject(f, "Cross", Cross);
+  df::showObject(f, "Go", Go);
+  df::showObject(f, "SwipeArrow", SwipeArrow);
+  df::showObject(f, "pressScreenTut", pressScreenTut);
+  df::showObject(f, "TapDodgeTxt", TapDodgeTxt);
+  df::showObject(f, "HoldForSpeed", HoldForSpeed);
+  df::showObject(f, "Collect", Collect);
+  df::showObject(f, "DoubleForPower", DoubleForPower);
   f.add("spawnValues", spawnValues);
   f.add("spawnValuesL", spawnValuesL);
   f.add("spawnValuesR", spawnValuesR);
@@ -156,6 +156,24 @@ void GameController::describe(df::FieldList& f) {
   f.add("alreadyPressedMenu", alreadyPressedMenu);
   f.add("doRewardAdChoiceOnce", doRewardAdChoiceOnce);
   f.add("hsTempSwitch", hsTempSwitch);
+  // References the scene or the start-up sets.
+  f.refer("bs", bs);
+  f.refer("deathMenu", deathMenu);
+  f.refer("sc", sc);
+  f.refer("g", g);
+  f.refer("p", p);
+  f.refer("cs", cs);
+  f.refer("clicker", clicker);
+  f.refer("pm", pm);
+  f.refer("jd", jd);
+  f.refer("audioMixer", audioMixer);
+  f.refer("audioMixer2", audioMixer2);
+  f.refer("tutAnim", tutAnim);
+  f.refer("rockyOutAnim", rockyOutAnim);
+  f.refer("dirtOutAnim", dirtOutAnim);
+  f.refer("lavaAnim", lavaAnim);
+  f.refer("hellAnim", hellAnim);
+  f.refer("groundAnim", groundAnim);
 }
 
 }  // namespace deepfall

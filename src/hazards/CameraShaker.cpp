@@ -45,6 +45,8 @@ void CameraShaker::describe(df::FieldList& f) {
   f.add("cameraInitialPosition", cameraInitialPosition);
   f.add("shakeMagnitude", shakeMagnitude);
   f.add("shakeTime", shakeTime);
+  // References the scene or the start-up sets.
+  f.refer("mainCamera", mainCamera);
 }
 
 }  // namespace deepfall

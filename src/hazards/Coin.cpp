@@ -1,6 +1,5 @@
 #include "hazards/Coin.h"
 
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "platform/Animator.h"
 #include "platform/CircleCollider2D.h"
@@ -9,6 +8,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "player/PowerBar.h"
 
 namespace deepfall {
@@ -74,6 +74,9 @@ void Coin::onUpdate() {
 void Coin::describe(df::FieldList& f) {
   f.add("Cvalue", Cvalue);
   f.add("moveToPBar", moveToPBar);
+  // References the template or the start-up sets.
+  f.refer("bs", bs);
+  f.refer("FadeAnim", FadeAnim);
 }
 
 }  // namespace deepfall

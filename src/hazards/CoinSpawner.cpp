@@ -65,6 +65,11 @@ df::Sequence CoinSpawner::TutCoins() {
   start(TutCoins());
 }
 
-void CoinSpawner::describe(df::FieldList& f) { f.add("tuting", tuting); }
+void CoinSpawner::describe(df::FieldList& f) {
+  f.add("tuting", tuting);
+  // References the scene sets.
+  f.refer("gm", gm);
+  f.refer("bd", bd);
+}
 
 }  // namespace deepfall

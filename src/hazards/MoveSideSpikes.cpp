@@ -45,6 +45,11 @@ void MoveSideSpikes::onUpdate() {
   }
 }
 
-void MoveSideSpikes::describe(df::FieldList& f) { f.add("speed", speed); }
+void MoveSideSpikes::describe(df::FieldList& f) {
+  f.add("speed", speed);
+  // References its start-up finds.
+  f.refer("other", other);
+  f.refer("gm", gm);
+}
 
 }  // namespace deepfall

@@ -1,7 +1,6 @@
 #include "hazards/MoveUpRocks.h"
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/Animator.h"
@@ -13,6 +12,7 @@
 #include "platform/PolygonCollider2D.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
@@ -138,10 +138,18 @@ void MoveUpRocks::describe(df::FieldList& f) {
   f.add("speed2", speed2);
   f.add("breakable", breakable);
   f.add("rand", rand);
-  showSprite(f, "norm", norm);
-  showSprite(f, "crack", crack);
-  showRenderer(f, "rend", rend);
-  showSource(f, "source", source);
+  df::showSprite(f, "norm", norm);
+  df::showSprite(f, "crack", crack);
+  df::showRenderer(f, "rend", rend);
+  df::showSource(f, "source", source);
+  // References the scene or the start-up sets.
+  f.refer("jd", jd);
+  f.refer("other", other);
+  f.refer("gm", gm);
+  f.refer("exploAnim", exploAnim);
+  f.refer("fire1", fire1);
+  f.refer("fire2", fire2);
+  f.refer("fire3", fire3);
 }
 
 }  // namespace deepfall

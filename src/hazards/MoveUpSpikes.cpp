@@ -1,7 +1,6 @@
 #include "hazards/MoveUpSpikes.h"
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -11,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
@@ -103,9 +103,13 @@ df::Sequence MoveUpSpikes::explodeDisableLength() {
 
 void MoveUpSpikes::describe(df::FieldList& f) {
   f.add("speed", speed);
-  showSource(f, "source", source);
-  showRenderer(f, "ren", ren);
-  showSprite(f, "wallObSprite", wallObSprite);
+  df::showSource(f, "source", source);
+  df::showRenderer(f, "ren", ren);
+  df::showSprite(f, "wallObSprite", wallObSprite);
+  // References the scene or the start-up sets.
+  f.refer("exploAnim", exploAnim);
+  f.refer("other", other);
+  f.refer("gm", gm);
 }
 
 }  // namespace deepfall

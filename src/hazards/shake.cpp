@@ -3,10 +3,10 @@
 #include <string>
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
@@ -115,8 +115,13 @@ void shake::describe(df::FieldList& f) {
   f.add("speed", speed);
   f.add("rotSpeed", rotSpeed);
   f.add("holdRock", holdRock);
-  showObject(f, "rock", rock);
+  df::showObject(f, "rock", rock);
   f.add("deathStrike", deathStrike);
+  // References the scene or the start-up sets.
+  f.refer("bd", bd);
+  f.refer("sc", sc);
+  f.refer("gameMan", gameMan);
+  f.refer("pause", pause);
 }
 
 }  // namespace deepfall

@@ -38,11 +38,24 @@ class FieldList {
     fields_.push_back({std::move(name), std::move(getter)});
   }
 
+  // A reference that the scene or the component's start-up is meant to set. Snapshots do not show
+  // it; the scene's wiring test checks that it is set.
+  struct Reference {
+    std::string name;
+    std::function<bool()> isSet;
+  };
+  template <class T>
+  void refer(std::string name, T* const& ref) {
+    references_.push_back({std::move(name), [&ref] { return ref != nullptr; }});
+  }
+
   const std::vector<Field>& fields() const { return fields_; }
+  const std::vector<Reference>& references() const { return references_; }
   const Field* find(const std::string& name) const;
 
  private:
   std::vector<Field> fields_;
+  std::vector<Reference> references_;
 };
 
 inline const FieldList::Field* FieldList::find(const std::string& name) const {

@@ -1,6 +1,5 @@
 #include "player/Bird.h"
 
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "platform/Engine.h"
 #include "platform/PolygonCollider2D.h"
@@ -8,6 +7,7 @@
 #include "platform/Resources.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "scenery/Ground.h"
 #include "scenery/echoEffect.h"
@@ -87,32 +87,54 @@ void Bird::describe(df::FieldList& f) {
   f.add("cameraZoomOutAmountIncrementer", cameraZoomOutAmountIncrementer);
   f.add("cameraIncrementerRatePerSecond", cameraIncrementerRatePerSecond);
   f.add("wooshCounter", wooshCounter);
-  showObject(f, "mainCamera", mainCamera);
+  df::showObject(f, "mainCamera", mainCamera);
   // The dash trail: whether it is drawing.
   f.show("echo", [this]() -> df::ShownValue {
     if (!echo) return std::monostate{};
     return echo->enabled();
   });
-  showSource(f, "source", source);
-  showSource(f, "source2", source2);
-  showSource(f, "source3", source3);
-  showSource(f, "source4", source4);
-  showSource(f, "source5", source5);
-  showSource(f, "source6", source6);
-  showSource(f, "sourceReviveBtn", sourceReviveBtn);
-  showRenderer(f, "rend", rend);
-  showRenderer(f, "face", face);
-  showSprite(f, "scaredSprite", scaredSprite);
-  showSprite(f, "idleSprite", idleSprite);
-  showSprite(f, "deadSprite", deadSprite);
-  showSprite(f, "sideDash", sideDash);
-  showObject(f, "skullImg", skullImg);
-  showObject(f, "ArrowPart", ArrowPart);
-  showObject(f, "ArrowPartGetOrb", ArrowPartGetOrb);
-  showObject(f, "reviveButton", reviveButton);
-  showObject(f, "reviveButtonStopClickLayer", reviveButtonStopClickLayer);
-  showText(f, "reviveCountdown", reviveCountdown);
-  showObject(f, "tempCollObj", tempCollObj);
+  df::showSource(f, "source", source);
+  df::showSource(f, "source2", source2);
+  df::showSource(f, "source3", source3);
+  df::showSource(f, "source4", source4);
+  df::showSource(f, "source5", source5);
+  df::showSource(f, "source6", source6);
+  df::showSource(f, "sourceReviveBtn", sourceReviveBtn);
+  df::showRenderer(f, "rend", rend);
+  df::showRenderer(f, "face", face);
+  df::showSprite(f, "scaredSprite", scaredSprite);
+  df::showSprite(f, "idleSprite", idleSprite);
+  df::showSprite(f, "deadSprite", deadSprite);
+  df::showSprite(f, "sideDash", sideDash);
+  df::showObject(f, "skullImg", skullImg);
+  df::showObject(f, "ArrowPart", ArrowPart);
+  df::showObject(f, "ArrowPartGetOrb", ArrowPartGetOrb);
+  df::showObject(f, "reviveButton", reviveButton);
+  df::showObject(f, "reviveButtonStopClickLayer", reviveButtonStopClickLayer);
+  df::showText(f, "reviveCountdown", reviveCountdown);
+  df::showObject(f, "tempCollObj", tempCollObj);
+  // References the scene or the start-up sets.
+  f.refer("pause", pause);
+  f.refer("sc", sc);
+  f.refer("sk", sk);
+  f.refer("mainCam", mainCam);
+  f.refer("g", g);
+  f.refer("p", p);
+  f.refer("gc", gc);
+  f.refer("deathMenu", deathMenu);
+  f.refer("deathClip", deathClip);
+  f.refer("coin", coin);
+  f.refer("punch", punch);
+  f.refer("heart", heart);
+  f.refer("airEffectSound", airEffectSound);
+  f.refer("powerCharge", powerCharge);
+  f.refer("powerExplode", powerExplode);
+  f.refer("punchEcho", punchEcho);
+  f.refer("pBarAnim", pBarAnim);
+  f.refer("pWhiteFlashAnim", pWhiteFlashAnim);
+  f.refer("ani", ani);
+  f.refer("skullImgAnim", skullImgAnim);
+  f.refer("winds", winds);
 }
 
 }  // namespace deepfall

@@ -1,9 +1,9 @@
 #include "player/PowerBar.h"
 
-#include "gameflow/ShownFields.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/GameObject.h"
+#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "platform/UIImage.h"
 #include "player/Bird.h"
@@ -154,9 +154,9 @@ df::Sequence PowerBar::revPTimer() {
 }
 
 void PowerBar::describe(df::FieldList& f) {
-  showSource(f, "source", source);
-  showObject(f, "Voosh", Voosh);
-  showImage(f, "FullBar2", FullBar2);
+  df::showSource(f, "source", source);
+  df::showObject(f, "Voosh", Voosh);
+  df::showImage(f, "FullBar2", FullBar2);
   f.add("maxPower", maxPower);
   f.add("activeP", activeP);
   f.add("fillBarCopy", fillBarCopy);
@@ -164,8 +164,12 @@ void PowerBar::describe(df::FieldList& f) {
   f.add("pausePowerBetweenLevel", pausePowerBetweenLevel);
   f.add("freePowerTime", freePowerTime);
   f.add("freePowerTimeOver", freePowerTimeOver);
-  showImage(f, "image", image);
+  df::showImage(f, "image", image);
   f.add("reviveP", reviveP);
+  // References the scene or the start-up sets.
+  f.refer("pReadyFlashAnim", pReadyFlashAnim);
+  f.refer("pReadyFlashBarAnim", pReadyFlashBarAnim);
+  f.refer("bir", bir);
 }
 
 }  // namespace deepfall

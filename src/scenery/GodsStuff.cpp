@@ -1,11 +1,11 @@
 #include "scenery/GodsStuff.h"
 
-#include "gameflow/ShownFields.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 
 namespace deepfall {
@@ -42,13 +42,13 @@ void GodsStuff::onUpdate() {
 }
 
 void GodsStuff::describe(df::FieldList& f) {
-  showObject(f, "black", black);
-  showObject(f, "cbg", cbg);
-  showObject(f, "sky", sky);
-  showObject(f, "clouds", clouds);
-  showObject(f, "whisps", whisps);
-  showObject(f, "dummyGrimlet", dummyGrimlet);
-  showSource(f, "sourceThump", sourceThump);
+  df::showObject(f, "black", black);
+  df::showObject(f, "cbg", cbg);
+  df::showObject(f, "sky", sky);
+  df::showObject(f, "clouds", clouds);
+  df::showObject(f, "whisps", whisps);
+  df::showObject(f, "dummyGrimlet", dummyGrimlet);
+  df::showSource(f, "sourceThump", sourceThump);
   f.add("destroy", destroy);
 }
 

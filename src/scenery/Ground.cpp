@@ -55,6 +55,10 @@ void Ground::describe(df::FieldList& f) {
   f.add("scrollSpeed", scrollSpeed);
   f.add("delayMove", delayMove);
   f.add("delayNormalMove", delayNormalMove);
+  // References the scene or the start-up sets.
+  f.refer("rend", rend);
+  f.refer("bs", bs);
+  f.refer("gm", gm);
 }
 
 }  // namespace deepfall

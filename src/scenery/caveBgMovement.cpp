@@ -1,7 +1,6 @@
 #include "scenery/caveBgMovement.h"
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -9,6 +8,7 @@
 #include "platform/Math.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ScrollingTexture.h"
+#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
 
@@ -81,8 +81,12 @@ void caveBgMovement::DisableWall() {
 
 void caveBgMovement::describe(df::FieldList& f) {
   f.add("bgSpeedY", bgSpeedY);
-  showObject(f, "dirLight", dirLight);
+  df::showObject(f, "dirLight", dirLight);
   f.add("delayMovement", delayMovement);
+  // References the scene or the start-up sets.
+  f.refer("bgRend", bgRend);
+  f.refer("gm", gm);
+  f.refer("bs", bs);
 }
 
 }  // namespace deepfall

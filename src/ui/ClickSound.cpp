@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "gameflow/ShownFields.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ShownFields.h"
 
 namespace deepfall {
 
@@ -20,6 +20,6 @@ void ClickSound::Click(int index) {
   clickSource->play();
 }
 
-void ClickSound::describe(df::FieldList& f) { showSource(f, "clickSource", clickSource); }
+void ClickSound::describe(df::FieldList& f) { df::showSource(f, "clickSource", clickSource); }
 
 }  // namespace deepfall

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -13,6 +12,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "ui/Score.h"
 
@@ -154,24 +154,27 @@ void DeathMenu::LoadMenuScene() {
 }
 
 void DeathMenu::describe(df::FieldList& f) {
-  showText(f, "scoreText", scoreText);
-  showText(f, "phrase", phrase);
-  showObject(f, "pauseButton", pauseButton);
-  showObject(f, "downButton", downButton);
-  showObject(f, "powerBar", powerBar);
-  showObject(f, "highScoreText", highScoreText);
-  showObject(f, "powerBarOnly", powerBarOnly);
-  showObject(f, "downPowerButton", downPowerButton);
-  showObject(f, "Skull", Skull);
-  showObject(f, "enabledDashButton", enabledDashButton);
-  showObject(f, "confetti", confetti);
-  showSource(f, "sourceConfettiSound", sourceConfettiSound);
-  showObject(f, "arrows", arrows);
-  showObject(f, "arrowsConst", arrowsConst);
-  showObject(f, "arrowslvl", arrowslvl);
+  df::showText(f, "scoreText", scoreText);
+  df::showText(f, "phrase", phrase);
+  df::showObject(f, "pauseButton", pauseButton);
+  df::showObject(f, "downButton", downButton);
+  df::showObject(f, "powerBar", powerBar);
+  df::showObject(f, "highScoreText", highScoreText);
+  df::showObject(f, "powerBarOnly", powerBarOnly);
+  df::showObject(f, "downPowerButton", downPowerButton);
+  df::showObject(f, "Skull", Skull);
+  df::showObject(f, "enabledDashButton", enabledDashButton);
+  df::showObject(f, "confetti", confetti);
+  df::showSource(f, "sourceConfettiSound", sourceConfettiSound);
+  df::showObject(f, "arrows", arrows);
+  df::showObject(f, "arrowsConst", arrowsConst);
+  df::showObject(f, "arrowslvl", arrowslvl);
   f.add("didHighScore", didHighScore);
   f.add("isRestart", isRestart);
-  showObject(f, "RatePopupObj", RatePopupObj);
+  df::showObject(f, "RatePopupObj", RatePopupObj);
+  // References the scene or the start-up sets.
+  f.refer("sc", sc);
+  f.refer("gc", gc);
 }
 
 }  // namespace deepfall

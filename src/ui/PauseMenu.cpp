@@ -1,7 +1,6 @@
 #include "ui/PauseMenu.h"
 
 #include "gameflow/GameController.h"
-#include "gameflow/ShownFields.h"
 #include "platform/Animator.h"
 #include "platform/AudioListener.h"
 #include "platform/AudioMixer.h"
@@ -9,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
@@ -123,15 +123,22 @@ void PauseMenu::CalibrateVols(bool soundChange) {
 
 void PauseMenu::describe(df::FieldList& f) {
   f.add("paused", paused);
-  showObject(f, "pauseButton", pauseButton);
-  showObject(f, "DashButtons", DashButtons);
-  showObject(f, "pauseCountdown", pauseCountdown);
-  showText(f, "pauseCountdownText", pauseCountdownText);
-  showObject(f, "menuHolderObj", menuHolderObj);
-  showObject(f, "mOn", mOn);
-  showObject(f, "mOff", mOff);
-  showObject(f, "sOn", sOn);
-  showObject(f, "sOff", sOff);
+  df::showObject(f, "pauseButton", pauseButton);
+  df::showObject(f, "DashButtons", DashButtons);
+  df::showObject(f, "pauseCountdown", pauseCountdown);
+  df::showText(f, "pauseCountdownText", pauseCountdownText);
+  df::showObject(f, "menuHolderObj", menuHolderObj);
+  df::showObject(f, "mOn", mOn);
+  df::showObject(f, "mOff", mOff);
+  df::showObject(f, "sOn", sOn);
+  df::showObject(f, "sOff", sOff);
+  // References the scene or the start-up sets.
+  f.refer("bir", bir);
+  f.refer("gc", gc);
+  f.refer("listener", listener);
+  f.refer("audioMixer", audioMixer);
+  f.refer("audioMixer2", audioMixer2);
+  f.refer("sfxMixer3", sfxMixer3);
 }
 
 }  // namespace deepfall

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "gameflow/ShownFields.h"
 #include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -69,15 +69,17 @@ void Score::describe(df::FieldList& f) {
   f.add("score", score);
   f.add("scoreDupe", scoreDupe);
   f.add("scoreDupeMulti", scoreDupeMulti);
-  showText(f, "scoreText", scoreText);
-  showText(f, "highscoreText", highscoreText);
+  df::showText(f, "scoreText", scoreText);
+  df::showText(f, "highscoreText", highscoreText);
   f.add("hsint", hsint);
   f.add("soulDupe", soulDupe);
   f.add("soulReal", soulReal);
-  showObject(f, "altHolder", altHolder);
-  showObject(f, "normHolder", normHolder);
-  showObject(f, "scoreTextObj", scoreTextObj);
-  showObject(f, "highscoreTextObj", highscoreTextObj);
+  df::showObject(f, "altHolder", altHolder);
+  df::showObject(f, "normHolder", normHolder);
+  df::showObject(f, "scoreTextObj", scoreTextObj);
+  df::showObject(f, "highscoreTextObj", highscoreTextObj);
+  // References the scene or the start-up sets.
+  f.refer("bs", bs);
 }
 
 }  // namespace deepfall

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "gameflow/ShownFields.h"
 #include "platform/AdService.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
@@ -12,6 +11,7 @@
 #include "platform/Leaderboard.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ShownFields.h"
 #include "platform/Transform.h"
 
 namespace deepfall {
@@ -182,25 +182,29 @@ void SettingsMenu::ShowLeaderboard() {
 }
 
 void SettingsMenu::describe(df::FieldList& f) {
-  showSource(f, "musicSource", musicSource);
-  showObject(f, "moreGamesObj", moreGamesObj);
-  showObject(f, "mainBtnsObj", mainBtnsObj);
+  df::showSource(f, "musicSource", musicSource);
+  df::showObject(f, "moreGamesObj", moreGamesObj);
+  df::showObject(f, "mainBtnsObj", mainBtnsObj);
   f.add("screenW", screenW);
   f.add("screenH", screenH);
-  showObject(f, "TouchStopperBg", TouchStopperBg);
+  df::showObject(f, "TouchStopperBg", TouchStopperBg);
   f.add("LastSafeArea.x", LastSafeArea.x);
   f.add("LastSafeArea.y", LastSafeArea.y);
   f.add("LastSafeArea.width", LastSafeArea.width);
   f.add("LastSafeArea.height", LastSafeArea.height);
   f.add("LumoLeaderboardName", LumoLeaderboardName);
-  showObject(f, "mOn", mOn);
-  showObject(f, "mOff", mOff);
-  showObject(f, "sOn", sOn);
-  showObject(f, "sOff", sOff);
+  df::showObject(f, "mOn", mOn);
+  df::showObject(f, "mOff", mOff);
+  df::showObject(f, "sOn", sOn);
+  df::showObject(f, "sOff", sOff);
   f.add("policyLink", policyLink);
   f.add("termsLink", termsLink);
   f.add("orvoStoreLink", orvoStoreLink);
   f.add("pellaStoreLink", pellaStoreLink);
+  // References the scene or the start-up sets.
+  f.refer("audioMixer", audioMixer);
+  f.refer("audioMixer2", audioMixer2);
+  f.refer("sfxMixer3", sfxMixer3);
 }
 
 }  // namespace deepfall

@@ -193,6 +193,8 @@ void JsonData::describe(df::FieldList& f) {
   f.add("timer", timer);
   // The loaded text itself stays out of snapshots: it is the whole level file.
   f.add("path", path);
+  // References the scene or the start-up sets.
+  f.refer("gm", gm);
 }
 
 }  // namespace deepfall

@@ -43,6 +43,10 @@ struct GameRegistry {
   std::map<std::string, BoundCall> calls;
   std::vector<std::function<void(FieldList&)>> statics;
   std::vector<std::string> tags;
+  // The call that the window's back key (Escape) makes, when the active scene binds it; none when empty.
+  std::string backCall;
+  // The mixer that a source without an output of its own plays through in the window; none when empty.
+  std::string defaultMixer;
   // Registers the game's resources (procedural art, sound, text assets) once the services exist.
   std::function<void(Engine&)> setup;
 };
@@ -77,7 +81,7 @@ class Engine {
   Leaderboard& leaderboard() { return *leaderboard_; }
   // The screens the services put over the game, once a backend hooks them.
   ServiceScreens& screens() { return *screens_; }
-  // A named mixer of the game ("Music", "SFX", "Master"); made on first use, kept across scenes.
+  // A named mixer of the game; made on first use, kept across scenes.
   AudioMixer& mixer(const std::string& name);
   const GameRegistry& registry() const { return registry_; }
 

@@ -136,10 +136,10 @@ void SdlInput::handle(const SDL_Event& e) {
       }
       if (key == SDLK_ESCAPE && down) {
         const auto& calls = engine_.registry().calls;
-        auto pause = calls.find("PauseMenu.Pause");
-        if (pause != calls.end()) {
+        auto back = calls.find(engine_.registry().backCall);
+        if (back != calls.end()) {
           Engine& engine = engine_;
-          engine_.input().queue([&engine, &call = pause->second] { call(engine, {}); });
+          engine_.input().queue([&engine, &call = back->second] { call(engine, {}); });
         }
       }
       break;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/AudioClip.h"
 #include "platform/AudioListener.h"
@@ -181,8 +182,9 @@ void SoundPlayer::sync(Engine& engine) {
 
   std::vector<Voice> next;
   for (const AudioSource* s : live) {
-    AudioMixer* output = s->output ? s->output : &engine.mixer("Master");
-    const float gain = s->volume * output->totalGain() * heard;
+    const std::string& fallback = engine.registry().defaultMixer;
+    AudioMixer* output = s->output ? s->output : fallback.empty() ? nullptr : &engine.mixer(fallback);
+    const float gain = s->volume * (output ? output->totalGain() : 1.0f) * heard;
     std::vector<Voice*> mine;
     for (Voice& v : voices_)
       if (v.source == s) mine.push_back(&v);

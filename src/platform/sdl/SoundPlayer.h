@@ -18,8 +18,8 @@ struct AudioClip;
 // Plays what the active scene's audio sources play, through SDL_mixer. After every frame it looks
 // at each source's state (its clip playing or paused, its one-shots) and starts, pauses or stops
 // a mixer channel to match. A source's loudness is its volume (times a one-shot's scale) times the
-// gain of every parameter set on its output mixer ("Music", "SFX" or "Master"; "Master" when it has
-// none). A source's pitch is taken when a clip starts on it: the clip is converted once per distinct pitch
+// gain of every parameter set on its output mixer (the game's default mixer when it has none). A
+// source's pitch is taken when a clip starts on it: the clip is converted once per distinct pitch
 // (played that much faster and higher) and kept for the next time.
 class SoundPlayer {
  public:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ struct SwipeCase {
   float dx, dy;
   bool right, left, grace;
 };
+void PrintTo(const SwipeCase& c, std::ostream* os) { *os << c.name; }
 
 class BirdInputSwipe : public testing::TestWithParam<SwipeCase> {};
 
@@ -253,6 +255,7 @@ struct TapCase {
   double second;      // real time of the second tap
   bool smash;
 };
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class BirdInputDoubleTap : public testing::TestWithParam<TapCase> {};
 

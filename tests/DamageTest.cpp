@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ struct GuardCase {
   int framesBetween;                  // between starting the guard and placing the rock
   bool hurts;
 };
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class DamageGuard : public testing::TestWithParam<GuardCase> {};
 
@@ -198,6 +200,7 @@ struct SideCase {
   float dx, dy;
   std::size_t child;
 };
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
 class DamageSideHit : public testing::TestWithParam<SideCase> {};
 
@@ -311,6 +314,7 @@ struct LethalCase {
   const char* name;
   std::function<void(Dive&)> hold;
 };
+void PrintTo(const LethalCase& c, std::ostream* os) { *os << c.name; }
 
 class DamageLethal : public testing::TestWithParam<LethalCase> {};
 

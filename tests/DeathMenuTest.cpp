@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct PhraseCase {
   const char* phrase;  // null: no row matches and the label keeps its text
   bool small;
 };
+void PrintTo(const PhraseCase& c, std::ostream* os) { *os << c.metres << " m"; }
 
 class DeathMenuPhrase : public testing::TestWithParam<PhraseCase> {};
 
@@ -106,6 +108,7 @@ struct FirstStartCase {
   int stored;
   int after;
 };
+void PrintTo(const FirstStartCase& c, std::ostream* os) { *os << "stored " << c.stored; }
 
 class DeathMenuFirstStart : public testing::TestWithParam<FirstStartCase> {};
 
@@ -131,6 +134,7 @@ struct RateCase {
   bool shown;
   int rateDelayAfter;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class DeathMenuRate : public testing::TestWithParam<RateCase> {};
 
@@ -178,6 +182,7 @@ struct ExitCase {
   int scene;
   int gameToMenu;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class DeathMenuExit : public testing::TestWithParam<ExitCase> {};
 

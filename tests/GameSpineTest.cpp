@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@ struct StartCase {
   bool quick;     // the cave at once and free orbs
   bool tutorial;  // the tutorial runs instead of the waves
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class SpineStart : public testing::TestWithParam<StartCase> {};
 
@@ -189,6 +191,7 @@ struct BestCase {
   bool reached;    // the character is told a new best is under way
   bool announced;  // label, sound and flag
 };
+void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 
 class SpineHighScore : public testing::TestWithParam<BestCase> {};
 
@@ -244,6 +247,7 @@ struct RampCase {
   float timeScale;
   bool moves;
 };
+void PrintTo(const RampCase& c, std::ostream* os) { *os << c.name; }
 
 class SpineRamps : public testing::TestWithParam<RampCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "GameSceneRun.h"
@@ -98,6 +99,7 @@ struct WallCase {
   float placedAt;  // world x of the wall's origin, snapped on activation
   bool leftWall;   // which shaft wall the opening lies against
 };
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
 
 class GeometryWall : public testing::TestWithParam<WallCase> {};
 

@@ -1,6 +1,7 @@
 // Rising rocks, spike walls, side spikes, the flagpole and the clean-up area, through the real game scene.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ struct RockCase {
   std::size_t look;  // the biome's decoration child
   float lifetime, startSize;
 };
+void PrintTo(const RockCase& c, std::ostream* os) { *os << "biome " << c.scene << ", size " << c.recordedSize; }
 
 class HazardsRocks : public testing::TestWithParam<RockCase> {};
 

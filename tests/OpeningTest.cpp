@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct StartCase {
   double endFrom, endTo;  // game seconds within which the sky goes
   bool flash;             // the character's image flashes after the thump
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class OpeningStart : public testing::TestWithParam<StartCase> {};
 
@@ -156,6 +158,7 @@ struct RubbleCase {
   float x;
   bool right, left;
 };
+void PrintTo(const RubbleCase& c, std::ostream* os) { *os << "x " << c.x; }
 
 class RubbleSide : public testing::TestWithParam<RubbleCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ struct SwitchCase {
   float whilePaused[3];  // music, effects, third mixer right after the switch
   float afterResume[3];  // the same once resumed
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.call << " " << c.arg << " with volM " << c.volM << ", volS " << c.volS;
+}
 
 class PauseMenuSwitch : public testing::TestWithParam<SwitchCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ struct GrowCase {
   std::vector<ObjectPoolItem> rows;      // every instance made up front is taken before the request
   std::optional<std::string> grownFrom;  // the row name the new instance comes from; none: nothing
 };
+void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
 
 class PoolGrow : public testing::TestWithParam<GrowCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct FreeCase {
   bool creepAddsSpeed;
   bool spins;
 };
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
 
 class PursuerFree : public testing::TestWithParam<FreeCase> {};
 
@@ -152,6 +154,7 @@ struct StrikeCase {
   bool paused;
   float after;  // height after one frame
 };
+void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.name; }
 
 class PursuerStrike : public testing::TestWithParam<StrikeCase> {};
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,7 @@ struct CountCase {
   float metresPerSecond;
   float firstHalfScale, secondHalfScale;  // half a second of real time each
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class ScoreCounting : public testing::TestWithParam<CountCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,6 +251,7 @@ struct OpeningCase {
   double beforeBiome;   // from the end of the first wave to biome 1
   double beforeChoice;  // from biome 1 to the first choice of the next biome
 };
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << "firstStart " << c.firstStart; }
 
 class WavesOpening : public testing::TestWithParam<OpeningCase> {};
 

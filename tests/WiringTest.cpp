@@ -3,6 +3,7 @@
 // forgotten assignment fails here instead of turning the behaviour behind it into a quiet no-op.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct WiringCase {
   int scene;
   bool tutorialDone;
 };
+void PrintTo(const WiringCase& c, std::ostream* os) { *os << c.name; }
 
 // Side spikes and the flagpole move as spike walls do, but have no wall look, break sound or
 // breaking animation: only a wall ever breaks.

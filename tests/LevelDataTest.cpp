@@ -366,11 +366,25 @@ TEST(LevelDataCheck, ExitStatusAndReportForGoodBadAndUnreadableFiles) {
 
   // Level 2 loses groups 3 to 5 and 9; the first rock of level 3 group 0 does not rise
   // (6.5 - 6.5); the last entry of level 4 group 0 has speed 0, which is fine as it is never
-  // placed; a level-5 entry is only counted; one entry is malformed.
+  // placed; a level-5 entry is only counted; one entry is malformed. Two rocks of size 2 at x -1.9
+  // and 1.9 leave 1.6 between their colliders (radius 0.55 per unit of size): too narrow when they
+  // meet the character together, which in level 6 group 0 they do at once; 1.1 s apart at 1.5 a
+  // second they do not (level 6 group 1), except back in the rocky cave, where every wait is
+  // 0.23 s shorter (level 1 group 0).
   std::string problems = fullLevel([](std::vector<RockSpawnData>& rocks) {
     std::erase_if(rocks, [](const RockSpawnData& r) {
-      return r.idLevel == 2 && ((r.idGroup >= 3 && r.idGroup <= 5) || r.idGroup == 9);
+      return (r.idLevel == 2 && ((r.idGroup >= 3 && r.idGroup <= 5) || r.idGroup == 9)) ||
+             ((r.idLevel == 6 || r.idLevel == 1) && r.idGroup <= 1);
     });
+    auto pair = [&rocks](int level, int group, float apart) {
+      rocks.push_back({level, group, 0, 0, -1.9f, 7, 2});
+      rocks.push_back({level, group, 1, apart, 1.9f, 7, 2});
+      rocks.push_back({level, group, 2, 0.5f, 0, 7, 1});
+    };
+    pair(6, 0, 0);
+    pair(6, 1, 1.1f);
+    pair(1, 0, 1.1f);
+    pair(1, 1, 1.4f);
     for (RockSpawnData& r : rocks) {
       if (r.idLevel == 3 && r.idGroup == 0 && r.idRock == 0) r.speed = 6.5f;
       if (r.idLevel == 4 && r.idGroup == 0 && r.idRock == 1) r.speed = 0;
@@ -385,6 +399,9 @@ TEST(LevelDataCheck, ExitStatusAndReportForGoodBadAndUnreadableFiles) {
   EXPECT_NE(bad.out.find("level 3 group 0: speed 6.5 - 6.5 = 0"), std::string::npos) << bad.out;
   EXPECT_EQ(bad.out.find("level 4 group 0"), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("level 5: 1 entries, never played"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("groups that leave less than 1.7 of room to pass: 2"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("level 6 group 0: 1.6 wide"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("level 1 group 0: 1.6 wide"), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("\nnot playable\n"), std::string::npos) << bad.out;
 
   CheckRun notJson = check({"check", writeTemp("not_json.json", "{\"groups\": ")});

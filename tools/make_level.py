@@ -3,41 +3,58 @@
 
 The output is deterministic (fixed seed), so running it again gives the same file byte for byte.
 
-    python3 tools/make_level.py [--out FILE]
+    python3 tools/make_level.py [--deepfall BINARY] [--out FILE]
 
-Geometry (it matches the game scene): the shaft is 6 wide, the character is 0.9 wide and
-moves across the shaft in about half a second; a rock of size s has a radius of 0.45 * s; a side
-spike sticks out about one unit from its wall. Every group leaves, in every band of objects close
-enough in height to meet the character together, a free gap of at least GAP. The patterns are laid
-out across the shaft from 0 (its left wall) to 6; the file holds world x, where the shaft runs from
--3 to 3 (WORLD_LEFT is its left wall).
+The numbers the level data must fit are the game's own: the shaft, the rock and side-spike
+collider sizes, the gap rule, the drawn levels with their group counts and speed corrections, and
+the shorter waits of a return to the rocky cave. They come from `deepfall levels rules` (a built
+game, build/release/deepfall by default), and `deepfall levels check` checks the result with the
+same numbers. Every group leaves, in every band of objects close enough in height to meet the
+character together, a free gap of at least the rule's gap. The patterns are laid out across the
+shaft from 0 (its left wall); the file holds world x.
 """
 
 import argparse
+import json
 import os
 import random
+import subprocess
 
 SEED = 20240611
-SHAFT = (0.0, 6.0)  # across the shaft, from its left wall
-WORLD_LEFT = -3.0  # the shaft's left wall in world x
-ROCK_RADIUS = 0.45  # at size 1
-GAP = 1.7  # the character (0.9) plus room to steer into it
-BAND = 1.5  # objects closer than this in height meet the character together
-SPIKE_X = {"left": 0.35, "right": 5.65}  # at world x <= 1 the spike turns one way, above it the other
-SPIKE_REACH = 1.0
+# How hard each drawn level's groups are, 0..1: a choice of this generator, by level id.
+DIFFICULTY = {1: 0.0, 6: 0.25, 2: 0.5, 3: 0.7, 4: 0.75, 7: 1.0}
+# Where side spikes are requested, across the shaft: the game turns a spike at world x <= 1 one
+# way and above it the other.
+SPIKE_X = {"left": 0.35, "right": 5.65}
+# The game measures in single precision: a group keeps this much more than the gap, so that no
+# rounding there reads it as narrower.
+MARGIN = 0.001
 
-# Level id -> (groups drawn, speed taken off by the game, side spikes possible, difficulty 0..1).
-# The game subtracts 5.5 from recorded speeds in the first biomes and 6.5 from the lava on.
-# Back in the rocky cave after a biome change, every wait is 0.23 s shorter.
-EASY_CUT = {1: 0.23}
-LEVELS = [
-    (1, 123, 5.5, False, 0.0),  # rocky cave
-    (6, 76, 5.5, False, 0.25),  # dirt
-    (2, 75, 6.5, False, 0.5),  # lava
-    (3, 75, 6.5, True, 0.7),  # hell, red light
-    (4, 110, 6.5, True, 0.75),  # hell, red light
-    (7, 72, 6.5, True, 1.0),  # hell, green light
-]
+# The game's numbers, filled in by use_rules() from `deepfall levels rules`.
+SHAFT = None  # across the shaft, from its left wall
+WORLD_LEFT = None  # the shaft's left wall in world x
+ROCK_RADIUS = None  # a rock's collider radius at size 1
+SPIKE_REACH = None  # how far a side spike reaches to either side of where it is placed
+GAP = None  # the character plus room to steer into the gap
+BAND = None  # objects closer than this in height meet the character together
+EASY_CUT = None  # level id -> how much shorter every wait is there
+LEVELS = None  # (level id, groups drawn, speed taken off by the game, side spikes possible, difficulty)
+
+
+def use_rules(rules):
+    global SHAFT, WORLD_LEFT, ROCK_RADIUS, SPIKE_REACH, GAP, BAND, EASY_CUT, LEVELS
+    left, right = rules["shaft"]
+    SHAFT = (0.0, right - left)
+    WORLD_LEFT = left
+    ROCK_RADIUS = rules["rockRadius"]
+    SPIKE_REACH = rules["sideSpikeReach"]
+    GAP = rules["gap"]
+    BAND = rules["band"]
+    EASY_CUT = {rules["easyWaitCut"]["idLevel"]: rules["easyWaitCut"]["cut"]}
+    LEVELS = [
+        (l["idLevel"], l["groups"], l["speedAdjustor"], l["sideSpikes"], DIFFICULTY[l["idLevel"]])
+        for l in rules["levels"]
+    ]
 
 
 def lerp(a, b, t):
@@ -53,9 +70,7 @@ class Obj:
 
     def interval(self):
         if self.size == 0:
-            if self.x <= 1:
-                return (SHAFT[0], SHAFT[0] + SPIKE_REACH)
-            return (SHAFT[1] - SPIKE_REACH, SHAFT[1])
+            return (self.x - SPIKE_REACH, self.x + SPIKE_REACH)
         r = ROCK_RADIUS * self.size
         return (self.x - r, self.x + r)
 
@@ -191,7 +206,7 @@ def passable(placed, speed):
             widest = max(widest, lo - edge)
             edge = max(edge, hi)
         widest = max(widest, SHAFT[1] - edge)
-        if widest < GAP:
+        if widest < GAP + MARGIN:
             return False
     return True
 
@@ -202,6 +217,8 @@ def shortened(placed, by):
 
 def make_group(rng, spikes, difficulty, adjustor, easy_cut):
     rising = rng.uniform(lerp(3.0, 4.0, difficulty), lerp(4.2, 5.4, difficulty))
+    speed = round(rising + adjustor, 2)
+    rising = speed - adjustor  # as the game takes it from the file
     while True:
         patterns = ROCK_PATTERNS + (SPIKE_PATTERNS if spikes else [])
         pattern = rng.choice(patterns)
@@ -214,15 +231,19 @@ def make_group(rng, spikes, difficulty, adjustor, easy_cut):
             placed += more
         if not placed or any(o is None for _, o in placed):
             continue
+        # The file holds two decimals: the rule is checked on what the game will read.
+        placed = [
+            (0.0 if i == 0 else round(w, 2), Obj(round(WORLD_LEFT + o.x, 2) - WORLD_LEFT, round(o.size, 2)))
+            for i, (w, o) in enumerate(placed)
+        ]
         if passable(placed, rising) and passable(shortened(placed, easy_cut), rising):
             break
-    speed = round(rising + adjustor, 2)
     final_wait = rng.uniform(0.3, 0.7)
     # Entry k carries the wait before object k; the extra last entry carries only the wait after
     # the last object (its place and size are never used).
-    entries = [(0.0 if i == 0 else wait, WORLD_LEFT + o.x, o.size) for i, (wait, o) in enumerate(placed)]
+    entries = [(wait, WORLD_LEFT + o.x, o.size) for wait, o in placed]
     entries.append((final_wait, WORLD_LEFT + 3.0, 0.5))
-    return [(round(w, 2), round(x, 2), round(s, 2), speed) for w, x, s in entries]
+    return [(round(w, 2), round(x, 2), round(sz, 2), speed) for w, x, sz in entries]
 
 
 def build():
@@ -247,9 +268,16 @@ def text(rocks):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.normpath(os.path.join(here, ".."))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "lvl1.json")))
+    parser.add_argument("--deepfall", default=os.path.join(root, "build", "release", "deepfall"))
+    parser.add_argument("--out", default=os.path.join(root, "assets", "lvl1.json"))
     args = parser.parse_args()
+    try:
+        rules = subprocess.run([args.deepfall, "levels", "rules"], check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError) as e:
+        raise SystemExit(f"make_level.py: cannot read the game's numbers from {args.deepfall} levels rules: {e}")
+    use_rules(json.loads(rules))
     rocks = build()
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:

@@ -1,5 +1,7 @@
 #include "app/LevelsCommand.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <ostream>
@@ -7,15 +9,18 @@
 #include <utility>
 
 #include "hazards/leveldata/DrawnLevel.h"
+#include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/LevelText.h"
 #include "platform/SafeText.h"
 #include "platform/StoredFile.h"
+#include "platform/Trace.h"
+#include "scenes/GameTuning.h"
 
 namespace deepfall {
 
 namespace {
 
-constexpr const char* kUsage = "usage: deepfall levels check FILE";
+constexpr const char* kUsage = "usage: deepfall levels check FILE | deepfall levels rules";
 // Lines listed per kind of problem before the rest is only counted.
 constexpr std::size_t kListed = 20;
 // The speed ramp only grows during a run; its value at the start is the lowest a rock meets.
@@ -49,6 +54,62 @@ std::string number(float v) {
   std::ostringstream s;
   s << v;
   return s.str();
+}
+
+// How far a side spike reaches to either side of where it is placed, turned sideways.
+constexpr float kSideSpikeReach = tuning::kSideSpikeHalfLength * tuning::kSideSpikeScale;
+
+// The widest free stretch across the shaft that a group leaves, over every band of its placed
+// objects that meet the character together, with every wait shortened by `cut`. Objects are the
+// game's colliders: a rock of size s is a circle of 0.55 s, a side spike reaches 0.6 to each side.
+float narrowestPassage(const std::vector<const RockSpawnData*>& placed, const DrawnLevel& level, float cut) {
+  std::vector<float> times;
+  float t = 0;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (i > 0) t += std::max(0.0f, placed[i]->timeBetween - cut);
+    times.push_back(t);
+  }
+  float narrowest = tuning::kShaftRight - tuning::kShaftLeft;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const float rising = placed[i]->speed - level.minSpeedJsonAdjustor;
+    std::vector<std::pair<float, float>> near;
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+      if (std::abs(times[j] - times[i]) * rising >= tuning::kMeetBand) continue;
+      const RockSpawnData& r = *placed[j];
+      if (r.size == 0 && !level.sideSpikes) continue;  // a rock of scale 0 takes no room
+      const float reach = r.size == 0 ? kSideSpikeReach : tuning::kRockRadius * r.size;
+      near.push_back({r.xpos - reach, r.xpos + reach});
+    }
+    std::sort(near.begin(), near.end());
+    float edge = tuning::kShaftLeft, widest = 0;
+    for (const auto& [lo, hi] : near) {
+      widest = std::max(widest, lo - edge);
+      edge = std::max(edge, hi);
+    }
+    widest = std::max(widest, tuning::kShaftRight - edge);
+    narrowest = std::min(narrowest, widest);
+  }
+  return narrowest;
+}
+
+int rules(std::ostream& out) {
+  auto exact = [](float v) { return std::stod(number(v)); };
+  df::Json levels = df::Json::array();
+  for (const DrawnLevel& l : kDrawnLevels)
+    levels.push_back({{"idLevel", l.idLevel},
+                      {"groups", l.groupCount},
+                      {"speedAdjustor", exact(l.minSpeedJsonAdjustor)},
+                      {"sideSpikes", l.sideSpikes},
+                      {"biome", l.biome}});
+  df::Json rules = {{"shaft", {exact(tuning::kShaftLeft), exact(tuning::kShaftRight)}},
+                    {"rockRadius", exact(tuning::kRockRadius)},
+                    {"sideSpikeReach", exact(kSideSpikeReach)},
+                    {"gap", exact(tuning::kPassGap)},
+                    {"band", exact(tuning::kMeetBand)},
+                    {"easyWaitCut", {{"idLevel", kDrawnLevels[0].idLevel}, {"cut", exact(JsonData::kEasyWaitCut)}}},
+                    {"levels", levels}};
+  out << rules.dump(2) << '\n';
+  return 0;
 }
 
 int check(const std::string& file, std::ostream& out, std::ostream& err) {
@@ -119,12 +180,29 @@ int check(const std::string& file, std::ostream& out, std::ostream& err) {
     }
   }
 
+  // Every group leaves the promised room, also with the shorter waits of a return to the rocky cave.
+  std::vector<std::string> narrow;
+  for (const DrawnLevel& level : kDrawnLevels) {
+    const float cut = level.idLevel == kDrawnLevels[0].idLevel ? JsonData::kEasyWaitCut : 0.0f;
+    for (int g = 0; g < level.groupCount; ++g) {
+      auto it = byGroup.find({level.idLevel, g});
+      if (it == byGroup.end() || it->second.size() < 2) continue;
+      std::vector<const RockSpawnData*> placed;
+      for (std::size_t k = 0; k + 1 < it->second.size(); ++k) placed.push_back(&rocks[it->second[k]]);
+      const float room = std::min(narrowestPassage(placed, level, 0), narrowestPassage(placed, level, cut));
+      if (room < tuning::kPassGap)
+        narrow.push_back(where(read.entryPositions[it->second.front()]) + ": level " + std::to_string(level.idLevel) +
+                         " group " + std::to_string(g) + ": " + number(room) + " wide");
+    }
+  }
+
   listSection(out, "drawn groups with fewer than two entries", shortGroups);
   listSection(out, "malformed entries", malformed);
   listSection(out, "placed rocks that would not rise at the start of a run", sinking);
+  listSection(out, "groups that leave less than " + number(tuning::kPassGap) + " of room to pass", narrow);
   if (!strayRequests.empty()) listSection(out, "note: side-spike requests outside the hell biomes", strayRequests);
 
-  const std::size_t problems = shortGroups.size() + malformed.size() + sinking.size();
+  const std::size_t problems = shortGroups.size() + malformed.size() + sinking.size() + narrow.size();
   if (problems == 0) {
     out << "playable\n";
     return 0;
@@ -136,6 +214,7 @@ int check(const std::string& file, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runLevelsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "rules") return rules(out);
   if (args.size() != 2 || args[0] != "check") {
     err << "deepfall levels: " << kUsage << '\n';
     return 2;

@@ -106,6 +106,11 @@ constexpr float kWallHalfSpan = 16;
 constexpr float kGapLeft = -0.4f;
 constexpr float kGapRight = 1.1f;
 constexpr float kWallHalfThickness = 0.3f;
+// A side spike is 1.2 times its drawn size; turned sideways by the spawner, its point and its base
+// reach half its length, 0.5, to either side of where it is placed.
+constexpr float kSideSpikeScale = 1.2f;
+constexpr float kSideSpikeHalfLength = 0.5f;
+constexpr float kSideSpikeHalfBase = 0.4f;
 // The tutorial rock comes up the middle of the shaft.
 constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
 constexpr float kTutorialRockLifetime = 15;
@@ -116,5 +121,11 @@ constexpr float kCleanUpBottom = 8;
 constexpr df::Vec2 kCleanUpSize{44, 400};
 // An explosion's debris grows and fades over the first second.
 constexpr float kBurstLength = 1;
+
+// The room every recorded group leaves: in every band of objects close enough in height to meet
+// the character together, a free gap across the shaft at least this wide (the character is 0.9
+// wide; the rest is room to steer into the gap).
+constexpr float kPassGap = 1.7f;
+constexpr float kMeetBand = 1.5f;
 
 }  // namespace deepfall::tuning

@@ -191,11 +191,13 @@ df::Template spikeWallTemplate() {
 df::Template sideSpikeTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& o = s.create("sideSpike", tag::kSideSpike);
-    o.transform().localScale = {1.2f, 1.2f, 1};
+    o.transform().localScale = {kSideSpikeScale, kSideSpikeScale, 1};
     drawn(o, "sideSpike", kHazardOrder);
     o.add<df::Rigidbody2D>(df::BodyType::Kinematic);
     // Points along its own up axis; the spawner turns it sideways.
-    o.add<df::PolygonCollider2D>(std::vector<df::Vec2>{{-0.4f, -0.5f}, {0.4f, -0.5f}, {0, 0.5f}});
+    o.add<df::PolygonCollider2D>(std::vector<df::Vec2>{{-kSideSpikeHalfBase, -kSideSpikeHalfLength},
+                                                       {kSideSpikeHalfBase, -kSideSpikeHalfLength},
+                                                       {0, kSideSpikeHalfLength}});
     o.add<MoveUpSpikes>();
     return o;
   };

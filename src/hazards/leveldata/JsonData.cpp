@@ -84,7 +84,7 @@ df::Sequence JsonData::HazSpawnHandler() {
       const bool inRange = idT >= 0 && static_cast<std::size_t>(idT) < timeChips.size();
       if (r.idLevel == levelDupeAgain && r.idGroup == randGroup && numberOfTimeEntries != 1 && inRange) {
         timeBetweenP = timeChips[static_cast<std::size_t>(idT)];
-        if (gm && gm->easyScene1 && gm->scene == 1) timeBetweenP -= 0.23f;
+        if (gm && gm->easyScene1 && gm->scene == 1) timeBetweenP -= kEasyWaitCut;
         xposP = r.xpos;
         speedP = r.speed - minSpeedJsonAdjustor + overallSpeedSet;
         speedEdited = speedP;

@@ -26,6 +26,9 @@ class JsonData : public df::Component {
   const char* className() const override { return "JsonData"; }
   void describe(df::FieldList& f) override;
 
+  // Back in the rocky cave after a biome change, every wait of a group is this much shorter.
+  static constexpr float kEasyWaitCut = 0.23f;
+
   // Loads the level data, then starts the group handler.
   void onStart() override;
 

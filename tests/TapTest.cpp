@@ -88,7 +88,10 @@ TEST(TapControls, PauseResumeAndTheirPressesWorkOnlyWhileTheControlShows) {
 }
 
 TEST(TapControls, TheReviveHeartTakesTheOfferOnlyOnceItsTapLayerHasGone) {
-  TapRun run("12.5 tap 540 760\n12.6 snapshot layered\n13 tap 540 760\n13.1 snapshot taken\n", idleRun(13.2));
+  // With seed 3 an idle run's second hit opens the offer at 8.87 s.
+  SimOptions options = idleRun(9.7);
+  options.seed = 3;
+  TapRun run("9 tap 540 760\n9.1 snapshot layered\n9.5 tap 540 760\n9.6 snapshot taken\n", options);
   ASSERT_EQ(run.error, "");
   const Json& layered = run.state("layered");
   EXPECT_EQ(layered["GameController.doRewardAdChoiceOnce"], false);

@@ -93,6 +93,7 @@ void Engine::frame(double realNow) {
 
   // 1. This frame's input, control presses and service notifications.
   input_.beginFrame();
+  keyGestures_.frame(*this);
   ads_->pump();
 
   // 2. Physics steps until the physics clock has caught up with the game clock.

@@ -10,6 +10,7 @@
 
 #include "platform/FieldList.h"
 #include "platform/Input.h"
+#include "platform/KeyGestures.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
@@ -72,6 +73,7 @@ class Engine {
   Time& time() { return time_; }
   Random& random() { return random_; }
   Input& input() { return input_; }
+  KeyGestures& keyGestures() { return keyGestures_; }
   Trace& trace() { return trace_; }
   Log& log() { return *log_; }
   PreferenceStore& prefs() { return *prefs_; }
@@ -107,6 +109,7 @@ class Engine {
   Time time_;
   Random random_;
   Input input_;
+  KeyGestures keyGestures_;
   Trace trace_{time_};
   std::unique_ptr<Log> log_;
   std::unique_ptr<PreferenceStore> prefs_;

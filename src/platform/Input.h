@@ -27,6 +27,15 @@ class Input {
   Vec3 acceleration() const { return acceleration_; }
   bool key(const std::string& name) const { return keys_.count(name) > 0; }
   bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
+  // Every press and release since the last frame, in order: a key pressed and let go between two
+  // frames shows here (and in keyDown) though it is up again by the time the frame starts.
+  struct KeyEvent {
+    std::string name;
+    bool down;
+  };
+  const std::vector<KeyEvent>& keyEvents() const { return keyEvents_; }
+  // This frame's first touch, in place of what the backend gave (a gesture made from keys).
+  void replaceTouches(const Touch& touch) { touches_ = {touch}; }
 
   // Filled by the backend for the next frame.
   void setAcceleration(Vec3 a) { nextAcceleration_ = a; }
@@ -42,22 +51,24 @@ class Input {
   std::vector<Touch> touches_, nextTouches_;
   Vec3 acceleration_{}, nextAcceleration_{};
   std::set<std::string> keys_, nextKeys_, keysDown_;
+  std::vector<KeyEvent> keyEvents_, nextKeyEvents_;
   std::vector<std::function<void()>> actions_;
 };
 
 inline void Input::setKey(const std::string& name, bool down) {
-  if (down)
-    nextKeys_.insert(name);
-  else
-    nextKeys_.erase(name);
+  // Only a change counts: a key said to be down twice was pressed once.
+  bool changed = down ? nextKeys_.insert(name).second : nextKeys_.erase(name) > 0;
+  if (changed) nextKeyEvents_.push_back({name, down});
 }
 
 inline void Input::beginFrame() {
   touches_ = nextTouches_;
   acceleration_ = nextAcceleration_;
   keysDown_.clear();
-  for (const std::string& k : nextKeys_)
-    if (!keys_.count(k)) keysDown_.insert(k);
+  keyEvents_.clear();
+  keyEvents_.swap(nextKeyEvents_);
+  for (const KeyEvent& e : keyEvents_)
+    if (e.down) keysDown_.insert(e.name);
   keys_ = nextKeys_;
   std::vector<std::function<void()>> actions;
   actions.swap(actions_);

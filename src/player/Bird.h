@@ -37,6 +37,8 @@ class Bird : public df::Component {
  public:
   explicit Bird(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "Bird"; }
+  // A swipe must travel more than this many screen pixels sideways to dash (not scaled by density).
+  static constexpr float kSwipeThreshold = 20;
   void describe(df::FieldList& f) override;
 
   void onCreate() override;

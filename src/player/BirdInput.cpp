@@ -13,8 +13,6 @@
 namespace deepfall {
 
 namespace {
-// A swipe must travel more than this many screen pixels sideways to dash (not scaled by density).
-constexpr float kSwipeThreshold = 20;
 // The double-tap window and the guards, in game seconds.
 constexpr double kDoubleTapWindow = 0.7;
 // Game time adds up frame times in single precision; this absorbs the rounding.

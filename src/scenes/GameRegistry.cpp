@@ -18,6 +18,7 @@
 #include "platform/SafeText.h"
 #include "platform/Scene.h"
 #include "platform/Toggle.h"
+#include "player/Bird.h"
 #include "player/PowerBar.h"
 #include "scenes/Assets.h"
 #include "scenes/GameScene.h"
@@ -366,6 +367,10 @@ df::GameRegistry gameRegistry() {
     resetStatics();
     registerAssets(engine);
     registerLevelAsset(engine);
+    // Dash and smash keys touch the character, as a finger would.
+    engine.keyGestures().aimAt("Player", Bird::kSwipeThreshold);
+    // Escape and the controller's Start pause a run and resume it from the pause screen.
+    engine.keyGestures().setBackOperations({"PauseMenu.Pause", "PauseMenu.Resume"});
   };
   return r;
 }

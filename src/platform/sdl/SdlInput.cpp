@@ -21,6 +21,37 @@ constexpr float kStickDeadZone = 0.15f;
 // Below this the tilt counts as level.
 constexpr float kLevel = 1e-3f;
 
+// A controller's buttons by where they sit, whatever the maker prints on them; null for the
+// buttons the game has no use for.
+const char* buttonName(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return "pad-south";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "pad-east";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "pad-west";
+    case SDL_CONTROLLER_BUTTON_Y:
+      return "pad-north";
+    case SDL_CONTROLLER_BUTTON_START:
+      return "pad-start";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return "pad-left-shoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return "pad-right-shoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "pad-up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "pad-down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "pad-left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "pad-right";
+    default:
+      return nullptr;
+  }
+}
+
 std::string keyName(SDL_Keycode key) {
   std::string name = SDL_GetKeyName(key);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -55,19 +86,6 @@ void SdlInput::openDevices() {
 void SdlInput::vibrate() {
   if (controller_ && SDL_GameControllerRumble(controller_, 0xc000, 0xc000, 300) == 0) return;
   if (haptic_) SDL_HapticRumblePlay(haptic_, 0.75f, 300);
-}
-
-void SdlInput::holdControl(bool down) {
-  // Delivered at the start of the next frame, to every hold control of the scene then active.
-  Engine& engine = engine_;
-  engine_.input().queue([&engine, down] {
-    Scene* scene = engine.activeScene();
-    if (!scene) return;
-    std::vector<HoldButton*> buttons;
-    for (Component* c : scene->components())
-      if (auto* b = dynamic_cast<HoldButton*>(c); b && !b->gameObject().destroyed()) buttons.push_back(b);
-    for (HoldButton* b : buttons) down ? b->press() : b->release();
-  });
 }
 
 void SdlInput::pressAt(SDL_FPoint p) {
@@ -126,22 +144,10 @@ void SdlInput::handle(const SDL_Event& e) {
       const bool down = e.type == SDL_KEYDOWN;
       if (e.key.repeat) break;
       SDL_Keycode key = e.key.keysym.sym;
+      // The game's key gestures (KeyGestures) read these names: dashes, smash, hold, pause.
       engine_.input().setKey(keyName(key), down);
       if (key == SDLK_LEFT || key == SDLK_a) left_ = down;
       if (key == SDLK_RIGHT || key == SDLK_d) right_ = down;
-      if (key == SDLK_SPACE || key == SDLK_DOWN) {
-        int before = holdKeys_;
-        holdKeys_ = std::max(0, holdKeys_ + (down ? 1 : -1));
-        if ((before == 0) != (holdKeys_ == 0)) holdControl(down);
-      }
-      if (key == SDLK_ESCAPE && down) {
-        const auto& calls = engine_.registry().calls;
-        auto back = calls.find(engine_.registry().backCall);
-        if (back != calls.end()) {
-          Engine& engine = engine_;
-          engine_.input().queue([&engine, &call = back->second] { call(engine, {}); });
-        }
-      }
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -155,13 +161,8 @@ void SdlInput::handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      // The south face button holds the control too.
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        int before = holdKeys_;
-        holdKeys_ = std::max(0, holdKeys_ + (down ? 1 : -1));
-        if ((before == 0) != (holdKeys_ == 0)) holdControl(down);
-      }
+      if (const char* name = buttonName(e.cbutton.button))
+        engine_.input().setKey(name, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     default:
       break;

@@ -18,8 +18,9 @@ class Engine;
 //   (TouchRouter), as a script's tap does;
 // - left/right arrows or A/D tilt sideways, eased; a game controller's left stick tilts directly;
 //   a real accelerometer is read where the device has one (desktop Linux has none);
-// - Space or the down arrow hold the press-and-hold control; Escape pauses;
-// - every key is also reported to the game under SDL's lower-case key name ("space", "a", "left").
+// - every key is reported to the game under SDL's lower-case key name ("space", "z", "left"), and a
+//   controller's buttons under names of where they sit ("pad-south", "pad-left-shoulder"); the
+//   engine's KeyGestures turns them into dashes, smashes, the hold and the pause.
 // Tilt from here takes over from a script's only while a key, stick or sensor is in use.
 class SdlInput {
  public:
@@ -41,7 +42,6 @@ class SdlInput {
   void pressAt(SDL_FPoint picture);
   void releaseAt(SDL_FPoint picture);
   void moveTo(SDL_FPoint picture);
-  void holdControl(bool down);
   void openDevices();
 
   Engine& engine_;
@@ -50,7 +50,6 @@ class SdlInput {
   SDL_Haptic* haptic_ = nullptr;
 
   bool left_ = false, right_ = false;
-  int holdKeys_ = 0;  // Space and down arrow held
   float easedTilt_ = 0;
   bool tiltInUse_ = false;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Math.h"
+
+namespace df {
+
+class Engine;
+class Scene;
+
+// Keys and controller buttons turned into what a finger does. The game reads touches and its
+// controls, not keys; a key that stands for a gesture makes that very touch sequence, so the
+// thresholds, windows and guards that judge a finger judge the key too:
+// - a dash key: a sideways swipe from the character, well past the swipe threshold (touch began,
+//   moved half-way on the next frame, ended on the frame after);
+// - the smash key: a double tap at the character (began, ended, began, ended on four frames in a row);
+// - a hold key: presses the press-and-hold controls, and lets go when the last hold key is up;
+// - a back key: presses the control on screen bound to one of the back operations the game names
+//   (in a run the pause control, on the pause screen resume).
+// Keys reach it by name, from the window and from a script alike (Input::setKey); the controller's
+// buttons have names of their own ("pad-south", ...). Gestures queue: a second dash key pressed
+// while the first swipe is still under way swipes once the first has ended.
+class KeyGestures {
+ public:
+  enum class Action { None, DashLeft, DashRight, Smash, Hold, Back };
+
+  // What a key or button name stands for.
+  static Action actionOf(std::string_view name);
+
+  // Gestures touch the active object tagged `tag`, seen through the scene's camera; a dash swipes
+  // several times `swipeThreshold` pixels. Without such an object, gesture keys do nothing.
+  void aimAt(std::string tag, float swipeThreshold);
+  // The operations ("Class.operation") whose buttons the back keys press; of those on screen, the
+  // one drawn on top.
+  void setBackOperations(std::vector<std::string> operations) { backOperations_ = std::move(operations); }
+
+  // Step 1 of the frame, once its input is visible: takes this frame's key presses and shows the
+  // first touch of a gesture under way in place of any other.
+  void frame(Engine& engine);
+
+ private:
+  void start(Engine& engine, Scene& scene, Action action);
+  void hold(Scene& scene, const std::string& key, bool down);
+  void back(Scene& scene) const;
+
+  std::string aimTag_;
+  float swipeThreshold_ = 0;
+  std::vector<std::string> backOperations_;
+  std::deque<Action> waiting_;  // gestures not yet started
+  std::deque<Touch> steps_;     // the touches left of the gesture under way, one a frame
+  std::set<std::string> holding_;
+  const Scene* scene_ = nullptr;  // gestures do not outlive their scene
+};
+
+}  // namespace df

@@ -1,0 +1,171 @@
+// Playing with the keyboard or a game controller alone, through the simulator's `key` lines: the
+// dash, smash, hold and pause keys make the gestures a finger would, judged by the same rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "GameSceneRun.h"
+#include "app/Script.h"
+#include "app/SimDriver.h"
+#include "scenes/GameRegistry.h"
+
+namespace deepfall {
+namespace {
+
+// A simulator run of the game scene (or of the main menu) driven by a script; snapshots are read
+// from the trace after the run.
+class KeyRun : public scenetest::SceneProbe {
+ public:
+  explicit KeyRun(const std::string& script, int scene = 1, double seconds = 6) {
+    SimOptions options;
+    options.seconds = seconds;
+    options.scene = scene;
+    // The tutorial done and no hazards, so that nothing but the keys moves the character.
+    options.prefs = {{"tutv2", 1}};
+    Script parsed;
+    const std::string noWaves = scene == 1 ? "0 set GameController.startWait 1000\n" : "";
+    std::string error = Script::parse(noWaves + script, gameRegistry(), parsed);
+    if (!error.empty()) {
+      ADD_FAILURE() << error;
+      std::abort();
+    }
+    sim_ = std::make_unique<Simulation>(options, gameRegistry(), parsed,
+                                        [this](const std::string& line) { record(line); });
+    status_ = sim_->run();
+  }
+  df::Engine& engine() override { return sim_->engine(); }
+  int status() const { return status_; }
+
+  scenetest::Json snapshot(const std::string& label) const {
+    for (const scenetest::Json& j : trace())
+      if (j.value("ev", "") == "snapshot" && j.value("label", "") == label) return j["state"];
+    ADD_FAILURE() << "no snapshot " << label;
+    return scenetest::Json::object();
+  }
+
+ private:
+  std::unique_ptr<Simulation> sim_;
+  int status_ = 0;
+};
+
+// --- Dashes -------------------------------------------------------------------------------------
+
+struct DashKey {
+  const char* name;
+  std::string lines;  // at 2 s, after the opening second
+  int side;           // -1 left, 1 right, 0 no dash
+};
+
+class KeyDash : public testing::TestWithParam<DashKey> {};
+
+// Half-way through the dash (0.13 s of game time) it still runs; well after it the character has
+// moved some world units to that side.
+TEST_P(KeyDash, SwipesTheCharacterSideways) {
+  const DashKey& k = GetParam();
+  KeyRun run("1.9 snapshot before\n" + k.lines + "2.1 snapshot during\n2.6 snapshot after\n");
+  ASSERT_EQ(run.status(), 0);
+  scenetest::Json during = run.snapshot("during");
+  EXPECT_EQ(during["Bird.dashedLP"], k.side < 0);
+  EXPECT_EQ(during["Bird.dashedRP"], k.side > 0);
+  // The swipe travelled well past the threshold, measured from where it began.
+  if (k.side != 0) {
+    EXPECT_GT(-k.side * during["Bird.direction"][0].get<float>(), 20);
+  }
+  float moved =
+      run.snapshot("after")["Bird.position"][0].get<float>() - run.snapshot("before")["Bird.position"][0].get<float>();
+  if (k.side == 0)
+    EXPECT_NEAR(moved, 0, 0.5);
+  else
+    EXPECT_GT(k.side * moved, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDash,
+    testing::Values(DashKey{"Z", "2 key z down\n2.2 key z up\n", -1}, DashKey{"X", "2 key x down\n2.2 key x up\n", 1},
+                    DashKey{"LeftShoulder", "2 key pad-left-shoulder down\n2.2 key pad-left-shoulder up\n", -1},
+                    DashKey{"RightShoulder", "2 key pad-right-shoulder down\n2.2 key pad-right-shoulder up\n", 1},
+                    // Pressed and let go between two frames, as a quick tap of a key arrives.
+                    DashKey{"QuickTap", "2 key x down\n2 key x up\n", 1},
+                    // Only a press dashes: holding the key or letting it go does nothing more.
+                    DashKey{"ReleaseOnly", "2 key z up\n", 0}),
+    [](const testing::TestParamInfo<DashKey>& i) { return std::string(i.param.name); });
+
+// The opening second locks dashes for keys as for fingers: no dash and no grace either.
+TEST(KeyDashGuard, NothingDuringTheOpeningLock) {
+  KeyRun run("0.5 key x down\n0.5 key x up\n0.55 snapshot s\n0.6 snapshot t\n");
+  for (const char* label : {"s", "t"}) {
+    scenetest::Json st = run.snapshot(label);
+    EXPECT_EQ(st["Bird.intro"], true);
+    EXPECT_EQ(st["Bird.dashedRP"], false);
+    EXPECT_EQ(st["Bird.dashCool"], false);
+  }
+  for (const scenetest::Json& sound : run.events("sound"))
+    EXPECT_NE(sound.value("clip", "").rfind("whoosh", 0), 0u) << sound.dump();
+}
+
+// --- Smash --------------------------------------------------------------------------------------
+
+struct SmashKey {
+  const char* name;
+  std::string lines;
+  bool smash;
+};
+
+class KeySmash : public testing::TestWithParam<SmashKey> {};
+
+TEST_P(KeySmash, DoubleTapsAtTheCharacter) {
+  const SmashKey& k = GetParam();
+  KeyRun run(k.lines + "2.2 snapshot s\n");
+  scenetest::Json st = run.snapshot("s");
+  EXPECT_EQ(st["PowerBar.smash"], k.smash);
+  EXPECT_EQ(st["Bird.Ppressed"], k.smash);
+  EXPECT_EQ(st["Bird.preventDash"], k.smash);
+}
+
+// The meter fills as coins fill it: its own update finds the level full and makes it ready.
+const std::string kFull = "1 set PowerBar.power 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeySmash,
+    testing::Values(SmashKey{"C", kFull + "2 key c down\n2.05 key c up\n", true},
+                    SmashKey{"West", kFull + "2 key pad-west down\n2 key pad-west up\n", true},
+                    SmashKey{"MeterNotFull", "2 key c down\n2.05 key c up\n", false},
+                    // Inside the ten seconds after a smash, a double tap does nothing, the key's too.
+                    SmashKey{"SoonAfterASmash", kFull + "1 set Bird.preventDoublePower 1\n2 key c down\n", false}),
+    [](const testing::TestParamInfo<SmashKey>& i) { return std::string(i.param.name); });
+
+// --- Hold and pause -----------------------------------------------------------------------------
+
+// Every hold key presses the control; it lets go only when the last of them is up.
+TEST(KeyHold, PressesUntilTheLastHoldKeyIsUp) {
+  KeyRun run(
+      "2 key space down\n2.1 snapshot space\n"
+      "2.2 key down down\n2.3 key space up\n2.4 snapshot down\n"
+      "2.5 key down up\n2.6 snapshot none\n"
+      "3 key pad-south down\n3.1 snapshot pad\n");
+  EXPECT_EQ(run.snapshot("space")["Bird.pressed"], true);
+  EXPECT_EQ(run.snapshot("down")["Bird.pressed"], true);
+  EXPECT_EQ(run.snapshot("none")["Bird.pressed"], false);
+  EXPECT_EQ(run.snapshot("pad")["Bird.pressed"], true);
+}
+
+// Escape pauses; on the pause screen it resumes (the countdown starts); Start does the same.
+TEST(KeyPause, EscapeAndStartPauseAndResume) {
+  for (const char* key : {"escape", "pad-start"}) {
+    const std::string k = key;
+    KeyRun run("2 key " + k + " down\n2 key " + k + " up\n2.1 snapshot paused\n" + "2.5 key " + k + " down\n2.6 key " +
+               k + " up\n2.7 snapshot counting\n5.8 snapshot running\n");
+    scenetest::Json paused = run.snapshot("paused");
+    EXPECT_EQ(paused["PauseMenu.paused"], true) << key;
+    EXPECT_EQ(paused["PauseMenu.menuHolderObj"], true) << key;
+    scenetest::Json counting = run.snapshot("counting");
+    EXPECT_EQ(counting["PauseMenu.menuHolderObj"], false) << key;
+    EXPECT_EQ(counting["PauseMenu.pauseCountdown"], true) << key;
+    EXPECT_EQ(run.snapshot("running")["PauseMenu.paused"], false) << key;
+  }
+}
+
+}  // namespace
+}  // namespace deepfall

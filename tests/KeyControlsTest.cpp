@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameSceneRun.h"
 #include "app/Script.h"
@@ -18,12 +20,13 @@ namespace {
 // from the trace after the run.
 class KeyRun : public scenetest::SceneProbe {
  public:
-  explicit KeyRun(const std::string& script, int scene = 1, double seconds = 6) {
+  // The tutorial done and no hazards, so that nothing but the keys moves the character.
+  explicit KeyRun(const std::string& script, int scene = 1, double seconds = 6,
+                  std::vector<std::pair<std::string, int>> prefs = {{"tutv2", 1}}) {
     SimOptions options;
     options.seconds = seconds;
     options.scene = scene;
-    // The tutorial done and no hazards, so that nothing but the keys moves the character.
-    options.prefs = {{"tutv2", 1}};
+    options.prefs = std::move(prefs);
     Script parsed;
     const std::string noWaves = scene == 1 ? "0 set GameController.startWait 1000\n" : "";
     std::string error = Script::parse(noWaves + script, gameRegistry(), parsed);
@@ -165,6 +168,107 @@ TEST(KeyPause, EscapeAndStartPauseAndResume) {
     EXPECT_EQ(counting["PauseMenu.pauseCountdown"], true) << key;
     EXPECT_EQ(run.snapshot("running")["PauseMenu.paused"], false) << key;
   }
+}
+
+// --- Menus: focus, arrows and Enter --------------------------------------------------------------
+
+// A key pressed and let go at `t`.
+std::string press(double t, const std::string& key) {
+  return std::to_string(t) + " key " + key + " down\n" + std::to_string(t + 0.02) + " key " + key + " up\n";
+}
+std::string snap(double t, const std::string& label) { return std::to_string(t) + " snapshot " + label + "\n"; }
+// The scenes loaded, by index, in order.
+std::vector<int> scenesLoaded(const KeyRun& run) {
+  std::vector<int> loaded;
+  for (const scenetest::Json& j : run.events("scene")) loaded.push_back(j.value("index", -1));
+  return loaded;
+}
+
+// The main menu: focus starts on Play, the arrows move it and come back, Enter plays.
+TEST(KeyMenu, PlayChosenWithArrowsAndEnter) {
+  KeyRun run(snap(1, "start") + press(1.1, "down") + snap(1.2, "down") + press(1.3, "down") + snap(1.4, "twice") +
+                 press(1.5, "up") + press(1.6, "pad-up") + snap(1.7, "back") + press(1.8, "return") + snap(2, "after"),
+             0, 2.1, {{"PolicyPopup2", 1}});
+  EXPECT_EQ(run.snapshot("start")["focus"], "playButton");
+  EXPECT_EQ(run.snapshot("down")["focus"], "leaderboardButton");
+  EXPECT_NE(run.snapshot("twice")["focus"], "leaderboardButton");
+  EXPECT_EQ(run.snapshot("back")["focus"], "playButton");
+  EXPECT_EQ(scenesLoaded(run), (std::vector<int>{0, 1}));
+  // In a run, nothing has focus.
+  EXPECT_TRUE(run.snapshot("after")["focus"].is_null());
+}
+
+// At the first start the consent screen covers the menu: focus is on its accept control and stays
+// on the consent screen; once accepted, it goes to Play.
+TEST(KeyMenu, ConsentScreenHoldsTheFocusUntilAccepted) {
+  std::string script = snap(1, "consent");
+  for (int i = 0; i < 4; ++i)
+    script += press(1.1 + 0.1 * i, i % 2 ? "tab" : "down") + snap(1.15 + 0.1 * i, "m" + std::to_string(i));
+  // Tab twice more lands on the accept control again (two controls on the consent screen).
+  script += press(1.6, "tab") + press(1.7, "tab") + snap(1.8, "again") + press(1.9, "return") + snap(2, "accepted");
+  KeyRun run(script, 0, 2.1);
+  EXPECT_EQ(run.snapshot("consent")["focus"], "acceptButton");
+  for (int i = 0; i < 4; ++i) {
+    std::string on = run.snapshot("m" + std::to_string(i))["focus"];
+    EXPECT_TRUE(on == "acceptButton" || on == "consentPolicyButton") << on;
+  }
+  EXPECT_EQ(run.snapshot("again")["focus"], "acceptButton");
+  scenetest::Json accepted = run.snapshot("accepted");
+  EXPECT_EQ(accepted["prefs"]["PolicyPopup2"], 1);
+  EXPECT_EQ(accepted["focus"], "playButton");
+}
+
+// The pause screen: Escape pauses with focus on Resume; the arrows leave it and come back, and
+// Enter resumes.
+TEST(KeyMenu, PauseScreenResumeWithArrowsAndEnter) {
+  KeyRun run(snap(1.9, "running") + press(2, "escape") + snap(2.1, "paused") + press(2.2, "down") + snap(2.3, "down") +
+                 press(2.4, "up") + snap(2.5, "up") + press(2.6, "return") + snap(2.7, "resumed") +
+                 snap(5.9, "running again"),
+             1, 6);
+  EXPECT_TRUE(run.snapshot("running")["focus"].is_null());
+  EXPECT_EQ(run.snapshot("paused")["focus"], "resumeButton");
+  EXPECT_NE(run.snapshot("down")["focus"], "resumeButton");
+  EXPECT_EQ(run.snapshot("up")["focus"], "resumeButton");
+  scenetest::Json resumed = run.snapshot("resumed");
+  EXPECT_EQ(resumed["PauseMenu.menuHolderObj"], false);
+  EXPECT_EQ(resumed["PauseMenu.pauseCountdown"], true);
+  EXPECT_TRUE(resumed["focus"].is_null());
+  EXPECT_EQ(run.snapshot("running again")["PauseMenu.paused"], false);
+}
+
+// A switch in focus flips with Enter, as a tap on it does.
+TEST(KeyMenu, EnterFlipsTheSwitchInFocus) {
+  KeyRun run(press(2, "escape") + press(2.1, "down") + snap(2.2, "on") + press(2.3, "return") + snap(2.4, "flipped"), 1,
+             2.5);
+  scenetest::Json on = run.snapshot("on");
+  const std::string focused = on["focus"];
+  ASSERT_TRUE(focused == "musicToggle" || focused == "sfxToggle") << focused;
+  const char* key = focused == "musicToggle" ? "volM" : "volS";
+  scenetest::Json flipped = run.snapshot("flipped");
+  EXPECT_NE(flipped["prefs"].value(key, 0), on["prefs"].value(key, 0));
+  EXPECT_EQ(flipped["focus"], focused);
+}
+
+// The end menu after a real death: focus comes to Restart once the exits show; the arrows leave it
+// and come back; Enter restarts the run.
+TEST(KeyMenu, EndMenuRestartWithArrowsAndEnter) {
+  // The pursuer comes all the way down: its lethal contact ends the run.
+  std::string script = "2 set shake.deathStrike 1\n";
+  for (int i = 0; i < 40; ++i) script += snap(2 + 0.5 * i, "t" + std::to_string(i));
+  KeyRun probe(script, 1, 22);
+  double shown = -1;
+  for (int i = 0; i < 40 && shown < 0; ++i)
+    if (probe.snapshot("t" + std::to_string(i))["focus"] == "restartButtons") shown = 2 + 0.5 * i;
+  ASSERT_GT(shown, 0) << "the end menu's exits never took focus";
+
+  KeyRun run("2 set shake.deathStrike 1\n" + snap(shown, "shown") + press(shown + 0.1, "down") +
+                 snap(shown + 0.2, "down") + press(shown + 0.3, "up") + snap(shown + 0.4, "up") +
+                 press(shown + 0.5, "return") + snap(shown + 1, "after"),
+             1, shown + 1.1);
+  EXPECT_EQ(run.snapshot("shown")["Bird.PlayerDead"], true);
+  EXPECT_EQ(run.snapshot("down")["focus"], "menuButtons");
+  EXPECT_EQ(run.snapshot("up")["focus"], "restartButtons");
+  EXPECT_EQ(scenesLoaded(run), (std::vector<int>{1, 1}));
 }
 
 }  // namespace

@@ -273,6 +273,41 @@ TEST(PlayInput, ClickingAnAgeAnswersTheQuestionOverTheMenu) {
   EXPECT_EQ((*end)["state"]["serviceScreen"], nullptr);
 }
 
+// A whole visit with the keyboard alone, real key presses through the X server: the age question
+// and the consent screen answered, Play, a dash each way and a hold, the pause screen and Resume, and from
+// the end-of-run menu back to the main menu. Only the death comes from the script (the pursuer
+// comes down), so that the run ends at a known moment.
+TEST(PlayInput, AWholeVisitWithTheKeyboardAlone) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  fs::path script = scratch("keys.script");
+  std::ofstream(script) << "9 set shake.deathStrike 1\n20 quit\n";
+  PlayRun run =
+      play("keys", "--pref tutv2=1 --script " + script.string(),
+           {key(1, "Down"), key(1.4, "Return"), key(1.9, "Return"), key(2.5, "Return"), key(4.5, "x"), key(4.9, "z"),
+            key(5.2, "space"), key(5.5, "Escape"), key(6, "Return"), key(17, "Down"), key(17.4, "Return")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> scenes;
+  bool aged = false, accepted = false, paused = false, resumed = false, died = false;
+  int dashes = 0;
+  for (const df::Json& line : run.trace) {
+    if (line["ev"] == "scene") scenes.push_back(line["index"]);
+    if (line["ev"] == "pref" && line["key"] == "ads.ageAnswered") aged = line["value"] == 15;  // 13 to 17
+    if (line["ev"] == "pref" && line["key"] == "PolicyPopup2") accepted = line["value"] == 1;
+    if (line["ev"] == "sound" && line.value("clip", "").rfind("whoosh", 0) == 0) ++dashes;
+    if (line["ev"] == "active" && line["object"] == "PauseMenu" && line["value"] == true) paused = true;
+    if (line["ev"] == "active" && line["object"] == "pauseCountdown" && line["value"] == true) resumed = true;
+    if (line["ev"] == "active" && line["object"] == "DeathMenu" && line["value"] == true) died = true;
+  }
+  EXPECT_TRUE(aged);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(dashes, 2);
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(died);
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1, 0}));
+}
+
 TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
   CommandLine c;
   ASSERT_EQ(parseCommandLine({"--window", "720x1280", "--fullscreen", "--screenshot", "3", "b.png", "--screenshot",

@@ -76,6 +76,8 @@ void Engine::loadPendingScene() {
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, entry.index, entry.name);
   scene_->build(entry.build);
+  keyGestures_.forget();
+  focus_.forget();
   trace_.emit("scene", {{"index", entry.index}, {"name", entry.name}});
 }
 
@@ -112,6 +114,8 @@ void Engine::frame(double realNow) {
 
   // A scene asked for during the frame replaces the old one once the frame is over.
   loadPendingScene();
+  // What has focus as the frame leaves the screen: what is drawn, and what the next keys move.
+  focus_.update(*this);
 }
 
 }  // namespace df

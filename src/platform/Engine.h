@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FieldList.h"
+#include "platform/FocusNavigator.h"
 #include "platform/Input.h"
 #include "platform/KeyGestures.h"
 #include "platform/Random.h"
@@ -74,6 +75,8 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   KeyGestures& keyGestures() { return keyGestures_; }
+  // The control the keyboard or a controller works, as the last frame left it.
+  FocusNavigator& focus() { return focus_; }
   Trace& trace() { return trace_; }
   Log& log() { return *log_; }
   PreferenceStore& prefs() { return *prefs_; }
@@ -110,6 +113,7 @@ class Engine {
   Random random_;
   Input input_;
   KeyGestures keyGestures_;
+  FocusNavigator focus_;
   Trace trace_{time_};
   std::unique_ptr<Log> log_;
   std::unique_ptr<PreferenceStore> prefs_;

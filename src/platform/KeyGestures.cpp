@@ -8,9 +8,12 @@
 #include "platform/Camera.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/FocusNavigator.h"
 #include "platform/GameObject.h"
 #include "platform/HoldButton.h"
+#include "platform/InterfaceHitTest.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 
 namespace df {
 
@@ -27,17 +30,29 @@ const Camera* sceneCamera(const Scene& scene) {
 
 }  // namespace
 
-KeyGestures::Action KeyGestures::actionOf(std::string_view name) {
-  static const std::map<std::string_view, Action> actions{
-      {"z", Action::DashLeft},     {"pad-left-shoulder", Action::DashLeft},
-      {"x", Action::DashRight},    {"pad-right-shoulder", Action::DashRight},
-      {"c", Action::Smash},        {"pad-west", Action::Smash},
-      {"space", Action::Hold},     {"down", Action::Hold},
-      {"pad-south", Action::Hold}, {"escape", Action::Back},
-      {"pad-start", Action::Back}, {"pad-east", Action::Back},
+KeyGestures::Action KeyGestures::actionOf(std::string_view name, bool focused) {
+  struct Meaning {
+    Action running, focused;
   };
-  auto found = actions.find(name);
-  return found == actions.end() ? Action::None : found->second;
+  using A = Action;
+  static const std::map<std::string_view, Meaning> meanings{
+      {"z", {A::DashLeft, A::DashLeft}},    {"pad-left-shoulder", {A::DashLeft, A::DashLeft}},
+      {"x", {A::DashRight, A::DashRight}},  {"pad-right-shoulder", {A::DashRight, A::DashRight}},
+      {"c", {A::Smash, A::Smash}},          {"pad-west", {A::Smash, A::Smash}},
+      {"space", {A::Hold, A::Hold}},        {"down", {A::Hold, A::Down}},
+      {"pad-south", {A::Hold, A::Press}},   {"return", {A::None, A::Press}},
+      {"escape", {A::Back, A::Back}},       {"pad-start", {A::Back, A::Back}},
+      {"pad-east", {A::Back, A::Back}},     {"up", {A::None, A::Up}},
+      {"left", {A::None, A::Left}},         {"right", {A::None, A::Right}},
+      {"tab", {A::None, A::Next}},          {"pad-up", {A::None, A::Up}},
+      {"pad-down", {A::None, A::Down}},     {"pad-left", {A::None, A::Left}},
+      {"pad-right", {A::None, A::Right}},   {"stick-up", {A::None, A::Up}},
+      {"stick-down", {A::None, A::Down}},   {"stick-left", {A::None, A::Left}},
+      {"stick-right", {A::None, A::Right}},
+  };
+  auto found = meanings.find(name);
+  if (found == meanings.end()) return A::None;
+  return focused ? found->second.focused : found->second.running;
 }
 
 void KeyGestures::aimAt(std::string tag, float swipeThreshold) {
@@ -45,23 +60,57 @@ void KeyGestures::aimAt(std::string tag, float swipeThreshold) {
   swipeThreshold_ = swipeThreshold;
 }
 
+void KeyGestures::forget() {
+  waiting_.clear();
+  steps_.clear();
+}
+
 void KeyGestures::frame(Engine& engine) {
   Scene* scene = engine.activeScene();
   if (!scene) return;
-  if (scene != scene_) {
-    // A new scene starts with no finger on the screen; what was held stays held (the keys are still down).
-    scene_ = scene;
-    waiting_.clear();
-    steps_.clear();
-  }
-  for (const Input::KeyEvent& e : engine.input().keyEvents()) {
-    Action action = actionOf(e.name);
-    if (action == Action::Hold) {
-      hold(*scene, e.name, e.down);
-    } else if (e.down && action == Action::Back) {
-      back(*scene);
-    } else if (e.down && action != Action::None) {
-      waiting_.push_back(action);
+  const std::vector<Input::KeyEvent>& events = engine.input().keyEvents();
+  FocusNavigator& focus = engine.focus();
+  // What has focus now, after this frame's queued presses.
+  if (!events.empty()) focus.update(engine);
+  for (const Input::KeyEvent& e : events) {
+    // A key let go does what its press did: only a hold key that held lets go.
+    if (!e.down) {
+      hold(*scene, e.name, false);
+      continue;
+    }
+    switch (actionOf(e.name, focus.active())) {
+      case Action::Hold:
+        hold(*scene, e.name, true);
+        break;
+      case Action::Back:
+        back(engine, *scene);
+        focus.update(engine);
+        break;
+      case Action::Press:
+        focus.press(engine);
+        break;
+      case Action::Up:
+        focus.move(FocusNavigator::Move::Up);
+        break;
+      case Action::Down:
+        focus.move(FocusNavigator::Move::Down);
+        break;
+      case Action::Left:
+        focus.move(FocusNavigator::Move::Left);
+        break;
+      case Action::Right:
+        focus.move(FocusNavigator::Move::Right);
+        break;
+      case Action::Next:
+        focus.move(FocusNavigator::Move::Next);
+        break;
+      case Action::DashLeft:
+      case Action::DashRight:
+      case Action::Smash:
+        waiting_.push_back(actionOf(e.name, false));
+        break;
+      case Action::None:
+        break;
     }
   }
   while (steps_.empty() && !waiting_.empty()) {
@@ -115,12 +164,18 @@ void KeyGestures::hold(Scene& scene, const std::string& key, bool down) {
   for (HoldButton* b : controls) down ? b->press() : b->release();
 }
 
-void KeyGestures::back(Scene& scene) const {
-  // The last made is drawn on top: that is the one the player sees.
+void KeyGestures::back(Engine& engine, Scene& scene) const {
+  ServiceScreens& screens = engine.screens();
+  if (screens.up()) {
+    screens.escape();
+    return;
+  }
+  // The one drawn on top, of those a tap could press now.
+  InterfaceHitTest hit(scene, &screens);
   Button* target = nullptr;
-  for (Component* c : scene.components())
-    if (auto* b = dynamic_cast<Button*>(c);
-        b && b->interactable && b->isActiveAndEnabled() && !b->gameObject().destroyed() &&
+  for (const PlacedControl& placed : hit.controls())
+    if (auto* b = dynamic_cast<Button*>(placed.control);
+        b && hit.pressable(*b) &&
         std::find(backOperations_.begin(), backOperations_.end(), b->operation()) != backOperations_.end())
       target = b;
   if (target) target->click();

@@ -21,17 +21,20 @@ class Scene;
 //   moved half-way on the next frame, ended on the frame after);
 // - the smash key: a double tap at the character (began, ended, began, ended on four frames in a row);
 // - a hold key: presses the press-and-hold controls, and lets go when the last hold key is up;
-// - a back key: presses the control on screen bound to one of the back operations the game names
-//   (in a run the pause control, on the pause screen resume).
+// - a back key: closes a service's screen, else presses the control on screen bound to one of the
+//   back operations the game names (in a run the pause control, on the pause screen resume);
+// - while a control has focus (FocusNavigator: a menu or a service's screen is up), the arrows,
+//   Tab, the D-pad and the stick move the focus, and Enter or the south button press it; the down
+//   arrow and the south button hold only while nothing has focus.
 // Keys reach it by name, from the window and from a script alike (Input::setKey); the controller's
 // buttons have names of their own ("pad-south", ...). Gestures queue: a second dash key pressed
 // while the first swipe is still under way swipes once the first has ended.
 class KeyGestures {
  public:
-  enum class Action { None, DashLeft, DashRight, Smash, Hold, Back };
+  enum class Action { None, DashLeft, DashRight, Smash, Hold, Back, Up, Down, Left, Right, Next, Press };
 
-  // What a key or button name stands for.
-  static Action actionOf(std::string_view name);
+  // What a key or button name stands for, with a control in focus or without.
+  static Action actionOf(std::string_view name, bool focused);
 
   // Gestures touch the active object tagged `tag`, seen through the scene's camera; a dash swipes
   // several times `swipeThreshold` pixels. Without such an object, gesture keys do nothing.
@@ -43,11 +46,13 @@ class KeyGestures {
   // Step 1 of the frame, once its input is visible: takes this frame's key presses and shows the
   // first touch of a gesture under way in place of any other.
   void frame(Engine& engine);
+  // A new scene starts with no finger on the screen; hold keys still down stay held.
+  void forget();
 
  private:
   void start(Engine& engine, Scene& scene, Action action);
   void hold(Scene& scene, const std::string& key, bool down);
-  void back(Scene& scene) const;
+  void back(Engine& engine, Scene& scene) const;
 
   std::string aimTag_;
   float swipeThreshold_ = 0;
@@ -55,7 +60,6 @@ class KeyGestures {
   std::deque<Action> waiting_;  // gestures not yet started
   std::deque<Touch> steps_;     // the touches left of the gesture under way, one a frame
   std::set<std::string> holding_;
-  const Scene* scene_ = nullptr;  // gestures do not outlive their scene
 };
 
 }  // namespace df

@@ -369,8 +369,14 @@ df::GameRegistry gameRegistry() {
     registerLevelAsset(engine);
     // Dash and smash keys touch the character, as a finger would.
     engine.keyGestures().aimAt("Player", Bird::kSwipeThreshold);
-    // Escape and the controller's Start pause a run and resume it from the pause screen.
-    engine.keyGestures().setBackOperations({"PauseMenu.Pause", "PauseMenu.Resume"});
+    // Escape, the controller's Start and east buttons: pause a run and resume it from the pause
+    // screen, turn the revive offer down, leave the end-of-run menu for the main menu.
+    engine.keyGestures().setBackOperations(
+        {"PauseMenu.Pause", "PauseMenu.Resume", "GameController.ReviveFailed", "DeathMenu.ToMenu"});
+    // Where focus starts on each screen; the pause control has Escape and takes no focus in a run.
+    engine.focus().setMainOperations({"SettingsMenu.TrackingAccepted", "MainMenu.PlayGame", "PauseMenu.Resume",
+                                      "GameController.PlayRewardedVideoAd", "DeathMenu.Restart"});
+    engine.focus().setSkippedOperations({"PauseMenu.Pause"});
   };
   return r;
 }

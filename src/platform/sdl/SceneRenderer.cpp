@@ -478,6 +478,37 @@ void SceneRenderer::outline(SDL_FRect a, Color color, float k) {
   fill({a.x + a.w - k, a.y + k, k, a.h - 2 * k}, color);
 }
 
+void SceneRenderer::ring(SDL_FRect a, float radius, float thickness, Color color) {
+  if (color.a <= 0 || thickness <= 0) return;
+  radius = std::clamp(radius, 0.0f, std::min(a.w, a.h) / 2);
+  // The path round the rounded rectangle, a quarter circle at each corner; the band between the
+  // path and its copy `thickness` further out is drawn as one strip of triangles.
+  constexpr int kCornerSteps = 8;
+  constexpr float kQuarter = 1.5707963f;
+  const SDL_FPoint corners[] = {{a.x + a.w - radius, a.y + a.h - radius},
+                                {a.x + radius, a.y + a.h - radius},
+                                {a.x + radius, a.y + radius},
+                                {a.x + a.w - radius, a.y + radius}};
+  const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+  std::vector<SDL_Vertex> strip;
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= kCornerSteps; ++i) {
+      float angle = kQuarter * (static_cast<float>(corner) + static_cast<float>(i) / kCornerSteps);
+      float dx = std::cos(angle), dy = std::sin(angle);
+      SDL_FPoint at = corners[corner];
+      strip.push_back({{at.x + dx * radius, at.y + dy * radius}, c, {0, 0}});
+      strip.push_back({{at.x + dx * (radius + thickness), at.y + dy * (radius + thickness)}, c, {0, 0}});
+    }
+  strip.push_back(strip[0]);
+  strip.push_back(strip[1]);
+  std::vector<int> indices;
+  for (int i = 0; i + 3 < static_cast<int>(strip.size()); i += 2)
+    indices.insert(indices.end(), {i, i + 1, i + 2, i + 1, i + 3, i + 2});
+  SDL_RenderGeometry(renderer_, nullptr, strip.data(), static_cast<int>(strip.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+  ++counts_.panels;
+}
+
 SDL_FPoint SceneRenderer::text(const std::string& line, int size, SDL_FPoint centre, Color color) {
   if (line.empty() || size <= 0 || color.a <= 0) return {0, 0};
   auto key = std::make_pair(size, line);

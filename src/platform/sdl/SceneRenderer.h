@@ -43,6 +43,8 @@ class SceneRenderer {
   // Pieces for screens drawn over the game (advert, leaderboard). Picture pixels.
   void fill(SDL_FRect area, Color color);
   void outline(SDL_FRect area, Color color, float thickness);
+  // A band `thickness` wide round the outside of `area`, its corners rounded with `radius`.
+  void ring(SDL_FRect area, float radius, float thickness, Color color);
   // Draws one line of text centred on `centre`; returns its size.
   SDL_FPoint text(const std::string& line, int size, SDL_FPoint centre, Color color);
 

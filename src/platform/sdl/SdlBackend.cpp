@@ -14,6 +14,7 @@
 
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/FocusNavigator.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ScreenLayout.h"
 #include "platform/ServiceScreens.h"
@@ -69,6 +70,23 @@ struct SdlBackend::State {
     }
   }
 
+  // The control the keys work: a warm ring round it with the dark edge of the game's cartoon
+  // outlines, breathing a little so that the eye finds it.
+  void drawFocus() {
+    std::optional<Rect> at = engine->focus().area();
+    if (!at) return;
+    constexpr float kGap = 10, kRadius = 26, kEdge = 5, kBand = 9;
+    constexpr double kBreathsPerSecond = 1.2;
+    double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
+    float breath = 3 * static_cast<float>(std::sin(now * kBreathsPerSecond * 2 * M_PI));
+    float gap = kGap + breath;
+    SDL_FRect around{at->x - gap, at->y - gap, at->width + 2 * gap, at->height + 2 * gap};
+    const Color dark{0.09f, 0.07f, 0.16f, 0.9f}, gold{1, 0.82f, 0.32f, 1};
+    scene->ring(around, kRadius, kEdge + kBand + kEdge, dark);
+    scene->ring({around.x - kEdge, around.y - kEdge, around.w + 2 * kEdge, around.h + 2 * kEdge}, kRadius + kEdge,
+                kBand, gold);
+  }
+
   bool handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return false;
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
@@ -81,12 +99,8 @@ struct SdlBackend::State {
         return true;
       }
     }
-    // A screen over the game takes the keys (Escape closes it, when it may be closed); the pointer
-    // goes on to the game's input, whose touches the screen takes (TouchRouter).
-    if (engine->screens().up() && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) engine->screens().escape();
-      return true;
-    }
+    // Everything goes on to the game's input: a screen over the game takes the touches
+    // (TouchRouter) and the keys (KeyGestures: Escape closes it, the arrows and Enter choose).
     input->handle(e);
     return true;
   }
@@ -256,6 +270,7 @@ void SdlBackend::draw() {
   if (!s.scene || !s.engine) return;
   s.scene->draw(*s.engine);
   s.drawScreen();
+  s.drawFocus();
 }
 
 std::string SdlBackend::screenshot(const std::string& path) { return state_->capture(path); }

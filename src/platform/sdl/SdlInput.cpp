@@ -20,6 +20,9 @@ constexpr float kKeyEase = 0.12f;
 constexpr float kStickDeadZone = 0.15f;
 // Below this the tilt counts as level.
 constexpr float kLevel = 1e-3f;
+// The stick steps the focus of a menu once pushed past this, and again after it has come back
+// inside the smaller reach.
+constexpr float kStickStep = 0.6f, kStickBack = 0.4f;
 
 // A controller's buttons by where they sit, whatever the maker prints on them; null for the
 // buttons the game has no use for.
@@ -53,6 +56,8 @@ const char* buttonName(Uint8 button) {
 }
 
 std::string keyName(SDL_Keycode key) {
+  // Both Enter keys press the control in focus.
+  if (key == SDLK_KP_ENTER) return "return";
   std::string name = SDL_GetKeyName(key);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
@@ -159,6 +164,10 @@ void SdlInput::handle(const SDL_Event& e) {
         controller_ = nullptr;
       }
       break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickStep(e.caxis.value, stickX_, "stick-left", "stick-right");
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickStep(e.caxis.value, stickY_, "stick-up", "stick-down");
+      break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const char* name = buttonName(e.cbutton.button))
@@ -167,6 +176,15 @@ void SdlInput::handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void SdlInput::stickStep(Sint16 value, int& side, const char* low, const char* high) {
+  float v = static_cast<float>(value) / 32767.0f;
+  int now = std::abs(v) > kStickStep ? (v < 0 ? -1 : 1) : std::abs(v) < kStickBack ? 0 : side;
+  if (now == side) return;
+  if (side != 0) engine_.input().setKey(side < 0 ? low : high, false);
+  if (now != 0) engine_.input().setKey(now < 0 ? low : high, true);
+  side = now;
 }
 
 void SdlInput::beginFrame(float realDelta) {

@@ -20,7 +20,8 @@ class Engine;
 //   a real accelerometer is read where the device has one (desktop Linux has none);
 // - every key is reported to the game under SDL's lower-case key name ("space", "z", "left"), and a
 //   controller's buttons under names of where they sit ("pad-south", "pad-left-shoulder"); the
-//   engine's KeyGestures turns them into dashes, smashes, the hold and the pause.
+//   engine's KeyGestures turns them into dashes, smashes, the hold, the pause and the focus moves;
+//   the left stick pushed well to a side is reported as "stick-left", "stick-up", ... too.
 // Tilt from here takes over from a script's only while a key, stick or sensor is in use.
 class SdlInput {
  public:
@@ -43,6 +44,8 @@ class SdlInput {
   void releaseAt(SDL_FPoint picture);
   void moveTo(SDL_FPoint picture);
   void openDevices();
+  // Reports the stick pushed to one side of an axis as a press of `low` or `high`.
+  void stickStep(Sint16 value, int& side, const char* low, const char* high);
 
   Engine& engine_;
   SDL_GameController* controller_ = nullptr;
@@ -52,6 +55,7 @@ class SdlInput {
   bool left_ = false, right_ = false;
   float easedTilt_ = 0;
   bool tiltInUse_ = false;
+  int stickX_ = 0, stickY_ = 0;  // the side each axis of the stick is pushed to, as reported
 
   // The pointer: down now, where, and what happened since the last frame.
   bool down_ = false;

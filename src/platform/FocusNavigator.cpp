@@ -1,0 +1,149 @@
+#include "platform/FocusNavigator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/InterfaceHitTest.h"
+#include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
+#include "platform/Toggle.h"
+
+namespace df {
+
+namespace {
+
+int indexIn(const std::vector<std::string>& list, const std::string& name) {
+  auto found = std::find(list.begin(), list.end(), name);
+  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+}  // namespace
+
+void FocusNavigator::forget() {
+  targets_.clear();
+  focus_.reset();
+  seen_.clear();
+  screen_.clear();
+}
+
+void FocusNavigator::update(Engine& engine) {
+  std::optional<Target> was;
+  if (focus_) was = targets_[*focus_];
+  targets_.clear();
+  focus_.reset();
+
+  const ServiceScreens& screens = engine.screens();
+  std::string screen;
+  if (screens.up()) {
+    screen = screens.title();
+    ServiceScreens::Layout layout = screens.layout();
+    for (std::size_t i = 0; i < layout.choices.size(); ++i)
+      targets_.push_back({nullptr, static_cast<int>(i), layout.choices[i].area, layout.choices[i].label, -1});
+  } else if (const Scene* scene = engine.activeScene()) {
+    InterfaceHitTest hit(*scene, &screens);
+    for (const PlacedControl& placed : hit.controls()) {
+      Component* c = placed.control;
+      const auto* button = dynamic_cast<const Button*>(c);
+      if (!button && !dynamic_cast<const Toggle*>(c)) continue;
+      if (button && (button->operation().empty() || indexIn(skipped_, button->operation()) >= 0)) continue;
+      if (!hit.pressable(*c)) continue;
+      targets_.push_back(
+          {c, -1, placed.area, c->gameObject().name(), button ? indexIn(main_, button->operation()) : -1});
+    }
+  }
+
+  std::set<const Component*> seen;
+  bool mainCame = false;
+  for (const Target& t : targets_)
+    if (t.main >= 0) {
+      seen.insert(t.control);
+      mainCame = mainCame || !seen_.count(t.control);
+    }
+  if (was && !mainCame && screen == screen_)
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+      if (same(targets_[i], *was)) focus_ = i;
+  if (!focus_ && !targets_.empty()) {
+    focus_ = 0;
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+      if (targets_[i].main >= 0 && (targets_[*focus_].main < 0 || targets_[i].main < targets_[*focus_].main))
+        focus_ = i;
+  }
+  seen_ = std::move(seen);
+  screen_ = std::move(screen);
+}
+
+void FocusNavigator::move(Move move) {
+  if (!focus_ || targets_.size() < 2) return;
+  auto centre = [this](std::size_t i) { return InterfaceHitTest::middle(targets_[i].area); };
+  const Vec2 from = centre(*focus_);
+  if (move == Move::Next) {
+    // Reading order: top to bottom, then left to right.
+    std::vector<std::size_t> order(targets_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      Vec2 p = centre(a), q = centre(b);
+      return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
+    auto at = std::find(order.begin(), order.end(), *focus_);
+    focus_ = order[static_cast<std::size_t>(at - order.begin() + 1) % order.size()];
+    return;
+  }
+  // Picture pixels, y downward.
+  const Vec2 way = move == Move::Up     ? Vec2{0, -1}
+                   : move == Move::Down ? Vec2{0, 1}
+                   : move == Move::Left ? Vec2{-1, 0}
+                                        : Vec2{1, 0};
+  // The nearest control that way, sideways steps counted in; with none that way, the farthest one
+  // the other way (the focus wraps round).
+  std::optional<std::size_t> best, wrap;
+  float bestScore = std::numeric_limits<float>::max(), wrapScore = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    if (i == *focus_) continue;
+    Vec2 d = centre(i) - from;
+    float along = d.x * way.x + d.y * way.y;
+    float aside = std::abs(d.x * way.y - d.y * way.x);
+    if (along > 1) {
+      float score = along + aside;
+      if (score < bestScore) bestScore = score, best = i;
+    } else if (along < -1) {
+      float score = along + aside;  // the farther back, the better
+      if (score < wrapScore) wrapScore = score, wrap = i;
+    }
+  }
+  if (best)
+    focus_ = best;
+  else if (wrap)
+    focus_ = wrap;
+}
+
+bool FocusNavigator::press(Engine& engine) {
+  if (!focus_) return false;
+  const Target t = targets_[*focus_];
+  if (t.choice >= 0) {
+    engine.screens().choose(t.choice);
+  } else if (auto* button = dynamic_cast<Button*>(t.control)) {
+    button->click();
+  } else if (auto* toggle = dynamic_cast<Toggle*>(t.control); toggle && toggle->isActiveAndEnabled()) {
+    toggle->setIsOn(!toggle->isOn());
+  }
+  update(engine);
+  return true;
+}
+
+Component* FocusNavigator::control() const { return focus_ ? targets_[*focus_].control : nullptr; }
+
+int FocusNavigator::choice() const { return focus_ ? targets_[*focus_].choice : -1; }
+
+std::optional<Rect> FocusNavigator::area() const {
+  if (!focus_) return std::nullopt;
+  return targets_[*focus_].area;
+}
+
+std::string FocusNavigator::name() const { return focus_ ? targets_[*focus_].name : ""; }
+
+}  // namespace df

@@ -22,8 +22,9 @@ class KeyRun : public scenetest::SceneProbe {
  public:
   // The tutorial done and no hazards, so that nothing but the keys moves the character.
   explicit KeyRun(const std::string& script, int scene = 1, double seconds = 6,
-                  std::vector<std::pair<std::string, int>> prefs = {{"tutv2", 1}}) {
+                  std::vector<std::pair<std::string, int>> prefs = {{"tutv2", 1}}, bool dialogs = false) {
     SimOptions options;
+    options.dialogs = dialogs;
     options.seconds = seconds;
     options.scene = scene;
     options.prefs = std::move(prefs);
@@ -216,6 +217,28 @@ TEST(KeyMenu, ConsentScreenHoldsTheFocusUntilAccepted) {
   scenetest::Json accepted = run.snapshot("accepted");
   EXPECT_EQ(accepted["prefs"]["PolicyPopup2"], 1);
   EXPECT_EQ(accepted["focus"], "playButton");
+}
+
+// The services' screens take the keys: the age question answered with an arrow and Enter, the
+// leaderboard closed with Escape; then the focus is back on the menu, where it was.
+TEST(KeyMenu, ServiceScreensTakeTheKeys) {
+  KeyRun run(snap(0.5, "age") + press(0.6, "down") + snap(0.7, "age down") + press(0.8, "return") + snap(0.9, "menu") +
+                 press(1, "down") + press(1.1, "return") + snap(1.2, "board") + press(1.3, "escape") +
+                 snap(1.4, "closed"),
+             0, 1.5, {{"PolicyPopup2", 1}}, true);
+  scenetest::Json age = run.snapshot("age");
+  EXPECT_EQ(age["serviceScreen"], "How old are you?");
+  EXPECT_EQ(age["focus"], "Under 13");
+  EXPECT_EQ(run.snapshot("age down")["focus"], "13 to 17");
+  scenetest::Json menu = run.snapshot("menu");
+  EXPECT_EQ(menu["prefs"]["ads.ageAnswered"], 15);
+  EXPECT_EQ(menu["focus"], "playButton");
+  scenetest::Json board = run.snapshot("board");
+  EXPECT_NE(board["serviceScreen"].get<std::string>().find("Leaderboard"), std::string::npos);
+  EXPECT_EQ(board["focus"], "Close");
+  scenetest::Json closed = run.snapshot("closed");
+  EXPECT_TRUE(closed["serviceScreen"].is_null());
+  EXPECT_EQ(closed["focus"], "leaderboardButton");
 }
 
 // The pause screen: Escape pauses with focus on Resume; the arrows leave it and come back, and

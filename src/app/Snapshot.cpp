@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -216,8 +217,8 @@ df::Json snapshotState(df::Engine& engine) {
   state["scene"] = scene ? df::Json(engine.activeSceneIndex()) : df::Json(nullptr);
   // What the keyboard or a controller would press: a control by its object's name, a service
   // screen's choice by its label; null when nothing has focus (a run in play).
-  const df::FocusNavigator& focus = engine.focus();
-  state["focus"] = focus.active() ? df::Json(focus.name()) : df::Json(nullptr);
+  std::optional<df::FocusNavigator::Focus> focus = engine.focus().focused(engine);
+  state["focus"] = focus ? df::Json(focus->name) : df::Json(nullptr);
   df::Json prefs = df::Json::object();
   for (const auto& [key, value] : engine.prefs().entries()) prefs[key] = value;
   state["prefs"] = std::move(prefs);

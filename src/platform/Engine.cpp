@@ -114,8 +114,6 @@ void Engine::frame(double realNow) {
 
   // A scene asked for during the frame replaces the old one once the frame is over.
   loadPendingScene();
-  // What has focus as the frame leaves the screen: what is drawn, and what the next keys move.
-  focus_.update(*this);
 }
 
 }  // namespace df

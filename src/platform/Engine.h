@@ -75,7 +75,7 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   KeyGestures& keyGestures() { return keyGestures_; }
-  // The control the keyboard or a controller works, as the last frame left it.
+  // The control the keyboard or a controller works.
   FocusNavigator& focus() { return focus_; }
   Trace& trace() { return trace_; }
   Log& log() { return *log_; }

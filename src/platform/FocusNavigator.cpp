@@ -24,26 +24,18 @@ int indexIn(const std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-void FocusNavigator::forget() {
+void FocusNavigator::refresh(Engine& engine) {
   targets_.clear();
   focus_.reset();
-  seen_.clear();
+  mains_.clear();
   screen_.clear();
-}
-
-void FocusNavigator::update(Engine& engine) {
-  std::optional<Target> was;
-  if (focus_) was = targets_[*focus_];
-  targets_.clear();
-  focus_.reset();
 
   const ServiceScreens& screens = engine.screens();
-  std::string screen;
   if (screens.up()) {
-    screen = screens.title();
+    screen_ = screens.title();
     ServiceScreens::Layout layout = screens.layout();
     for (std::size_t i = 0; i < layout.choices.size(); ++i)
-      targets_.push_back({nullptr, static_cast<int>(i), layout.choices[i].area, layout.choices[i].label, -1});
+      targets_.push_back({{nullptr, static_cast<int>(i), layout.choices[i].area, layout.choices[i].label}, -1});
   } else if (const Scene* scene = engine.activeScene()) {
     InterfaceHitTest hit(*scene, &screens);
     for (const PlacedControl& placed : hit.controls()) {
@@ -52,34 +44,44 @@ void FocusNavigator::update(Engine& engine) {
       if (!button && !dynamic_cast<const Toggle*>(c)) continue;
       if (button && (button->operation().empty() || indexIn(skipped_, button->operation()) >= 0)) continue;
       if (!hit.pressable(*c)) continue;
-      targets_.push_back(
-          {c, -1, placed.area, c->gameObject().name(), button ? indexIn(main_, button->operation()) : -1});
+      int main = button ? indexIn(main_, button->operation()) : -1;
+      targets_.push_back({{c, -1, placed.area, c->gameObject().name()}, main});
+      if (main >= 0) mains_.insert(c);
     }
   }
 
-  std::set<const Component*> seen;
-  bool mainCame = false;
-  for (const Target& t : targets_)
-    if (t.main >= 0) {
-      seen.insert(t.control);
-      mainCame = mainCame || !seen_.count(t.control);
-    }
-  if (was && !mainCame && screen == screen_)
+  if (memory_.set && memory_.screen == screen_ && memory_.mains == mains_)
     for (std::size_t i = 0; i < targets_.size(); ++i)
-      if (same(targets_[i], *was)) focus_ = i;
+      if (targets_[i].focus.control == memory_.control && targets_[i].focus.choice == memory_.choice) focus_ = i;
   if (!focus_ && !targets_.empty()) {
     focus_ = 0;
     for (std::size_t i = 0; i < targets_.size(); ++i)
       if (targets_[i].main >= 0 && (targets_[*focus_].main < 0 || targets_[i].main < targets_[*focus_].main))
         focus_ = i;
   }
-  seen_ = std::move(seen);
-  screen_ = std::move(screen);
 }
 
-void FocusNavigator::move(Move move) {
-  if (!focus_ || targets_.size() < 2) return;
-  auto centre = [this](std::size_t i) { return InterfaceHitTest::middle(targets_[i].area); };
+void FocusNavigator::remember() {
+  if (!focus_) return;
+  const Focus& f = targets_[*focus_].focus;
+  memory_ = {true, f.control, f.choice, screen_, mains_};
+}
+
+bool FocusNavigator::active(Engine& engine) {
+  refresh(engine);
+  return focus_.has_value();
+}
+
+std::optional<FocusNavigator::Focus> FocusNavigator::focused(Engine& engine) {
+  refresh(engine);
+  if (!focus_) return std::nullopt;
+  return targets_[*focus_].focus;
+}
+
+void FocusNavigator::move(Engine& engine, Move move) {
+  refresh(engine);
+  if (!focus_) return;
+  auto centre = [this](std::size_t i) { return InterfaceHitTest::middle(targets_[i].focus.area); };
   const Vec2 from = centre(*focus_);
   if (move == Move::Next) {
     // Reading order: top to bottom, then left to right.
@@ -91,6 +93,7 @@ void FocusNavigator::move(Move move) {
     });
     auto at = std::find(order.begin(), order.end(), *focus_);
     focus_ = order[static_cast<std::size_t>(at - order.begin() + 1) % order.size()];
+    remember();
     return;
   }
   // Picture pixels, y downward.
@@ -119,31 +122,22 @@ void FocusNavigator::move(Move move) {
     focus_ = best;
   else if (wrap)
     focus_ = wrap;
+  remember();
 }
 
-bool FocusNavigator::press(Engine& engine) {
-  if (!focus_) return false;
-  const Target t = targets_[*focus_];
-  if (t.choice >= 0) {
-    engine.screens().choose(t.choice);
-  } else if (auto* button = dynamic_cast<Button*>(t.control)) {
+void FocusNavigator::press(Engine& engine) {
+  refresh(engine);
+  if (!focus_) return;
+  // Pressed, it stays in focus for as long as its screen lasts (a switch flipped, say).
+  remember();
+  const Focus f = targets_[*focus_].focus;
+  if (f.choice >= 0) {
+    engine.screens().choose(f.choice);
+  } else if (auto* button = dynamic_cast<Button*>(f.control)) {
     button->click();
-  } else if (auto* toggle = dynamic_cast<Toggle*>(t.control); toggle && toggle->isActiveAndEnabled()) {
+  } else if (auto* toggle = dynamic_cast<Toggle*>(f.control); toggle && toggle->isActiveAndEnabled()) {
     toggle->setIsOn(!toggle->isOn());
   }
-  update(engine);
-  return true;
 }
-
-Component* FocusNavigator::control() const { return focus_ ? targets_[*focus_].control : nullptr; }
-
-int FocusNavigator::choice() const { return focus_ ? targets_[*focus_].choice : -1; }
-
-std::optional<Rect> FocusNavigator::area() const {
-  if (!focus_) return std::nullopt;
-  return targets_[*focus_].area;
-}
-
-std::string FocusNavigator::name() const { return focus_ ? targets_[*focus_].name : ""; }
 
 }  // namespace df

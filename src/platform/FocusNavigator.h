@@ -17,11 +17,14 @@ class Engine;
 // stick) move the focus, Tab steps through the controls in reading order, and a press works the
 // control in focus as a tap on its middle would. Focus goes only to what a tap could work at that
 // moment (InterfaceHitTest: on screen, uncovered, taking taps), and to the choices of a service's
-// screen while one is up. When the focused control goes, or when one of the screen's main actions
-// comes on screen, focus goes to that main action (the first one the game names that is there),
-// else to the first control in drawing order. Controls bound to no operation (a backdrop that only
-// catches stray touches) and those the game says have keys of their own take no focus; a run in
-// play has no focus at all.
+// screen while one is up. Controls bound to no operation (a backdrop that only catches stray
+// touches) and those the game says have keys of their own take no focus, so a run in play has none.
+//
+// What has focus is worked out from what is on screen whenever it is asked, so that looking (a
+// drawing, a snapshot) never changes it. Only a move or a press remembers a control, together with
+// the screen it was on (the service screen up, the main actions on show); on that same screen the
+// remembered control keeps the focus while it is there. On any other screen focus is on its main
+// action (the first one the game names that is there), else on its first control in drawing order.
 class FocusNavigator {
  public:
   enum class Move { Up, Down, Left, Right, Next };
@@ -31,40 +34,47 @@ class FocusNavigator {
   void setMainOperations(std::vector<std::string> operations) { main_ = std::move(operations); }
   void setSkippedOperations(std::vector<std::string> operations) { skipped_ = std::move(operations); }
 
-  // Works out what can take focus now and keeps the focus on one of them.
-  void update(Engine& engine);
-  // A new scene: nothing of the old one keeps focus.
-  void forget();
+  // A new scene: nothing of the old one is remembered.
+  void forget() { memory_ = {}; }
 
-  bool active() const { return focus_.has_value(); }
-  void move(Move move);
+  // Whether anything has focus now.
+  bool active(Engine& engine);
+  void move(Engine& engine, Move move);
   // Works the focused control as a tap on its middle would (a service screen's choice is picked).
-  // Returns false when nothing has focus.
-  bool press(Engine& engine);
+  void press(Engine& engine);
 
-  // What has focus: a control of the scene, or the index of a service screen's choice.
-  Component* control() const;
-  int choice() const;
-  // Where it is, in picture pixels (ScreenLayout.h); nothing without focus.
-  std::optional<Rect> area() const;
-  // A name for traces and tests: the control's object name, or the choice's label.
-  std::string name() const;
+  // What has focus now, or nothing: a control of the scene, or a service screen's choice.
+  struct Focus {
+    Component* control = nullptr;  // null for a choice
+    int choice = -1;
+    Rect area{};       // picture pixels (ScreenLayout.h)
+    std::string name;  // the control's object name, or the choice's label
+  };
+  std::optional<Focus> focused(Engine& engine);
 
  private:
   struct Target {
-    Component* control = nullptr;
-    int choice = -1;
-    Rect area{};
-    std::string name;
+    Focus focus;
     int main = -1;  // its place among the main operations
   };
-  bool same(const Target& a, const Target& b) const { return a.control == b.control && a.choice == b.choice; }
+  struct Memory {
+    bool set = false;
+    Component* control = nullptr;
+    int choice = -1;
+    std::string screen;                // the service screen's title, or ""
+    std::set<const Component*> mains;  // the main actions on show
+  };
+  // Works out the targets on screen now, and which has focus.
+  void refresh(Engine& engine);
+  void remember();
 
   std::vector<std::string> main_, skipped_;
-  std::vector<Target> targets_;       // in drawing order
-  std::optional<std::size_t> focus_;  // into targets_
-  std::set<const Component*> seen_;   // the main actions on screen at the last update
-  std::string screen_;                // the service screen whose choices are the targets
+  Memory memory_;
+  // As the last refresh found them.
+  std::vector<Target> targets_;  // in drawing order
+  std::optional<std::size_t> focus_;
+  std::string screen_;
+  std::set<const Component*> mains_;
 };
 
 }  // namespace df

@@ -70,39 +70,37 @@ void KeyGestures::frame(Engine& engine) {
   if (!scene) return;
   const std::vector<Input::KeyEvent>& events = engine.input().keyEvents();
   FocusNavigator& focus = engine.focus();
-  // What has focus now, after this frame's queued presses.
-  if (!events.empty()) focus.update(engine);
   for (const Input::KeyEvent& e : events) {
     // A key let go does what its press did: only a hold key that held lets go.
     if (!e.down) {
       hold(*scene, e.name, false);
       continue;
     }
-    switch (actionOf(e.name, focus.active())) {
+    // What has focus is looked at afresh for every key: the key before may have changed the screen.
+    switch (actionOf(e.name, focus.active(engine))) {
       case Action::Hold:
         hold(*scene, e.name, true);
         break;
       case Action::Back:
         back(engine, *scene);
-        focus.update(engine);
         break;
       case Action::Press:
         focus.press(engine);
         break;
       case Action::Up:
-        focus.move(FocusNavigator::Move::Up);
+        focus.move(engine, FocusNavigator::Move::Up);
         break;
       case Action::Down:
-        focus.move(FocusNavigator::Move::Down);
+        focus.move(engine, FocusNavigator::Move::Down);
         break;
       case Action::Left:
-        focus.move(FocusNavigator::Move::Left);
+        focus.move(engine, FocusNavigator::Move::Left);
         break;
       case Action::Right:
-        focus.move(FocusNavigator::Move::Right);
+        focus.move(engine, FocusNavigator::Move::Right);
         break;
       case Action::Next:
-        focus.move(FocusNavigator::Move::Next);
+        focus.move(engine, FocusNavigator::Move::Next);
         break;
       case Action::DashLeft:
       case Action::DashRight:

@@ -73,8 +73,9 @@ struct SdlBackend::State {
   // The control the keys work: a warm ring round it with the dark edge of the game's cartoon
   // outlines, breathing a little so that the eye finds it.
   void drawFocus() {
-    std::optional<Rect> at = engine->focus().area();
-    if (!at) return;
+    std::optional<FocusNavigator::Focus> focus = engine->focus().focused(*engine);
+    if (!focus) return;
+    const Rect* at = &focus->area;
     constexpr float kGap = 10, kRadius = 26, kEdge = 5, kBand = 9;
     constexpr double kBreathsPerSecond = 1.2;
     double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;

@@ -270,8 +270,11 @@ Options of sim:
   --list-calls          lists the operations a script can call
   --help                shows the simulator's options and script commands
 
-Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Space or the down arrow hold the
-press-and-hold control, Escape pauses, F11 toggles full screen, F12 saves a screenshot in the data folder.
+Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Z/X dash, C smashes, Space or the
+down arrow hold the press-and-hold control, Escape pauses and goes back; on a screen's controls the arrows
+or Tab move the focus and Enter presses. A controller: the stick tilts, shoulders dash, west smashes, south
+holds (presses on a screen), Start pauses, east goes back, D-pad and stick move the focus. F11 toggles full
+screen, F12 saves a screenshot in the data folder.
 )";
 }
 
@@ -289,7 +292,8 @@ std::string simHelpText() {
   hold down|up                      the press-and-hold control
   press NAME                        taps the middle of the named control, if a player could reach it
   call Class.operation [ARGS]       runs a bound operation directly (see --list-calls)
-  key NAME down|up                  a keyboard key
+  key NAME down|up                  a key as in the window ("z", "return", ...) or a controller's
+                                    button ("pad-south", "pad-left-shoulder", ..., "stick-left")
   set Class.field VALUE             writes a plain field of the game
   ads init ok|fail, ads rewarded ready|notready   the advertising stand-in from now on
   snapshot [LABEL]                  writes the game's state to the trace

@@ -438,12 +438,13 @@ TEST(DamageRevive, RevivedCharacterIsShieldedThenItsNextHitIsTheDeathStrike) {
   d.run.gameSeconds(0.25);
   EXPECT_FALSE(d.bird.tempCollObj->activeSelf());
 
-  // Rocks burst during the revive's smash and vanish in the cool-down after it.
+  // Rocks burst during the revive's smash and vanish in the cool-down after it; each burst's
+  // hit-stop holds the world for some 80 frames, so they come further apart than that.
   int rocksTried = 0;
   while (d.bird.revivePowerTime || d.bird.coolDown) {
-    if (++rocksTried % 20 == 0) d.rock();
+    if (++rocksTried % 100 == 0) d.rock();
     d.run.frame();
-    ASSERT_LT(rocksTried, 60 * 20) << "the revive's smash never ended";
+    ASSERT_LT(rocksTried, 60 * 40) << "the revive's smash never ended";
     ASSERT_EQ(d.bird.strike, 1);
   }
   EXPECT_GT(rocksTried, 100);

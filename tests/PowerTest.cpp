@@ -17,6 +17,7 @@
 #include "app/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "hazards/CoinSpawner.h"
+#include "hazards/ObjectPooler.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/CircleCollider2D.h"
@@ -385,28 +386,42 @@ TEST(PowerReviveSmash, EndsAfterItsTimeAndLeavesTheLevel) {
 
 // ---- the hit-stop ----
 
-TEST(PowerHitStop, LastsAboutEightyFramesAndKicksTo4_8) {
-  PowerRun run(kInABiome + "1 set PowerBar.power 1\n1.2 tap 540 960\n1.4 tap 540 960\n", kPastTutorial);
-  run.untouchable();
+// A rock run into during the drain: the hit-stop starts inside the physics step, as in the game.
+TEST(PowerHitStop, ARockSmashedInTheDrainFreezesAboutEightyFramesThenKicksTo4_8) {
+  // No wave comes: the test's rock is the only one.
+  PowerRun run(kInABiome +
+                   "0 set GameController.startWait 1000\n1 set PowerBar.power 1\n1.2 tap 540 960\n"
+                   "1.4 tap 540 960\n",
+               kPastTutorial);
   Bird& bird = run.bird();
   ASSERT_TRUE(run.runUntil([&] { return bird.PpressedDupe; }));
   run.throughFrame(run.frames() + 30);
+  ASSERT_GT(run.time().timeScale, 1.5f) << "the smash blend runs";
 
-  bird.start(bird.FreezeRock());
+  df::GameObject* rock = ObjectPooler::SharedInstance->GetPooledObject("Hazard1");
+  ASSERT_NE(rock, nullptr);
+  const df::Vec3 at = bird.transform().position();
+  rock->transform().setPosition({at.x, at.y - 0.3f, 0});
+  rock->setActive(true);
+  rock->transform().localScale = {0.5f, 0.5f, 0.5f};  // no recorded rock has set a size yet
+  ASSERT_TRUE(run.runUntil([&] { return run.time().timeScale < 0.01f; }, 10)) << "the rock was never touched";
+  // The frame of the contact ends at the hit-stop's own scale, not lifted by the old scale's frame time.
   EXPECT_FLOAT_EQ(run.time().timeScale, 1e-6f);
-  float last = 0;
-  long frames = 0;
+
+  std::vector<float> scales;
   ASSERT_TRUE(run.runUntil(
       [&] {
-        ++frames;
-        if (run.time().timeScale > 4) return true;
-        last = run.time().timeScale;
-        return false;
+        scales.push_back(run.time().timeScale);
+        return scales.back() > 4;
       },
       200));
-  EXPECT_FLOAT_EQ(run.time().timeScale, 4.8f);
-  EXPECT_NEAR(frames, 80, 4);  // about 1.3 s of real time
+  EXPECT_FLOAT_EQ(scales.back(), 4.8f);
+  EXPECT_NEAR(static_cast<double>(scales.size()), 80, 4) << "about 1.3 s of real time";
+  const float last = scales[scales.size() - 2];
   EXPECT_NEAR(last, 0.08f, 0.02f);
+  // Each frame lifts the scale by about 15 %.
+  for (std::size_t i = 1; i + 1 < scales.size(); ++i)
+    ASSERT_NEAR(scales[i] / scales[i - 1], 1.15f, 0.01f) << "frame " << i;
 }
 
 TEST(PowerHitStop, SkippedWhileDashingFlashingOrPaused) {

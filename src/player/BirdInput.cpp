@@ -203,7 +203,9 @@ void Bird::BlendMotion() {
       wind->simulationSpeed = df::lerp(wind->simulationSpeed, kFastWindSpeed, 3 * ft);
     }
     movespeed = df::lerp(movespeed, kSmashSpeed, 4 * ft);
-    timeScale = df::lerp(timeScale, kSmashTimeScale, 3 * ft);
+    // A hit-stop begun in this frame's physics keeps its scale until the next frame, whose time
+    // is measured at that scale: from there the blend lifts it about 15 % a frame.
+    if (hitStopFrame_ != time().frameCount) timeScale = df::lerp(timeScale, kSmashTimeScale, 3 * ft);
   }
 
   if (!Ppressed) show(visualPart(kSmashEffect), false);

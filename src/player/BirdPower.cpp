@@ -77,6 +77,7 @@ df::Sequence Bird::FreezeRock() {
     co_return;
   }
   time().timeScale = kHitStopTimeScale;
+  hitStopFrame_ = time().frameCount;
   co_await df::waitSeconds(kHitStopLength);
   time().timeScale = kAfterHitStop;
 }

@@ -2,6 +2,7 @@
 // the meter, through the simulator running the real game scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "player/PowerBar.h"
 #include "scenes/GameRegistry.h"
 #include "ui/PauseMenu.h"
+#include "ui/Score.h"
 
 namespace deepfall {
 namespace {
@@ -285,6 +287,32 @@ TEST_P(PowerFlash, LengthAndTutorialEnd) {
 INSTANTIATE_TEST_SUITE_P(Power, PowerFlash,
                          testing::Values(FlashCase{"InTheTutorial", 0, 120, true}, FlashCase{"InABiome", 1, 72, false}),
                          [](const testing::TestParamInfo<FlashCase>& i) { return std::string(i.param.name); });
+
+// A run past the tutorial is still before its first biome for some seconds; a smash then (a full
+// meter early, or a revive) is not the tutorial's: the one wave cycle goes on alone.
+TEST(PowerSmash, BeforeTheFirstBiomeOfARunPastTheTutorialStartsNoSecondWaveCycle) {
+  PowerRun run("0.1 set PowerBar.power 1\n0.3 tap 540 960\n0.5 tap 540 960\n", kPastTutorial);
+  run.untouchable();
+  GameController& gc = run.get<GameController>();
+  Score& score = run.get<Score>();
+  run.throughFrame(30);
+  ASSERT_TRUE(run.bird().Ppressed);
+  ASSERT_EQ(gc.scene, 0);
+  // The rate after the first biome and after the first change, read as each next change point is chosen.
+  std::vector<float> rates;
+  int interval = gc.sceneInterval;
+  ASSERT_TRUE(run.runUntil(
+      [&] {
+        if (gc.sceneInterval != interval) rates.push_back(score.scoreDupeMulti);
+        interval = gc.sceneInterval;
+        if (gc.scene != 0) score.score = std::max(score.score, static_cast<float>(gc.sceneInterval));
+        return rates.size() == 2;
+      },
+      120 * kFps));
+  EXPECT_EQ(rates, (std::vector<float>{2.3f + 0.7f, 2.3f + 0.7f + 0.7f}));
+  EXPECT_FALSE(run.logged("it went spawn waves corutine on"));
+  EXPECT_LT(run.firstFrame("pref", "key", "tutv2"), 0);
+}
 
 // The block after a smash, and the jolt to 9 that only the first smash of a run gets.
 TEST(PowerSmash, SecondSmashWaitsTenSecondsAndGetsNoJolt) {

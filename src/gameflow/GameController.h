@@ -50,6 +50,8 @@ class GameController : public df::Component {
   df::Sequence SpawnWaves();
   // Starts a further wave cycle; the smash that ends the tutorial calls it.
   void StartWaves();
+  // A wave cycle has started in this run: a smash before the first biome is then not the tutorial's.
+  bool wavesStarted() const { return wavesStarted_; }
   // Chooses the next biome and the internal score at which the change comes.
   void SelectSceneAndWhen();
   // Takes one hazard from the pool, places and activates it: a side spike for a size-0 rock in
@@ -239,6 +241,7 @@ class GameController : public df::Component {
   // finds it expired and settles nothing.
   std::shared_ptr<const bool> runAlive_ = std::make_shared<const bool>(true);
   df::SequenceHandle bannerRepeat_;
+  bool wavesStarted_ = false;
 
   void RewardCondition();
 

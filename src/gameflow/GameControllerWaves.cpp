@@ -19,6 +19,7 @@ constexpr int kWallWave = 4;
 }  // namespace
 
 df::Sequence GameController::SpawnWaves() {
+  wavesStarted_ = true;
   for (;;) {
     if (!bs || bs->PlayerDead) co_return;
     co_await df::waitSeconds(startWait);

@@ -46,8 +46,9 @@ df::Sequence Bird::FreezTimeFlashWhite() {
     source4->play();
   }
   if (pWhiteFlashAnim) pWhiteFlashAnim->setTrigger("whiteLightTrig");
-  // No biome yet: this smash is the tutorial's last step.
-  const bool tutorial = gc && gc->scene == 0;
+  // No biome yet and no wave cycle: this smash is the tutorial's last step. A run past the tutorial
+  // is before its first biome for a few seconds too, with its waves already running.
+  const bool tutorial = gc && gc->scene == 0 && !gc->wavesStarted();
   co_await df::waitSeconds(kFlashLength);
   if (source4) {
     source4->clip = powerExplode;

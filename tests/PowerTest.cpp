@@ -19,6 +19,7 @@
 #include "gameflow/GameController.h"
 #include "hazards/CoinSpawner.h"
 #include "hazards/ObjectPooler.h"
+#include "hazards/shake.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/CircleCollider2D.h"
@@ -584,6 +585,26 @@ TEST(PowerCoinSpawner, NoCoinsWhileATutorialStepIsActiveOrAfterDeath) {
     for (const Json& j : run.events("spawn")) coins += j["object"] == "coin";
     EXPECT_EQ(coins, 0) << hold;
   }
+}
+
+// The player dies while the spawner waits for its next coin: that coin never comes.
+TEST(PowerCoinSpawner, NoCoinFromAWaitThatTheDeathCutShort) {
+  // No wave comes, so nothing but the pursuer touches the character.
+  PowerRun run("0 set GameController.startWait 1000\n", kPastTutorial, 300);
+  auto coins = [&] {
+    int n = 0;
+    for (const Json& j : run.events("spawn")) n += j["object"] == "coin";
+    return n;
+  };
+  ASSERT_TRUE(run.runUntil([&] { return coins() == 1; }, 60 * kFps));
+  // The next wait has begun, and lasts at least 3 s; the pursuer's death strike comes down onto
+  // the character well within them.
+  run.get<shake>().deathStrike = true;
+  ASSERT_TRUE(run.runUntil([&] { return run.bird().PlayerDead; }, 20 * kFps));
+  const double died = run.time().time;
+  const int before = coins();
+  ASSERT_TRUE(run.runUntil([&] { return run.time().time > died + 75; }, 200 * kFps));
+  EXPECT_EQ(coins(), before);
 }
 
 TEST(PowerCoinSpawner, TutorialBurstsOnlyDuringTheCollectingStep) {

@@ -41,6 +41,8 @@ df::Sequence CoinSpawner::SpawnCoins() {
     const bool smashing = bd && bd->Ppressed;
     const int wait = smashing ? random.range(kSmashWaitMin, kSmashWaitMax) : random.range(kWaitMin, kWaitMax);
     co_await df::waitSeconds(wait);
+    // A death during the wait ends the coins: none comes out behind the end-of-run menu.
+    if (bd && bd->PlayerDead) break;
     if (coinB) scene().instantiate(coinB, {x, kSpawnY, 0}, transform().rotation());
   }
 }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineHarness.h"
+#include "gameflow/GameController.h"
 #include "hazards/ObjectPooler.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -164,6 +165,26 @@ TEST(ScoreLabels, WholeMetresCutTowardZeroAndTheStoredBest) {
 
   Game best(1, {{"tutv2", 1}, {"Highscore", 86}});
   EXPECT_EQ(best.get<deepfall::Score>().highscoreText->text(), "Best: 86");
+}
+
+// A distance is never below 0: a negative stored best (a hand-edited file) is no best at all. It
+// is named once in the log, shown as 0, not taken as a best the run passes at its start, and not
+// reported to the leaderboard.
+TEST(ScoreLabels, ANegativeStoredBestCountsAsNone) {
+  Game run(1, {{"tutv2", 1}, {"playedOnce", 1}, {"Highscore", -3}});
+  EXPECT_EQ(run.get<deepfall::Score>().highscoreText->text(), "Best: 0");
+  run.frames(10, 1);
+  EXPECT_FALSE(run.get<deepfall::GameController>().newScoreIngameTextObj->activeSelf());
+  EXPECT_FALSE(run.get<deepfall::Bird>().highScoreReached);
+  std::vector<std::string> named;
+  for (const Json& j : run.events("log"))
+    if (j["msg"].get<std::string>().find("Highscore") != std::string::npos) named.push_back(j["msg"]);
+  EXPECT_EQ(named, std::vector<std::string>{"Score: the stored \"Highscore\" -3 is below 0; counted as no best"});
+
+  Game menu(0, {{"Highscore", -3}});
+  menu.frames(30, 1);  // past the start-up's report
+  menu.object("leaderboardButton").get<df::Button>()->click();
+  for (const Json& j : menu.events("service")) EXPECT_NE(j.value("op", ""), "reportScore") << j.dump();
 }
 
 // Score on its own, with labels placed where a scene might put them.

@@ -10,6 +10,7 @@
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 #include "ui/Score.h"
+#include "ui/StoredBest.h"
 
 namespace deepfall {
 
@@ -50,7 +51,7 @@ void GameController::onUpdate() {
 
 void GameController::HighScoreCheck() {
   df::PreferenceStore& prefs = engine().prefs();
-  int best = prefs.getInt("Highscore");
+  int best = StoredBest::read(prefs);
   if (!sc || hsTempSwitch || best >= sc->hsint) return;
   if (bs) bs->highScoreReached = true;
   // The very first run has no best to beat worth announcing.

@@ -7,18 +7,23 @@
 #include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "player/Bird.h"
+#include "ui/StoredBest.h"
 
 namespace deepfall {
 
 void Score::onCreate() {
   df::PreferenceStore& prefs = engine().prefs();
-  if (highscoreText) highscoreText->setText("Best: " + std::to_string(prefs.getInt("Highscore")));
+  if (StoredBest::damaged(prefs))
+    engine().log().write("Score: the stored \"Highscore\" " + std::to_string(prefs.getInt(StoredBest::kKey)) +
+                         " is below 0; counted as no best");
+  if (highscoreText) highscoreText->setText("Best: " + std::to_string(StoredBest::read(prefs)));
   // A notch or cut-out: the labels move to the alternative layout.
   if (prefs.getInt("NotSafeScreen") == 1) {
     if (normHolder) normHolder->setActive(false);

@@ -13,6 +13,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/ShownFields.h"
 #include "platform/Transform.h"
+#include "ui/StoredBest.h"
 
 namespace deepfall {
 
@@ -169,7 +170,7 @@ void SettingsMenu::SetSFXToggle(bool isOn) {
 }
 
 void SettingsMenu::SendScore() {
-  int best = engine().prefs().getInt("Highscore");
+  int best = StoredBest::read(engine().prefs());
   if (best == 0) return;
   engine().leaderboard().reportScore(static_cast<std::int64_t>(best), LumoLeaderboardName);
 }

@@ -278,8 +278,7 @@ TEST(LevelDataHandler, WithoutPlayableDataEveryRequestIsAnsweredAndNothingIsPlac
   const DeclineCase cases[] = {
       {"not JSON", std::string("{\"groups\": \n  [}"), "line 2, column 4: not valid JSON"},
       {"no groups", std::string("{}"), "line 1, column 1: there is no \"groups\" object"},
-      {"wrong type", levelText({entry(1, 0, 0, 1, 9, 1), "{\"speed\": \"fast\"}"}),
-       "line 3, column 11: groups.rocks[1].speed is a string, not a number"},
+      {"groups of the wrong type", std::string("{\"groups\": [1]}"), "line 1, column 12: groups is an array"},
       {"no asset", std::nullopt, "the text asset is missing"},
       {"empty list", std::string("{\"groups\": {\"rocks\": []}}"), nullptr},
   };
@@ -308,6 +307,25 @@ TEST(LevelDataHandler, WithoutPlayableDataEveryRequestIsAnsweredAndNothingIsPlac
 }
 
 // --- The shipped asset ------------------------------------------------------------------------
+
+// One wrongly typed value costs its own entry only: the reader knows which it is, names it in
+// the log, and the good entries, of the same group too, still play.
+TEST(LevelDataHandler, AWronglyTypedEntryIsLeftOutAndNamedAndTheGoodOnesStay) {
+  HandlerScene scene(levelText({entry(1, 0, 0, 1, 9, 1), "{\"idLevel\": 1, \"idGroup\": 0, \"xpos\": \"0.0\"}",
+                                entry(1, 0, 0.5f, 2, 9, 1), entry(1, 0, 0.5f, 3, 9, 1), "7"}));
+  EXPECT_EQ(scene.logLines(), (std::vector<std::string>{
+                                  "Level data \"lvl1\": line 3, column 38: groups.rocks[1].xpos is a string, not a "
+                                  "number; that entry is left out",
+                                  "Level data \"lvl1\": line 6, column 1: groups.rocks[4] is a whole number, not an "
+                                  "object; that entry is left out"}));
+  ASSERT_EQ(scene.jd->groups.rocks.size(), 3u);
+  scene.jd->levelDupeAgain = 1;
+  field<int>(*scene.jd, "randGroup") = 0;
+  EXPECT_EQ(scene.rockWave(), 2);
+  ASSERT_EQ(scene.jd->placed.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.jd->placed[0].x, 1);
+  EXPECT_FLOAT_EQ(scene.jd->placed[1].x, 2);
+}
 
 TEST(LevelDataAsset, ShipsInsideTheGameAndLoadsInTheGameScene) {
   df::Engine engine(df::EngineConfig{}, deepfall::gameRegistry());

@@ -47,13 +47,18 @@ void JsonData::loadLevelData() {
   }
   contentsRead = std::move(*text);
   LevelText::Result read = LevelText::read(contentsRead);
-  if (!read.problems.empty()) {
+  bool entriesOnly = true;
+  for (const LevelText::Problem& p : read.problems) entriesOnly = entriesOnly && p.entryOnly;
+  if (!entriesOnly) {
     std::string line = where + read.problems.front().describe();
     if (std::size_t more = read.problems.size() - 1; more > 0)
       line += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
     engine().log().write(line + outcome);
     return;
   }
+  // A badly written entry costs only itself: the recorded waves of every good one still play.
+  for (const LevelText::Problem& p : read.problems)
+    engine().log().write(where + p.describe() + "; that entry is left out");
   groups = std::move(read.data.groups);
 }
 

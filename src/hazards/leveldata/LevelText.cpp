@@ -221,12 +221,12 @@ class Reader {
     return p;
   }
 
-  void problem(std::size_t offset, std::string what) {
-    out_.problems.push_back({locator_.at(offset), std::move(what)});
+  void problem(std::size_t offset, std::string what, bool entryOnly = false) {
+    out_.problems.push_back({locator_.at(offset), std::move(what), entryOnly});
   }
 
-  void wrongType(std::size_t start, Kind found, const char* expected) {
-    problem(start, path() + " is " + kindName(found) + ", not " + expected);
+  void wrongType(std::size_t start, Kind found, const char* expected, bool entryOnly = false) {
+    problem(start, path() + " is " + kindName(found) + ", not " + expected, entryOnly);
   }
 
   // Takes one value (a scalar, or the opening of a container) into the record being built and
@@ -265,29 +265,31 @@ class Reader {
           entryGood_ = true;
           return Role::Entry;
         }
-        wrongType(start, kind, "an object");
+        wrongType(start, kind, "an object", true);
         return Role::Skip;
       case Role::Entry:
         for (const FieldRule& rule : kFields) {
           if (f.key != rule.key) continue;
           if (rule.whole) {
             if (kind != Kind::Integer) {
-              wrongType(start, kind, "a whole number");
+              wrongType(start, kind, "a whole number", true);
               entryGood_ = false;
             } else if (!n.whole || *n.whole < std::numeric_limits<int>::min() ||
                        *n.whole > std::numeric_limits<int>::max()) {
-              problem(start, path() + " is out of range for a whole number");
+              problem(start, path() + " is out of range for a whole number", true);
               entryGood_ = false;
             } else {
               entry_.*rule.whole = static_cast<int>(*n.whole);
             }
           } else if (kind != Kind::Integer && kind != Kind::Float) {
-            wrongType(start, kind, "a number");
+            wrongType(start, kind, "a number", true);
             entryGood_ = false;
           } else if (!(n.value >= rule.lowest && n.value <= rule.highest)) {
             // Checked on the parsed double, before it becomes a float it may not fit.
-            problem(start, path() + " is " + numberText(n.value) + ", outside the " + numberText(rule.lowest) + " to " +
-                               numberText(rule.highest) + " the game can place");
+            problem(start,
+                    path() + " is " + numberText(n.value) + ", outside the " + numberText(rule.lowest) + " to " +
+                        numberText(rule.highest) + " the game can place",
+                    true);
             entryGood_ = false;
           } else {
             entry_.*rule.real = static_cast<float>(n.value);

@@ -21,6 +21,8 @@ class LevelText {
   struct Problem {
     Position at;
     std::string what;  // "groups.rocks[3].xpos is a string, not a number"
+    // The fault only leaves out the entry it is in; the entries around it are good.
+    bool entryOnly = false;
     // "line 4, column 18: groups.rocks[3].xpos is a string, not a number"
     std::string describe() const;
   };

@@ -217,16 +217,25 @@ TEST(AdvertsRevive, RewardArrivingAfterTheRunHasGoneSettlesNothing) {
   EXPECT_EQ(run.bird().strike, 0);
 }
 
-TEST(AdvertsRevive, NonReviveRewardNeverKills) {
+// A reward that is not the revive neither kills nor settles the offer: the countdown runs on, and
+// its end lets the death stand and the game go on, rather than leaving it frozen for good.
+TEST(AdvertsRevive, NonReviveRewardLeavesTheOfferToItsCountdown) {
   AdvertsRun run([](df::Engine& e) { e.ads().setRewardedReady(false); });
   run.openOffer();
   EXPECT_EQ(run.call("GameController.PlayRewardedVideoAd", {"0"}), "");
   EXPECT_FALSE(run.bird().reviveStrike);
   EXPECT_FALSE(run.gc().rewardTypeRevive);
   run.frame();  // not watched
+  EXPECT_FALSE(run.gc().rewardComplete);
   EXPECT_EQ(run.bird().strike, 1);
-  run.frames(4 * 60);  // the countdown was stopped with the offer
-  EXPECT_EQ(run.bird().strike, 1);
+  EXPECT_TRUE(run.bird().reviveOfferOpen());
+  EXPECT_TRUE(run.object("reviveButton").activeSelf());
+  EXPECT_EQ(run.engine().time().timeScale, 0.0f);
+  run.frames(4 * 60);
+  EXPECT_EQ(run.bird().strike, 2);
+  EXPECT_FALSE(run.object("reviveButton").activeSelf());
+  EXPECT_FALSE(run.get<PauseMenu>().paused);
+  EXPECT_EQ(run.engine().time().timeScale, 1.0f);
 }
 
 TEST(AdvertsRevive, DecliningStopsTheCountdownAndStartsTheDeathStrike) {

@@ -413,6 +413,36 @@ TEST(DamageRevive, UnansweredOfferEndsInTheDeathStrikeAfter3_5RealSeconds) {
   EXPECT_GT(music, -80) << "the music stays silenced";
 }
 
+// The offer's freeze is not the pause screen's: while the offer is open the pause control is gone,
+// so neither it nor the Escape key (which presses it) can pause and resume the run to time scale 1.
+TEST(DamageRevive, TheOpenOfferCannotBePausedAndTheReviveBringsThePauseControlBack) {
+  for (bool revived : {true, false}) {
+    SCOPED_TRACE(revived ? "revived" : "no choice");
+    Dive d;
+    d.firstHit();
+    d.secondHit();
+    ASSERT_TRUE(d.bird.reviveOfferOpen());
+    EXPECT_FALSE(d.pause.pauseButton->activeSelf());
+    EXPECT_EQ(d.run.call("PauseMenu.Pause"), "PauseMenu.Pause: its control is not on screen now");
+    d.run.frames(60);
+    EXPECT_FALSE(PauseMenu::GameIsPaused);
+    EXPECT_EQ(d.timeScale(), 0);
+    EXPECT_EQ(d.bird.strike, 1);
+    if (revived) {
+      d.bird.reviveStrike = true;  // chosen, and the advert granted the reward
+      d.bird.StopCountdown();
+      d.bird.HurtStrikeStuff(true);
+      EXPECT_TRUE(d.pause.pauseButton->activeSelf());
+      EXPECT_EQ(d.run.call("PauseMenu.Pause"), "");
+      EXPECT_TRUE(PauseMenu::GameIsPaused);
+    } else {
+      d.run.frames(4 * 60);  // the countdown runs out: the death strike, and no pausing for the dying
+      EXPECT_EQ(d.bird.strike, 2);
+      EXPECT_FALSE(d.pause.pauseButton->activeSelf());
+    }
+  }
+}
+
 TEST(DamageRevive, RevivedCharacterIsShieldedThenItsNextHitIsTheDeathStrike) {
   Dive d;
   d.firstHit();

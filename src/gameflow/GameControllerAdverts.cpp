@@ -136,6 +136,9 @@ void GameController::RewardCondition() {
     if (clicker) clicker->Click(1);
     if (rewardTypeRevive && bs) bs->DeathStrikeStuff();
   }
+  // A reward that is not the revive does not settle an open offer: its countdown runs on to its
+  // end, where the death stands, rather than being stopped with the game left frozen.
+  if (!rewardTypeRevive && bs && bs->reviveOfferOpen()) return;
   if (bs) bs->StopCountdown();
   hide(blackBgObj);
 }

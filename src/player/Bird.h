@@ -89,6 +89,8 @@ class Bird : public df::Component {
   // Revive.
   df::Sequence ReviveCountdown();
   void StopCountdown();
+  // The revive offer is open: its countdown runs and no choice has ended it.
+  bool reviveOfferOpen() const { return running(reviveCountdownRun_); }
   df::Sequence TempColliderSoNoStuckOnRockAfterRevive();
 
   // State flags.

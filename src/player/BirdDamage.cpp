@@ -146,7 +146,11 @@ void Bird::onContactBegin(const df::Contact& contact) {
 // The game freezes on the second hit while the revive can still be bought.
 void Bird::OpenReviveOffer() {
   if (face) face->setSprite(deadSprite);
-  if (pause) pause->paused = true;
+  if (pause) {
+    pause->paused = true;
+    // The offer's freeze is its own: a pause and its resume would lift it under the open offer.
+    if (pause->pauseButton) pause->pauseButton->setActive(false);
+  }
   if (reviveButton) reviveButton->setActive(true);
   reviveCountdownRun_ = start(ReviveCountdown());
   time().timeScale = 0;
@@ -192,7 +196,10 @@ void Bird::HurtStrikeStuff(bool rev) {
     time().timeScale = 1;
     reviveStrike = true;
     if (reviveButton) reviveButton->setActive(false);
-    if (pause) pause->paused = false;
+    if (pause) {
+      pause->paused = false;
+      if (pause->pauseButton) pause->pauseButton->setActive(true);
+    }
     // The revive's free smash shields the character instead of a hit's cool-down.
     revivePowerTime = true;
     DoPowerSend();

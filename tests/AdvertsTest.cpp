@@ -174,7 +174,13 @@ TEST(AdvertsRevive, WatchedRewardRevivesThroughTheButtonOnceTheTapLayerIsGone) {
   EXPECT_EQ(run.sounds("ClickSound", mark).size(), 1u);
 
   run.prefs().setInt("adReplay", 5);
-  run.frame();  // the stand-in reports the advert watched
+  // The advert plays its 5 real seconds with the offer frozen behind it, then counts as watched.
+  const double shown = run.engine().time().unscaledTime;
+  while (!run.gc().rewardComplete && run.engine().time().unscaledTime < shown + 6) {
+    ASSERT_EQ(run.engine().time().timeScale, 0.0f);
+    run.frame();
+  }
+  EXPECT_NEAR(run.engine().time().unscaledTime - shown, 5, 1.5 / 60);
   EXPECT_TRUE(run.gc().rewardComplete);
   EXPECT_EQ(run.prefs().getInt("adReplay"), 0);
   EXPECT_FALSE(run.object("blackBgObj").activeSelf());

@@ -17,6 +17,7 @@
 #include "hazards/ObjectPooler.h"
 #include "hazards/shake.h"
 #include "platform/AudioMixer.h"
+#include "platform/Button.h"
 #include "platform/DistanceJoint2D.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -441,6 +442,39 @@ TEST(DamageRevive, TheOpenOfferCannotBePausedAndTheReviveBringsThePauseControlBa
       EXPECT_FALSE(d.pause.pauseButton->activeSelf());
     }
   }
+}
+
+// The window's case: the pursuer closed in during the two hits, the killing rock stays under the
+// character. The revive's smash bursts the rock, and its push lifts the character into the
+// pursuer's lethal contact in the white flash. A revive the player watched an advert for is not
+// lost inside its own protection: the flash and the 3.2 s revive smash.
+TEST(DamageRevive, AWatchedReviveOutlivesThePursuerInItsProtection) {
+  Dive d({{"tutv2", 1}, {"firstStart", 1}});
+  d.run.get<GameController>().startWait = 1000;  // the test's rocks are the only ones
+  d.firstHit();
+  d.run.gameSeconds(3.1);
+  d.pursuer.transform().localPosition.y = 10.1f;  // its lethal contact just clear of the character
+  d.rock(0, -0.35f, 0.5f);                        // the killing hit: the offer opens
+  d.run.frames(3);
+  ASSERT_TRUE(d.bird.reviveOfferOpen());
+  ASSERT_FALSE(d.bird.PlayerDead);
+  d.run.frames(40);  // past the tap layer
+  d.bird.reviveButton->get<df::Button>()->click();
+  // The advert plays its 5 real seconds, the reward revives, the flash and the smash run.
+  const double clicked = d.run.engine().time().unscaledTime;
+  ASSERT_TRUE(d.run.runUntil([&] { return d.bird.revivePowerTime; }, 1)) << "no revive";
+  EXPECT_NEAR(d.run.engine().time().unscaledTime - clicked, 5, 1.5 * kFrame);
+  const std::size_t from = d.mark();
+  while (d.bird.revivePowerTime) {
+    d.run.frame();
+    ASSERT_FALSE(d.bird.PlayerDead) << "died inside the revive's protection";
+  }
+  EXPECT_FALSE(d.with("anim", "trigger", "rockEploTrig", from).empty()) << "the rock under it burst";
+  // Out of the protection the run goes on, hurt: the pursuer climbed away during the smash.
+  d.run.gameSeconds(1);
+  EXPECT_FALSE(d.bird.PlayerDead);
+  EXPECT_EQ(d.bird.strike, 1);
+  EXPECT_FALSE(d.pursuer.deathStrike);
 }
 
 TEST(DamageRevive, RevivedCharacterIsShieldedThenItsNextHitIsTheDeathStrike) {

@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 
@@ -240,10 +241,17 @@ TEST_F(ServicesAds, RewardedFollowsItsKnob) {
   auto record = [&](bool watched) { results.push_back(watched); };
 
   EXPECT_TRUE(ads.isRewardedAdReady());
+  // With no screen to show it on, the advert plays as long as the window's stand-in, and is watched.
   ads.showRewarded(record);
-  EXPECT_TRUE(results.empty());
-  nextFrame(ads);
+  for (int frame = 0; frame < 298; ++frame) nextFrame(ads);
+  EXPECT_TRUE(results.empty()) << "reported before its 5 s were over";
+  for (int frame = 0; frame < 3; ++frame) nextFrame(ads);
   EXPECT_EQ(results, std::vector<bool>{true});
+  ads.setRewardedSeconds(0);
+  ads.showRewarded(record);
+  nextFrame(ads);
+  EXPECT_EQ(results, (std::vector<bool>{true, true}));
+  results.pop_back();
 
   ads.setRewardedReady(false);
   EXPECT_FALSE(ads.isRewardedAdReady());
@@ -262,6 +270,32 @@ TEST_F(ServicesAds, RewardedFollowsItsKnob) {
   EXPECT_EQ(results.size(), 2u);
   nextFrame(ads);
   EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+}
+
+// On the stand-in's screen (the window, sim --dialogs) the rewarded advert runs as long as the
+// service says, so the script knob changes it there too: closed before its end it is not watched.
+TEST(ServicesAdScreen, TheRewardedAdvertRunsTheServicesSeconds) {
+  df::GameRegistry registry;
+  registry.scenes.push_back({0, "Empty", [](df::Scene&) {}});
+  df::Engine engine({}, std::move(registry));
+  engine.loadScene(0);
+  engine.screens().hook();
+  engine.ads().setRewardedSeconds(2);
+  std::vector<bool> results;
+  double t = 0;
+  auto runTo = [&](double until) {
+    for (; t < until; t += 1.0 / 60) engine.frame(t);
+  };
+  for (double closeAt : {1.9, 2.1}) {
+    engine.ads().showRewarded([&](bool watched) { results.push_back(watched); });
+    const double shown = t;
+    runTo(shown + 0.05);
+    ASSERT_TRUE(engine.screens().up());
+    runTo(shown + closeAt);
+    ASSERT_TRUE(engine.screens().choose(0));  // Close
+    runTo(t + 0.05);
+  }
+  EXPECT_EQ(results, (std::vector<bool>{false, true}));
 }
 
 TEST_F(ServicesAds, AgeDialogAsksOnceAndThenAnswersFromTheStore) {

@@ -356,6 +356,8 @@ TEST(SimScript, RejectsBadLinesWithTheirNumber) {
       {"1 ads init ready", "script line 1: ads: \"ready\" must be ok or fail"},
       {"1 ads rewarded ok", "script line 1: ads: \"ok\" must be ready or notready"},
       {"1 ads init", "script line 1: ads takes a knob and a value"},
+      {"1 ads rewarded-seconds soon", "script line 1: ads: \"soon\" is not a number"},
+      {"1 ads rewarded-seconds -1", "script line 1: ads: rewarded-seconds \"-1\" is below 0"},
       {"1 quit now", "script line 1: quit takes no values"},
   };
   for (const Case& c : cases) {

@@ -89,16 +89,21 @@ TEST(TapControls, PauseResumeAndTheirPressesWorkOnlyWhileTheControlShows) {
 
 TEST(TapControls, TheReviveHeartTakesTheOfferOnlyOnceItsTapLayerHasGone) {
   // With seed 3 an idle run's second hit opens the offer at 8.87 s.
-  SimOptions options = idleRun(9.7);
+  SimOptions options = idleRun(14.7);
   options.seed = 3;
-  TapRun run("9 tap 540 760\n9.1 snapshot layered\n9.5 tap 540 760\n9.6 snapshot taken\n", options);
+  TapRun run(
+      "9 tap 540 760\n9.1 snapshot layered\n9.5 tap 540 760\n9.6 snapshot taken\n14.4 snapshot playing\n"
+      "14.6 snapshot watched\n",
+      options);
   ASSERT_EQ(run.error, "");
   const Json& layered = run.state("layered");
   EXPECT_EQ(layered["GameController.doRewardAdChoiceOnce"], false);
   const Json& taken = run.state("taken");
   EXPECT_EQ(taken["GameController.doRewardAdChoiceOnce"], true);
   EXPECT_EQ(taken["Bird.reviveStrike"], true);
-  EXPECT_EQ(taken["GameController.rewardComplete"], true);  // the stand-in's advert was watched
+  // The stand-in's advert plays its 5 s, then counts as watched.
+  EXPECT_EQ(run.state("playing")["GameController.rewardComplete"], false);
+  EXPECT_EQ(run.state("watched")["GameController.rewardComplete"], true);
   EXPECT_EQ(run.serviceCalls("showRewarded"), 1);
 }
 

@@ -129,11 +129,19 @@ std::string readLine(std::string_view line, const std::vector<Token>& t, const d
       return "";
     }
     case K::Ads:
-      if (!(e = count(2, 2, "a knob and a value: ads init ok|fail, ads rewarded ready|notready")).empty()) return e;
+      if (!(e = count(2, 2,
+                      "a knob and a value: ads init ok|fail, ads rewarded ready|notready, ads rewarded-seconds S"))
+               .empty())
+        return e;
       c.name = arg(0);
       if (c.name == "init") return choice(1, "ok", "fail", c.on);
       if (c.name == "rewarded") return choice(1, "ready", "notready", c.on);
-      return "ads: unknown knob " + inQuotes(c.name) + " (init or rewarded)";
+      if (c.name == "rewarded-seconds") {
+        if (!(e = number(1, c.x)).empty()) return e;
+        if (c.x < 0) return "ads: rewarded-seconds " + inQuotes(arg(1)) + " is below 0";
+        return "";
+      }
+      return "ads: unknown knob " + inQuotes(c.name) + " (init, rewarded or rewarded-seconds)";
     case K::Snapshot:
       c.name = trim(line.substr(t[1].end));
       return "";

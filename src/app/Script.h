@@ -15,7 +15,7 @@ struct ScriptCommand {
   int line = 0;     // 1-based, for messages
   double time = 0;  // real seconds from the start
   Kind kind = Kind::Quit;
-  float x = 0, y = 0;                            // tilt (x), touch, tap, swipe
+  float x = 0, y = 0;                            // tilt (x), touch, tap, swipe, ads rewarded-seconds (x)
   df::TouchPhase phase = df::TouchPhase::Began;  // touch
   bool on = false;                               // hold down, key down, ads ok / ready
   std::string name;                              // call, key, set target, ads knob, snapshot label, press

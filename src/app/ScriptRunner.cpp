@@ -103,6 +103,8 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
     case K::Ads:
       if (c.name == "init")
         engine.ads().setInitSucceeds(c.on);
+      else if (c.name == "rewarded-seconds")
+        engine.ads().setRewardedSeconds(c.x);
       else
         engine.ads().setRewardedReady(c.on);
       break;

@@ -16,13 +16,20 @@ std::string AdError::text() const { return code == 0 ? std::string() : std::to_s
 AdService::AdService(Trace& trace, Log& log, PreferenceStore& prefs, const Time& time)
     : trace_(trace), log_(log), prefs_(prefs), time_(time) {}
 
-void AdService::post(std::function<void()> deliver) { queue_.push_back({time_.frameCount, std::move(deliver)}); }
+void AdService::post(std::function<void()> deliver, double after) {
+  queue_.push_back({time_.frameCount, time_.unscaledTime + after, std::move(deliver)});
+}
 
 void AdService::pump() {
   std::vector<std::function<void()>> due;
-  while (!queue_.empty() && queue_.front().frame < time_.frameCount) {
-    due.push_back(std::move(queue_.front().deliver));
-    queue_.pop_front();
+  // In the order asked; one still playing (a rewarded advert) lets later ones by.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (it->frame < time_.frameCount && it->dueAt <= time_.unscaledTime) {
+      due.push_back(std::move(it->deliver));
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
   }
   for (auto& deliver : due) deliver();
 }
@@ -159,6 +166,10 @@ void AdService::showRewarded(std::function<void(bool watched)> finished) {
   };
   if (!rewardedReady_) {
     post([report] { report(false); });
+    return;
+  }
+  if (!presenter) {
+    post([report] { report(true); }, rewardedSeconds_);
     return;
   }
   post([this, report] {

@@ -38,6 +38,9 @@ class AdService {
  public:
   // The entry of its own that the age dialog keeps in the preference store: the age answered.
   static constexpr const char* kAgeKey = "ads.ageAnswered";
+  // Real seconds a rewarded advert plays before it counts as watched, on the services' stand-in
+  // screen (the window, sim --dialogs) and without one (the simulator) alike.
+  static constexpr double kRewardedSeconds = 5;
 
   AdService(Trace& trace, Log& log, PreferenceStore& prefs, const Time& time);
   AdService(const AdService&) = delete;
@@ -78,7 +81,8 @@ class AdService {
 
   bool isRewardedAdReady() const;
   // Shows the rewarded advert; `finished` gets true on a later frame when it was watched to the
-  // end, false when it was closed early or none was ready.
+  // end, false when it was closed early or none was ready. Without a backend to show it, the
+  // advert plays `rewardedSeconds` of real time and is watched to the end.
   void showRewarded(std::function<void(bool watched)> finished);
 
   // Notifications, set by the game.
@@ -92,6 +96,8 @@ class AdService {
   // Behaviour of the stand-in from now on (`--ads` and the `ads` script command).
   void setInitSucceeds(bool succeeds) { initSucceeds_ = succeeds; }
   void setRewardedReady(bool ready) { rewardedReady_ = ready; }
+  void setRewardedSeconds(double seconds) { rewardedSeconds_ = seconds; }
+  double rewardedSeconds() const { return rewardedSeconds_; }
   // The age the dialog answers when no backend asks the user (the simulator).
   void setAgeAnswer(int age) { ageAnswer_ = age; }
 
@@ -108,10 +114,12 @@ class AdService {
 
  private:
   struct Pending {
-    long frame;  // the frame that asked
+    long frame;    // the frame that asked
+    double dueAt;  // real time from which it may be delivered
     std::function<void()> deliver;
   };
-  void post(std::function<void()> deliver);
+  // Delivered on a later frame, once `after` real seconds have passed.
+  void post(std::function<void()> deliver, double after = 0);
   void traceCall(const char* op) const;
   void answerAge(int age);
 
@@ -123,6 +131,7 @@ class AdService {
 
   bool initSucceeds_ = true;
   bool rewardedReady_ = true;
+  double rewardedSeconds_ = kRewardedSeconds;
   int ageAnswer_ = 18;
 
   bool coppa_ = false, gdpr_ = false, ccpa_ = false;

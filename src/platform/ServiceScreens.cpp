@@ -45,10 +45,11 @@ void ServiceScreens::showAdvert(AdKind kind, std::function<void(bool)> finish) {
   Screen s;
   s.advert = true;
   s.shownAt = time_.unscaledTime;
+  s.length = kind == AdKind::rewarded ? ads_.rewardedSeconds() : kAdvertSeconds;
   s.title = kind == AdKind::rewarded ? "Rewarded advert" : "Advert";
   // Closed once the countdown has run out, it was watched; closed before, it was not.
-  auto close = [this, finish = std::move(finish), shownAt = s.shownAt] {
-    finish(time_.unscaledTime - shownAt >= kAdvertSeconds);
+  auto close = [this, finish = std::move(finish), shownAt = s.shownAt, length = s.length] {
+    finish(time_.unscaledTime - shownAt >= length);
   };
   s.choices.push_back({"Close  \u2716", {780, 60, 260, 110}});
   s.chosen.push_back(close);
@@ -95,7 +96,7 @@ ServiceScreens::Layout ServiceScreens::layout() const {
     y += 70;
   }
   if (s.advert) {
-    double left = kAdvertSeconds - (time_.unscaledTime - s.shownAt);
+    double left = s.length - (time_.unscaledTime - s.shownAt);
     std::string status =
         left > 0 ? "Ends in " + std::to_string(static_cast<int>(left) + 1) + " s" : "Advert over: you may close it";
     l.texts.push_back({"(a stand-in advert)", 44, {kMiddle, 860}, kFaint});

@@ -24,7 +24,9 @@ enum class AdKind;
 // the window draws exactly what a touch is tested against, and the simulator taps the same places.
 class ServiceScreens {
  public:
-  // How long the stand-in advert runs before it counts as watched.
+  // How long the stand-in interstitial runs before it counts as watched; a rewarded advert runs
+  // as long as the advertising service says (`AdService::rewardedSeconds`, 5 s unless a script
+  // changes it), the same in the window and the simulator.
   static constexpr double kAdvertSeconds = 5;
 
   struct Text {
@@ -75,6 +77,7 @@ class ServiceScreens {
     std::function<void()> escape;               // unset: Escape does nothing
     bool advert = false;
     double shownAt = 0;  // real seconds
+    double length = 0;   // real seconds the advert runs
   };
   void showAdvert(AdKind kind, std::function<void(bool watched)> finish);
   void askAge(std::function<void(int age)> answer);

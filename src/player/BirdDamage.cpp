@@ -125,7 +125,10 @@ void Bird::onContactBegin(const df::Contact& contact) {
     if (coolDown && !recentStrike) other.setActive(false);
   }
 
-  if (other.compareTag(tag::kLethal)) {
+  // A revive the player watched an advert for is not lost inside its own protection: during its
+  // white flash and smash the pursuer, which closed in during the two hits, does not kill when
+  // the smash's burst pushes the character into it. Afterwards its contact kills as always.
+  if (other.compareTag(tag::kLethal) && !revivePowerTime) {
     if (face) face->setSprite(deadSprite);
     scene().destroy(gameObject(), kRemoveDelay);
     if (auto* joint = gameObject().get<df::DistanceJoint2D>()) joint->setEnabled(false);

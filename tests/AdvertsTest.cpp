@@ -68,32 +68,33 @@ class AdvertsRun : public GameSceneRun {
   }
 };
 
-TEST(AdvertsInit, FailuresAreLoggedAndEachCausesOneNewAttemptAcrossSceneLoads) {
+// The run controller's handler is replaced, not added, at every load of the game scene, and a load
+// joins the attempt under way: each failure report is one log line and causes one new attempt, a
+// second or more later, never one a frame.
+TEST(AdvertsInit, FailuresAreLoggedOnceAndRetriedSpacedOutAcrossSceneLoads) {
   AdvertsRun run([](df::Engine& e) { e.ads().setInitSucceeds(false); });
   run.frames(5);
-  // Two more loads of the game scene: each asks once more, and the shared handler must not pile up.
-  for (int load = 0; load < 2; ++load) {
+  for (int load = 0; load < 3; ++load) {
     run.engine().loadScene(1);
-    run.frames(5);
+    run.frames(60 * 3);
   }
-  std::vector<std::string> failures = run.logsStarting(kInitLine);
-  ASSERT_FALSE(failures.empty());
-  for (const std::string& line : failures) EXPECT_EQ(line, kInitLine + "False, error: 1: initialisation failed");
-  // One attempt per load, and exactly one more per failure report.
-  EXPECT_EQ(run.serviceCalls("initialize"), 3 + static_cast<int>(failures.size()));
+  std::vector<long> reported;
+  for (const Json& e : run.events("log"))
+    if (e["msg"].get<std::string>().rfind(kInitLine, 0) == 0) {
+      EXPECT_EQ(e["msg"], kInitLine + "False, error: 1: initialisation failed");
+      reported.push_back(e["frame"].get<long>());
+    }
+  ASSERT_GE(reported.size(), 3u);
+  for (std::size_t i = 1; i < reported.size(); ++i)
+    EXPECT_GE(reported[i] - reported[i - 1], 60) << "report " << i << " came too soon after the one before";
+  // A call per load and one per failure report; the calls of a load join the attempt under way.
+  EXPECT_EQ(run.serviceCalls("initialize"), 4 + static_cast<int>(reported.size()));
 
   std::size_t mark = run.trace().size();
   run.engine().ads().setInitSucceeds(true);
-  run.frames(3);
-  // The three attempts already asked for still fail; the three they cause succeed, and end the retrying.
-  std::vector<std::string> expected(3, kInitLine + "False, error: 1: initialisation failed");
-  expected.insert(expected.end(), 3, kInitLine + "True, error: ");
-  EXPECT_EQ(run.logsStarting(kInitLine, mark), expected);
-  EXPECT_EQ(run.serviceCalls("initialize", mark), 3);
-  std::size_t after = run.trace().size();
-  run.frames(3);
-  EXPECT_EQ(run.serviceCalls("initialize", after), 0);
-  EXPECT_TRUE(run.logsStarting(kInitLine, after).empty());
+  run.until(run.engine().time().unscaledTime + 40);
+  EXPECT_EQ(run.logsStarting(kInitLine, mark), std::vector<std::string>{kInitLine + "True, error: "});
+  EXPECT_EQ(run.serviceCalls("initialize", mark), 0);
 }
 
 TEST(AdvertsInterstitial, LoadedOpenedAndClosedAreLoggedAndClosingLoadsAgain) {

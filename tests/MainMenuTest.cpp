@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -276,46 +277,58 @@ TEST(MenuStarts, TheIntroRevealsTheTitleReportsTheBestAndPlaysTheMusic) {
   EXPECT_EQ(run.get<SettingsMenu>().musicSource->loop, true);
 }
 
-TEST(MenuAds, AFailedStartIsRetriedOncePerReportAndTheRetriesNeverMultiply) {
+// With the service failing, visit after visit of the menu and the game: the menu's callback is
+// subscribed once for the whole app, each report is heard once per handler (the menu's and the run
+// controller's) and causes one new attempt, and attempts are spaced out ever longer, never a frame
+// apart; "vemoFail" is written once per report.
+TEST(MenuAds, FailedStartsAreRetriedOnePerReportSpacedOutAcrossVisits) {
   MenuRun run({.adsOk = false});
-  run.frames(6);
-  std::vector<std::string> lines = run.logs();
-  ASSERT_EQ(lines.size(), 5u);  // one report a frame from the second frame after the age answer on
-  for (const std::string& line : lines) EXPECT_EQ(line, kFailedLine);
+  // Each report: its frame and how many lines it gave.
+  std::vector<std::pair<long, int>> reports;
+  std::size_t seen = 0;
+  auto look = [&] {
+    std::map<long, int> lines;
+    for (std::size_t i = seen; i < run.trace().size(); ++i) {
+      const Json& j = run.trace()[i];
+      if (j.value("ev", "") == "log" && j["msg"].get<std::string>().rfind(kInitLine, 0) == 0) {
+        EXPECT_EQ(j["msg"], kFailedLine);
+        ++lines[j["frame"].get<long>()];
+      }
+    }
+    seen = run.trace().size();
+    for (const auto& [frame, n] : lines) reports.emplace_back(frame, n);
+  };
+  for (int visit = 0; visit < 6; ++visit) {
+    run.go(visit % 2 == 0 ? 1 : 0, 60 * 5);
+    look();
+  }
+  run.go(0, 60 * 40);
+  look();
+  EXPECT_EQ(run.engine().ads().initializedSubscriptions(), 1u);
+  ASSERT_GE(reports.size(), 6u);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_LE(reports[i].second, 2) << "report " << i << ": more lines than handlers";
+    if (i == 0) continue;
+    const long gap = reports[i].first - reports[i - 1].first;
+    EXPECT_GE(gap, 60) << "report " << i << " came " << gap << " frames after the one before";
+  }
+  // The waits grow: the last reports of the long stay are far apart.
+  EXPECT_GE(reports.back().first - reports[reports.size() - 2].first, 60 * 8);
+  std::size_t vemoWrites = 0;
+  for (const std::string& w : run.writes())
+    if (w.rfind("vemoFail=", 0) == 0) ++vemoWrites;
+  EXPECT_LE(vemoWrites, reports.size());
   EXPECT_EQ(run.prefs().getInt("vemoFail"), 1);
 
-  // Each start of the menu begins one more chain of attempts and subscribes the callback once more;
-  // the game's run controller adds a chain and its handler. Every handler hears every report and
-  // retries, yet each report makes one new attempt: chains times handlers lines a frame, steadily.
-  auto linesNextFrame = [&run] {
-    std::size_t mark = run.trace().size();
-    run.frames(1);
-    std::vector<std::string> heard = run.logs(mark);
-    return static_cast<std::size_t>(
-        std::count_if(heard.begin(), heard.end(), [](const std::string& l) { return l.rfind(kInitLine, 0) == 0; }));
-  };
-  run.go(0);
-  ASSERT_EQ(linesNextFrame(), 2u * 2u);
-  run.go(1, 5);
-  ASSERT_EQ(linesNextFrame(), 3u * 3u);
-  run.go(0, 10);
-  EXPECT_EQ(run.engine().ads().initializedSubscriptions(), 3u);
-  for (int frame = 0; frame < 30; ++frame) ASSERT_EQ(linesNextFrame(), 4u * 4u) << frame;
-  std::size_t mark = run.trace().size();
-  run.frames(1);
-  for (const std::string& line : run.logs(mark)) EXPECT_EQ(line, kFailedLine);
-
-  // The attempts already asked for still fail; the ones they cause succeed, every handler hears it,
+  // Once the service works again, the attempt under way succeeds, every handler hears it once,
   // and the retrying ends.
   run.engine().ads().setInitSucceeds(true);
-  run.frames(1);
-  mark = run.trace().size();
-  run.frames(1);
-  std::vector<std::string> last = run.logs(mark);
-  EXPECT_EQ(last, std::vector<std::string>(4 * 4, kInitLine + "True, error: "));
+  std::size_t mark = run.trace().size();
+  run.go(0, 60 * 40);
+  EXPECT_EQ(run.logs(mark), std::vector<std::string>(2, kInitLine + "True, error: "));
   EXPECT_EQ(run.prefs().getInt("vemoFail"), 0);
   mark = run.trace().size();
-  run.frames(3);
+  run.frames(60 * 40);
   EXPECT_TRUE(run.logs(mark).empty());
   EXPECT_TRUE(run.serviceOps("ads", mark).empty());
 }

@@ -81,6 +81,25 @@ TEST_F(PrefsTest, WritesSurviveWithoutSaveAndReadBackInANewStore) {
   EXPECT_TRUE(logLines().empty());
 }
 
+// A value written again as it is (a failing advertising service reports "vemoFail" 1 over and
+// over) leaves the file alone: no rewrite, no flush. The trace still shows every write.
+TEST_F(PrefsTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+  df::PreferenceStore store(log, trace, file);
+  store.setInt("vemoFail", 1);
+  ASSERT_TRUE(fs::exists(file));
+  // Gone from disk: only a write of the file would bring it back.
+  fs::remove(file);
+  const std::size_t traced = lines.size();
+  for (int i = 0; i < 50; ++i) store.setInt("vemoFail", 1);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(lines.size(), traced + 50);
+  store.setInt("absentBefore", 0);  // a new key changes the store, even at 0
+  ASSERT_TRUE(fs::exists(file));
+  fs::remove(file);
+  store.setInt("vemoFail", 0);
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)).dump(), R"({"absentBefore":0,"vemoFail":0})");
+}
+
 TEST_F(PrefsTest, DamagedFileIsMovedAsideUnchangedAndTheStoreStartsEmpty) {
   struct Case {
     const char* what;

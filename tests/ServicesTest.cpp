@@ -163,21 +163,39 @@ TEST_F(ServicesAds, NotificationsArriveOnlyOnALaterFrameInTheOrderAsked) {
   EXPECT_TRUE(ads.isInterstitialReady());
 }
 
-TEST_F(ServicesAds, RetriesFromAHandlerRunOnePerFrameWithoutRecursion) {
+// Two handlers that both retry at once on every failure, and a caller that asks again meanwhile:
+// one attempt at a time, each failure report causes one new attempt, and the retries wait 1, 2, 4
+// ... real seconds, never recursing; a success ends it, and the waits start afresh.
+TEST_F(ServicesAds, RetriesFromHandlersAreOneAttemptPerReportWaitingLongerEachTime) {
   df::AdService ads(trace, log, prefs, time);
   ads.setInitSucceeds(false);
-  std::vector<std::string> errors;
-  ads.onInitialized = [&](bool ok, const df::AdError& error) {
-    EXPECT_FALSE(ok);
-    errors.push_back(error.text());
-    ads.initialize();  // the game retries at once on every failure
+  std::vector<double> failures;  // real time of each failure report
+  bool succeeded = false;
+  auto retry = [&](bool ok, const df::AdError& error) {
+    EXPECT_EQ(error.text().empty(), ok);
+    if (!ok) ads.initialize();
   };
+  ads.onInitialized = [&](bool ok, const df::AdError& error) {
+    if (ok) succeeded = true;
+    if (!ok) failures.push_back(time.unscaledTime);
+    retry(ok, error);
+  };
+  ads.subscribeInitialized("menu", retry);
+  ads.subscribeInitialized("menu", [](bool, const df::AdError&) { ADD_FAILURE() << "subscribed twice"; });
+  EXPECT_EQ(ads.initializedSubscriptions(), 1u);
   ads.initialize();
-  for (int frame = 1; frame <= 3; ++frame) {
-    nextFrame(ads);
-    EXPECT_EQ(errors.size(), static_cast<std::size_t>(frame));
-  }
-  EXPECT_FALSE(errors[0].empty());
+  ads.initialize();  // joins the first
+  auto runUntil = [&](double t) {
+    while (time.unscaledTime < t) {
+      nextFrame(ads);
+      if (time.unscaledTime > 5 && time.unscaledTime < 5.1) ads.initialize();  // joins the waiting retry
+    }
+  };
+  runUntil(20);
+  ASSERT_EQ(failures.size(), 5u);  // at about 0, 1, 3, 7 and 15 s
+  const double waits[] = {1, 2, 4, 8};
+  for (std::size_t i = 1; i < failures.size(); ++i)
+    EXPECT_NEAR(failures[i] - failures[i - 1], waits[i - 1], 1.5 / 60) << "retry " << i;
   EXPECT_FALSE(ads.isInitialized());
 
   // Without initialisation there is no interstitial to load.
@@ -187,15 +205,17 @@ TEST_F(ServicesAds, RetriesFromAHandlerRunOnePerFrameWithoutRecursion) {
   nextFrame(ads);
   EXPECT_TRUE(loadFailed);
 
-  // The knob decides calls made from now on.
-  ads.onInitialized = [&](bool ok, const df::AdError&) { errors.push_back(ok ? "ok" : "fail"); };
+  // The waiting retry ends as the service stands when it reports.
   ads.setInitSucceeds(true);
-  nextFrame(ads);  // the retry asked before the change still fails
-  EXPECT_EQ(errors.back(), "fail");
-  ads.initialize();
-  nextFrame(ads);
-  EXPECT_EQ(errors.back(), "ok");
+  runUntil(40);
+  EXPECT_TRUE(succeeded);
   EXPECT_TRUE(ads.isInitialized());
+  EXPECT_EQ(failures.size(), 5u);
+  ads.setInitSucceeds(false);
+  ads.initialize();
+  runUntil(42);
+  ASSERT_EQ(failures.size(), 7u);
+  EXPECT_NEAR(failures[6] - failures[5], 1, 1.5 / 60) << "the waits start afresh after a success";
 }
 
 TEST_F(ServicesAds, InterstitialOpensClosesAndIsUsedUp) {

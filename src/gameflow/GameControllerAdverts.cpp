@@ -36,9 +36,10 @@ void GameController::WaitVEMOInitialize() {
   df::AdService& ads = engine().ads();
   df::Log& log = engine().log();
   // The service holds one initialisation handler, so assigning it again on a later load replaces
-  // it rather than adding a second: one failure report always causes exactly one new attempt.
-  // The service outlives the scene, so the handler holds on to services only. A failed start is
-  // retried at once; the service reports on a later frame, so this never recurses.
+  // it rather than adding a second. The service outlives the scene, so the handler holds on to
+  // services only. A failed start is asked again at once: the service joins that with any other
+  // retry of the same report into one attempt, spaced out by its retry wait, and reports on a later
+  // frame, so this neither multiplies, spins nor recurses.
   ads.onInitialized = [&ads, &log](bool success, const df::AdError& error) {
     log.write(kVemo + "OnSdkInitializedEvent, success:" + (success ? "True" : "False") + ", error: " + error.text());
     if (!success) ads.initialize();

@@ -1,5 +1,7 @@
 #include "platform/AdService.h"
 
+#include <algorithm>
+
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Time.h"
@@ -87,28 +89,38 @@ void AdService::setCcpa(bool value) {
 
 void AdService::initialize() {
   traceCall("initialize");
-  if (reportingInit_) {
-    if (retryAsked_) return;  // joins the attempt another handler of this outcome asked for
-    retryAsked_ = true;
+  if (attemptPending_) return;  // joins the attempt under way
+  attemptPending_ = true;
+  double wait = 0;
+  if (reportingFailure_) {
+    wait = retryWait_;
+    retryWait_ = std::min(retryWait_ * 2, kLongestRetryWait);
   }
-  bool success = initSucceeds_;
-  post([this, success] {
-    initialized_ = initialized_ || success;
-    AdError error = success ? AdError{} : AdError{1, "initialisation failed"};
-    // A copy: a handler may subscribe again, which counts from the next outcome on.
-    std::vector<InitializedHandler> subscriptions = initSubscriptions_;
-    reportingInit_ = true;
-    retryAsked_ = false;
-    if (onInitialized) onInitialized(success, error);
-    for (const InitializedHandler& handler : subscriptions)
-      if (handler) handler(success, error);
-    reportingInit_ = false;
-  });
+  post(
+      [this] {
+        // The attempt ends as the service stands when it reports.
+        const bool success = initSucceeds_;
+        attemptPending_ = false;
+        initialized_ = initialized_ || success;
+        if (success) retryWait_ = kFirstRetryWait;
+        AdError error = success ? AdError{} : AdError{1, "initialisation failed"};
+        // A copy: a handler may subscribe, which counts from the next outcome on.
+        std::vector<InitializedHandler> handlers;
+        for (const auto& subscription : initSubscriptions_) handlers.push_back(subscription.second);
+        reportingFailure_ = !success;
+        if (onInitialized) onInitialized(success, error);
+        for (const InitializedHandler& handler : handlers)
+          if (handler) handler(success, error);
+        reportingFailure_ = false;
+      },
+      wait);
 }
 
-void AdService::subscribeInitialized(InitializedHandler handler) {
+void AdService::subscribeInitialized(const std::string& subscriber, InitializedHandler handler) {
   trace_.emit("service", {{"service", "ads"}, {"op", "subscribeInitialized"}});
-  initSubscriptions_.push_back(std::move(handler));
+  for (const auto& subscription : initSubscriptions_)
+    if (subscription.first == subscriber) return;
+  initSubscriptions_.emplace_back(subscriber, std::move(handler));
 }
 
 bool AdService::isInitialized() const {

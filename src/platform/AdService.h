@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace df {
@@ -60,17 +61,22 @@ class AdService {
   void setCcpa(bool value);
 
   // Starts initialising; the outcome comes through `onInitialized` and every subscription, once
-  // per attempt. Each call is an attempt, except that the handlers of one outcome share one:
-  // however many of them ask again, one report causes at most one new attempt, so retrying
-  // handlers cannot multiply the attempts from frame to frame.
+  // per attempt. One attempt runs at a time: a call while one is under way (or waiting to be
+  // retried) joins it. So the handlers of one failure report, however many ask again, cause one
+  // new attempt, and a scene that asks again at its start adds none. A retry asked by a failure
+  // report waits before it starts: kFirstRetryWait real seconds after the first failure, twice as
+  // long after each further one, up to kLongestRetryWait; a success starts the count afresh.
   void initialize();
   bool isInitialized() const;
+  static constexpr double kFirstRetryWait = 1;
+  static constexpr double kLongestRetryWait = 32;
 
   // A handler of the initialised event.
   using InitializedHandler = std::function<void(bool success, const AdError& error)>;
-  // Subscribes `handler` once more: every outcome calls `onInitialized`, then each subscription in
-  // the order made, as often as it was made. Subscriptions last as long as the service.
-  void subscribeInitialized(InitializedHandler handler);
+  // Subscribes `handler` under the name `subscriber`, once: a subscriber already subscribed stays
+  // subscribed with its first handler. Every outcome calls `onInitialized`, then each subscription
+  // in the order made. Subscriptions last as long as the service.
+  void subscribeInitialized(const std::string& subscriber, InitializedHandler handler);
   std::size_t initializedSubscriptions() const { return initSubscriptions_.size(); }
 
   // The shared interstitial advert. Loading succeeds once the service is initialised (checked
@@ -93,7 +99,8 @@ class AdService {
   std::function<void(const AdInfo& ad, const AdError& error)> onInterstitialOpenFailed;
   std::function<void(const AdInfo& ad)> onInterstitialClosed;
 
-  // Behaviour of the stand-in from now on (`--ads` and the `ads` script command).
+  // Behaviour of the stand-in from now on (`--ads` and the `ads` script command); an attempt to
+  // initialise ends as the knob stands when it reports.
   void setInitSucceeds(bool succeeds) { initSucceeds_ = succeeds; }
   void setRewardedReady(bool ready) { rewardedReady_ = ready; }
   void setRewardedSeconds(double seconds) { rewardedSeconds_ = seconds; }
@@ -139,9 +146,10 @@ class AdService {
   bool interstitialReady_ = false;
   bool askingAge_ = false;
   std::vector<std::function<void(int)>> waitingForAge_;
-  std::vector<InitializedHandler> initSubscriptions_;
-  bool reportingInit_ = false;  // the handlers of an initialisation outcome are being called
-  bool retryAsked_ = false;     // one of them has asked for the next attempt
+  std::vector<std::pair<std::string, InitializedHandler>> initSubscriptions_;
+  bool attemptPending_ = false;    // an initialisation attempt has been asked for and not reported yet
+  bool reportingFailure_ = false;  // the handlers of a failed attempt are being called
+  double retryWait_ = kFirstRetryWait;
 };
 
 }  // namespace df

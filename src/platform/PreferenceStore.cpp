@@ -75,9 +75,12 @@ int PreferenceStore::getInt(const std::string& key) const {
 }
 
 void PreferenceStore::setInt(const std::string& key, int value) {
-  values_[key] = value;
+  auto [it, added] = values_.try_emplace(key, value);
+  const bool changed = added || it->second != value;
+  it->second = value;
   trace_.emit("pref", {{"key", key}, {"value", value}});
-  persist();
+  // A write that leaves the stored value as it was leaves the file alone too.
+  if (changed) persist();
 }
 
 void PreferenceStore::save() {

@@ -112,10 +112,12 @@ void SettingsMenu::AgeCallback(df::Engine& engine, int userAge) {
 void SettingsMenu::VEMOInitialize(df::Engine& engine) {
   df::AdService& ads = engine.ads();
   ads.initialize();
-  // One callback for every subscription; each arrival in the menu subscribes it once more. It holds
-  // on to the engine only, which outlives every scene, as the service does.
-  ads.subscribeInitialized(
-      [&engine](bool success, const df::AdError& error) { OnSdkInitializedEvent(engine, success, error); });
+  // One shared callback, subscribed once for the whole process: a later arrival in the menu finds
+  // it subscribed, so its reports are not heard once more per visit. It holds on to the engine
+  // only, which outlives every scene, as the service does.
+  ads.subscribeInitialized("SettingsMenu", [&engine](bool success, const df::AdError& error) {
+    OnSdkInitializedEvent(engine, success, error);
+  });
 }
 
 void SettingsMenu::OnSdkInitializedEvent(df::Engine& engine, bool success, const df::AdError& error) {
@@ -126,7 +128,8 @@ void SettingsMenu::OnSdkInitializedEvent(df::Engine& engine, bool success, const
     return;
   }
   engine.prefs().setInt("vemoFail", 1);
-  // Retried at once; the service reports on a later frame, so this never recurses.
+  // Asked at once; the service spaces its retries out and reports on a later frame, so this
+  // neither spins nor recurses.
   engine.ads().initialize();
 }
 

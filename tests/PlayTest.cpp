@@ -308,6 +308,44 @@ TEST(PlayInput, AWholeVisitWithTheKeyboardAlone) {
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 0}));
 }
 
+// The window runs the game at 60 frames a second whatever the display: every frame starts 1/60 s
+// of the game's real clock after the one before (the schedule may start afresh after a stall of a
+// loaded machine, never more than a couple of times here), so the run is the simulator's at 60.
+TEST(PlayWindow, FramesArePacedAtSixtyASecond) {
+  NEEDS_WINDOW();
+  fs::path script = scratch("pace.script");
+  {
+    std::ofstream out(script);
+    for (int i = 1; i <= 25; ++i) out << i * 0.1 << " snapshot s" << i << "\n";
+  }
+  PlayRun run =
+      play("pace", "--scene 1 --pref tutv2=1 --pref firstStart=1 --script " + script.string() + " --quit-after 2.6");
+  ASSERT_EQ(run.status, 0) << run.err;
+  long lastFrame = -1;
+  double lastT = 0;
+  int restarts = 0, snapshots = 0;
+  for (const df::Json& line : run.trace) {
+    const long frame = line["frame"];
+    const double t = line["t"];
+    snapshots += line["ev"] == "snapshot";
+    if (lastFrame >= 0 && frame > lastFrame) {
+      const double late = (t - lastT) - static_cast<double>(frame - lastFrame) / 60;
+      if (late > 0.2) {
+        ++restarts;
+      } else {
+        ASSERT_NEAR(late, 0, 1e-6) << "frame " << frame << " at " << t << " s";
+      }
+    }
+    lastFrame = frame;
+    lastT = t;
+  }
+  EXPECT_EQ(snapshots, 25);
+  EXPECT_LE(restarts, 2);
+  if (restarts == 0) {
+    EXPECT_EQ(lastFrame, 156);  // 2.6 s of 60 frames
+  }
+}
+
 TEST(PlayCommandLine, WindowOptionsReachThePlayRun) {
   CommandLine c;
   ASSERT_EQ(parseCommandLine({"--window", "720x1280", "--fullscreen", "--screenshot", "3", "b.png", "--screenshot",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Bots.h"
+#include "app/FramePacer.h"
 #include "app/InputFile.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -32,6 +33,11 @@ using Clock = std::chrono::steady_clock;
 // the smash of the bench's script.
 constexpr double kBenchWarmUpSeconds = 21.5;
 constexpr int kBenchFps = 60;
+// The game's per-frame steps are tuned for 60 frames a second (and the game asks for that rate):
+// the window runs it at that rate on any display.
+constexpr double kGameFps = 60;
+// The bench's stretch paced as play paces it, after the frames timed flat out.
+constexpr long kBenchPacedFrames = 180;
 // How often the bench looks at the game's state while it times frames (outside the timing).
 constexpr long kBenchLookEvery = 10;
 
@@ -216,27 +222,35 @@ class PlaySession {
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t nextShot = 0;
     const Clock::time_point begin = Clock::now();
+    FramePacer pacer(kGameFps);
     double last = 0;
     while (true) {
-      const Clock::time_point frameStart = Clock::now();
-      double now = std::chrono::duration<double>(frameStart - begin).count();
-      bool going = frame(now, now - last, true);
-      last = now;
+      const double now = waitForFrame(pacer, begin);
+      const FramePacer::Frame f = pacer.take(now);
+      bool going = frame(f.time, f.time - last, true, f.draw);
+      last = f.time;
       if (!going && status_ != 0) break;
-      for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot)
-        if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
-      backend_.present();
+      if (f.draw) {
+        for (; nextShot < shots.size() && shots[nextShot].first <= f.time; ++nextShot)
+          if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
+        backend_.present();
+      }
       if (!going) break;
-      if (command_.play.quitAfter && now >= *command_.play.quitAfter) break;
-      // The display's refresh paces frames with vsync; this keeps to the game's frame rate without it.
-      int fps = engine_->device().targetFrameRate();
-      auto period = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
-      std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(period));
+      if (command_.play.quitAfter && f.time >= *command_.play.quitAfter) break;
     }
     for (; nextShot < shots.size(); ++nextShot)
       status_ = fail(1, "screenshot \"" + shots[nextShot].second + "\" at " + std::to_string(shots[nextShot].first) +
                             " s was not taken: the run ended before");
     return status_;
+  }
+
+  // Sleeps until the pacer's next frame is due; returns the seconds since `begin` then.
+  static double waitForFrame(const FramePacer& pacer, Clock::time_point begin) {
+    auto since = [begin] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
+    if (since() < pacer.nextDue())
+      std::this_thread::sleep_until(
+          begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pacer.nextDue())));
+    return since();
   }
 
   // Lets the automatic player act on the runner, as in the simulator.
@@ -325,18 +339,42 @@ class PlaySession {
     }
     if (seen.died)
       return fail(1, "the character died during the bench's timed frames: the figures would be of an empty shaft");
+
+    // The same run on, paced as play paces it: frames due every 1/60 s of the real clock.
+    FramePacer pacer(kGameFps);
+    const Clock::time_point pacedFrom = Clock::now();
+    const double pacedAt = static_cast<double>(n) / kBenchFps;
+    double lastStart = 0;
+    while (pacer.report().frames < kBenchPacedFrames) {
+      lastStart = waitForFrame(pacer, pacedFrom);
+      const FramePacer::Frame f = pacer.take(lastStart);
+      if (bot) bot->act(n, pacedAt + f.time, actions);
+      writeField(*engine_, kBenchGrace, "1");
+      ++n;
+      if (!frame(pacedAt + f.time, 1.0 / kBenchFps, true, f.draw)) return ended("while pacing");
+      if (f.draw) backend_.present();
+    }
+    const FramePacer::Report& paced = pacer.report();
+    // From the first frame's start to the last one's.
+    const double pacedRate = lastStart > 0 ? static_cast<double>(paced.frames - 1) / lastStart : 0;
+    std::vector<double> late;
+    for (double s : paced.lateness) late.push_back(s * 1000);
     auto perFrame = [&](double sum) { return times.empty() ? 0.0 : sum / static_cast<double>(times.size()); };
     std::printf(
         "deepfall bench: %dx%d window, %zu frames from %.1f s into a run (%s renderer): median %.2f ms, 99th "
         "percentile %.2f ms\n"
         "  drawn per frame: %.0f sprites (up to %d), %.0f particles (up to %d), %.0f texts; seen: up to %d rocks, %d "
         "spike walls, %d side spikes, %d coins; smashing in %ld of %ld looks; the character alive throughout\n"
-        "  start-up: first frame drawn %.0f ms, shown %.0f ms after start; made at once: game data %.0f ms | %s\n",
+        "  start-up: first frame drawn %.0f ms, shown %.0f ms after start; made at once: game data %.0f ms | %s\n"
+        "  paced as in play (%.0f Hz, no vsync here): %ld frames, %.2f a second from the first start to the last; "
+        "frames started late by "
+        "median %.2f ms, 99th percentile %.2f ms; %ld run undrawn to keep up, %ld restarts of the schedule\n",
         command_.play.windowWidth, command_.play.windowHeight, times.size(), kBenchWarmUpSeconds,
         backend_.rendererName().c_str(), percentile(times, 0.5), percentile(times, 0.99), perFrame(seen.sprites),
         seen.mostSprites, perFrame(seen.particles), seen.mostParticles, perFrame(seen.texts), seen.rocks, seen.walls,
         seen.spikes, seen.coins, seen.smashing, seen.looks, firstDrawnMs_.value_or(0), firstShownMs_.value_or(0),
-        engineMs_, backend_.openTimes().c_str());
+        engineMs_, backend_.openTimes().c_str(), kGameFps, paced.frames, pacedRate, percentile(late, 0.5),
+        percentile(late, 0.99), paced.undrawn, paced.restarts);
     std::fflush(stdout);
     return status_;
   }

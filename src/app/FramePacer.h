@@ -5,8 +5,8 @@
 namespace deepfall {
 
 // Paces the window's game frames at a fixed rate on any display: the game's per-frame steps (the
-// pursuer, the coins flying in, the camera shake) are tuned for 60 frames a second, so the game
-// must see that many frames whatever the display refreshes at.
+// pursuer's moves, a picked-up coin flying in) are tuned for 60 frames a second, so the game must
+// see that many frames whatever the display refreshes at.
 //
 // Frame n is due at n / rate seconds after the start, and the game is told that time as the
 // frame's real time, so each frame lasts one period, as in the simulator at the same rate. On a

@@ -477,6 +477,24 @@ TEST(DamageRevive, AWatchedReviveOutlivesThePursuerInItsProtection) {
   EXPECT_FALSE(d.pursuer.deathStrike);
 }
 
+// The revive's smash is the revive's, not the tutorial's last step: a revive during the tutorial
+// neither starts the waves nor records the tutorial as done.
+TEST(DamageRevive, AReviveInTheTutorialDoesNotEndIt) {
+  Dive d;
+  d.firstHit();
+  d.secondHit();
+  ASSERT_TRUE(d.bird.reviveOfferOpen());
+  d.bird.reviveStrike = true;  // chosen, and the advert granted the reward
+  d.bird.StopCountdown();
+  d.bird.HurtStrikeStuff(true);
+  ASSERT_TRUE(d.run.runUntil([&] { return d.bird.PpressedDupe; }, 1));
+  d.run.gameSeconds(1);
+  EXPECT_EQ(d.run.prefs().getInt("tutv2"), 0);
+  EXPECT_TRUE(d.run.get<GameController>().tutRunning);
+  EXPECT_FALSE(d.run.get<GameController>().wavesStarted());
+  EXPECT_TRUE(d.with("log", "msg", "it went spawn waves corutine on").empty());
+}
+
 TEST(DamageRevive, RevivedCharacterIsShieldedThenItsNextHitIsTheDeathStrike) {
   Dive d;
   d.firstHit();

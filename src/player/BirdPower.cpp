@@ -47,8 +47,9 @@ df::Sequence Bird::FreezTimeFlashWhite() {
   }
   if (pWhiteFlashAnim) pWhiteFlashAnim->setTrigger("whiteLightTrig");
   // No biome yet and no wave cycle: this smash is the tutorial's last step. A run past the tutorial
-  // is before its first biome for a few seconds too, with its waves already running.
-  const bool tutorial = gc && gc->scene == 0 && !gc->wavesStarted();
+  // is before its first biome for a few seconds too, with its waves already running; and a revive's
+  // smash is the revive's, also in the tutorial.
+  const bool tutorial = gc && gc->scene == 0 && !gc->wavesStarted() && !revivePowerTime;
   co_await df::waitSeconds(kFlashLength);
   if (source4) {
     source4->clip = powerExplode;

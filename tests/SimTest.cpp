@@ -291,7 +291,7 @@ TEST(SimCommandLine, RejectsEveryBadArgumentNamingOptionAndValue) {
       {{"sim", "--pref", "score=2147483648"}, "--pref \"score=2147483648\": the value must be a 32-bit"},
       {{"sim", "--pref", "score=1.5"}, "--pref \"score=1.5\""},
       {{"sim", "--ads", "maybe"}, "--ads \"maybe\": must be ok or fail"},
-      {{"sim", "--bot", "chess"}, "--bot \"chess\": unknown bot (known: none, wobble)"},
+      {{"sim", "--bot", "chess"}, "--bot \"chess\": unknown bot (known: none, wobble, survivor)"},
       {{"sim", "--window", "800x600"}, "unknown option \"--window\" for deepfall sim"},
       {{"play", "--fps", "30"}, "unknown option \"--fps\" for deepfall play"},
       {{"play", "--window", "800"}, "--window \"800\": must be WxH"},

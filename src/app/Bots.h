@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+namespace df {
+class Engine;
+}
+
 namespace deepfall {
 
-// An automatic player for long unattended runs: before each frame it may tilt and tap, the way
-// a script would.
+// An automatic player for long unattended runs: before each frame it may tilt, tap and hold, the
+// way a script would. It may look at the game (as a player looks at the screen), never change it.
 class Bot {
  public:
   // What a bot can do to the input of the frame about to run.
@@ -16,10 +20,12 @@ class Bot {
     virtual ~Actions() = default;
     virtual void tilt(float x) = 0;
     virtual void tap(float x, float y) = 0;
+    // The press-and-hold control: press (true) or release (false).
+    virtual void hold(bool down) = 0;
   };
 
   virtual ~Bot() = default;
-  virtual void act(long frame, double realTime, Actions& actions) = 0;
+  virtual void act(long frame, double realTime, df::Engine& engine, Actions& actions) = 0;
 };
 
 // The names `--bot` takes, "none" first.

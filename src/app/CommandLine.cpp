@@ -264,7 +264,7 @@ Options of sim:
   --screen WxH          screen size in pixels (default 1080x1920)
   --safe-area X,Y,W,H   safe area of the screen (default the whole screen)
   --ads ok|fail         whether the advertising service starts
-  --bot NAME            an automatic player (none, wobble)
+  --bot NAME            an automatic player (none, wobble, survivor)
   --dialogs             the services ask through the window's screens (age question, advert,
                         leaderboard), which take taps; without it they answer at once
   --list-calls          lists the operations a script can call

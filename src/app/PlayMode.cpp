@@ -258,6 +258,7 @@ class PlaySession {
     BotActions(df::Engine& e, ScriptRunner& r) : engine(e), runner(r) {}
     void tilt(float x) override { engine.input().setAcceleration({x, 0, 0}); }
     void tap(float x, float y) override { runner.tap(x, y); }
+    void hold(bool down) override { runner.hold(down); }
     df::Engine& engine;
     ScriptRunner& runner;
   };
@@ -307,7 +308,7 @@ class PlaySession {
     auto step = [&]() -> std::optional<double> {
       Clock::time_point from = Clock::now();
       double now = static_cast<double>(n) / kBenchFps;
-      if (bot) bot->act(n, now, actions);
+      if (bot) bot->act(n, now, *engine_, actions);
       writeField(*engine_, kBenchGrace, "1");
       bool going = frame(now, 1.0 / kBenchFps, true);
       double ms = millisecondsSince(from);

@@ -74,15 +74,7 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       break;
     }
     case K::Hold:
-      // The controls are looked up when the press is delivered, in the scene that is active then.
-      input.queue([&engine, down = c.on] {
-        df::Scene* scene = engine.activeScene();
-        if (!scene) return;
-        std::vector<df::HoldButton*> buttons;
-        for (df::Component* comp : scene->components())
-          if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) buttons.push_back(b);
-        for (df::HoldButton* b : buttons) down ? b->press() : b->release();
-      });
+      hold(c.on);
       break;
     case K::Call: {
       const df::BoundCall& call = engine.registry().calls.at(c.name);
@@ -116,6 +108,18 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       break;
   }
   return "";
+}
+
+void ScriptRunner::hold(bool down) {
+  // The controls are looked up when the press is delivered, in the scene that is active then.
+  engine_.input().queue([this, down] {
+    df::Scene* scene = engine_.activeScene();
+    if (!scene) return;
+    holdButtons_.clear();
+    for (df::Component* comp : scene->components())
+      if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) holdButtons_.push_back(b);
+    for (df::HoldButton* b : holdButtons_) down ? b->press() : b->release();
+  });
 }
 
 void ScriptRunner::endFrame(const std::optional<df::Touch>& pointer) {

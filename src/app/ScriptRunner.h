@@ -2,11 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Script.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/TouchRouter.h"
+
+namespace df {
+class HoldButton;
+}
 
 namespace deepfall {
 
@@ -31,6 +36,8 @@ class ScriptRunner {
   // now (see InterfaceHitTest::pressable); nothing when it is hidden or covered. Returns "" or,
   // when the active scene has no control of that name, what is wrong.
   std::string press(const std::string& name);
+  // The press-and-hold control reports a press (true) or a release, at the start of the next frame.
+  void hold(bool down);
   // After the commands: hands this frame's first touch to the input. `pointer` is a real
   // pointer's touch, seen when no scripted touch is under way.
   void endFrame(const std::optional<df::Touch>& pointer = std::nullopt);
@@ -48,6 +55,7 @@ class ScriptRunner {
   df::TouchRouter router_;
   bool touchesSent_ = false;
   std::string callError_;
+  std::vector<df::HoldButton*> holdButtons_;  // kept, so that pressing takes no memory
 };
 
 }  // namespace deepfall

@@ -45,6 +45,7 @@ struct Simulation::BotInput : Bot::Actions {
   explicit BotInput(Simulation& s) : sim(s) {}
   void tilt(float x) override { sim.engine_->input().setAcceleration({x, 0, 0}); }
   void tap(float x, float y) override { sim.runner_->tap(x, y); }
+  void hold(bool down) override { sim.runner_->hold(down); }
   Simulation& sim;
 };
 
@@ -206,7 +207,7 @@ bool Simulation::step() {
 
   if (bot_) {
     BotInput actions(*this);
-    bot_->act(frame_, now, actions);
+    bot_->act(frame_, now, *engine_, actions);
   }
   while (next_ < commands_.size() && due_[next_] <= frame_) {
     apply(commands_[next_++]);

@@ -1,0 +1,42 @@
+// The automatic player that stays alive: long runs and benchmarks rely on it to reach the late biomes.
+#include <gtest/gtest.h>
+
+#include "app/SimDriver.h"
+#include "gameflow/GameController.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "player/Bird.h"
+#include "scenes/GameRegistry.h"
+
+namespace {
+
+template <class T>
+T* live(df::Engine& engine) {
+  for (df::Component* c : engine.activeScene()->components())
+    if (auto* t = dynamic_cast<T*>(c); t && !t->gameObject().destroyed()) return t;
+  return nullptr;
+}
+
+TEST(SurvivorBot, ReachesHellAliveInTenMinutes) {
+  deepfall::SimOptions o;
+  o.seed = 1;
+  o.seconds = 600;
+  o.bot = "survivor";
+  o.prefs = {{"tutv2", 1}};
+  deepfall::Simulation sim(o, deepfall::gameRegistry());
+  ASSERT_FALSE(sim.failed()) << sim.error();
+  int deepest = 0;
+  bool held = false;
+  while (sim.step()) {
+    auto* gc = live<deepfall::GameController>(sim.engine());
+    auto* bird = live<deepfall::Bird>(sim.engine());
+    ASSERT_NE(bird, nullptr) << "the character died at frame " << sim.framesRun();
+    ASSERT_FALSE(bird->PlayerDead) << "at frame " << sim.framesRun();
+    deepest = std::max(deepest, gc->scene);
+    held = held || bird->pressed;
+  }
+  EXPECT_GE(deepest, 4);
+  EXPECT_TRUE(held) << "it never sent the pursuer back up";
+}
+
+}  // namespace

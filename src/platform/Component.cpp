@@ -18,12 +18,17 @@ void Component::setEnabled(bool on) {
   if (!owner_.activeInHierarchy() || !created_) return;
   if (on && !activated_) {
     activated_ = true;
+    switchedOn();
     onActivate();
   } else if (!on && activated_) {
     activated_ = false;
+    switchedOff();
     onDeactivate();
   }
 }
+
+void Component::switchedOn() { scene().componentOn(*this); }
+void Component::switchedOff() { scene().componentOff(*this); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_.activeInHierarchy() && !owner_.destroyed(); }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/FieldList.h"
 #include "platform/Sequence.h"
@@ -72,10 +74,28 @@ class Component {
   void cancelInvokes();
   bool isInvoking(const std::string& name) const;
 
+  // The hooks a component class overrides, found when it is added, so that a frame visits only
+  // the components that take each hook.
+  enum Hook : unsigned { kUpdateHook = 1, kPhysicsStepHook = 2 };
+  template <class T>
+  static constexpr unsigned hooksOf() {
+    unsigned hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>) hooks |= kUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) hooks |= kPhysicsStepHook;
+    return hooks;
+  }
+
  private:
   friend class GameObject;
+  friend class HookList;
   friend class Scene;
+  // The scene's hook lists follow the activation hooks.
+  void switchedOn();
+  void switchedOff();
+
   GameObject& owner_;
+  std::uint32_t order_ = 0;  // creation order in the scene
+  unsigned hooks_ = 0;
   bool enabled_ = true;
   bool created_ = false;    // onCreate has run
   bool started_ = false;    // onStart has run

@@ -22,6 +22,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     c.onCreate();
     if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
       c.activated_ = true;
+      c.switchedOn();
       c.onActivate();
     }
   }
@@ -74,11 +75,13 @@ void GameObject::refreshHierarchy(bool parentActive) {
         }
         if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
           c.activated_ = true;
+          c.switchedOn();
           c.onActivate();
         }
       } else {
         if (c.activated_) {
           c.activated_ = false;
+          c.switchedOff();
           c.onDeactivate();
         }
         c.stopAllSequences();

@@ -53,6 +53,7 @@ class GameObject {
   T& add(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    owned->hooks_ = Component::hooksOf<T>();
     T& ref = *owned;
     attach(std::move(owned));
     return ref;

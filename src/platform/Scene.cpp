@@ -102,29 +102,42 @@ std::vector<GameObject*> Scene::objects() const {
   return live;
 }
 
+void Scene::registerComponent(Component& component) {
+  component.order_ = nextOrder_++;
+  components_.push_back(&component);
+}
+
+void Scene::componentOn(Component& c) {
+  if (!c.started_) starting_.add(c);
+  if (c.hooks_ & Component::kUpdateHook) updating_.add(c);
+  if (c.hooks_ & Component::kPhysicsStepHook) stepping_.add(c);
+}
+
+void Scene::componentOff(Component& c) {
+  starting_.remove(c);
+  updating_.remove(c);
+  stepping_.remove(c);
+}
+
 void Scene::physicsStep() {
-  std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-  }
+  stepping_.walk(nextOrder_, [](Component& c) {
+    if (c.started_ && c.isActiveAndEnabled()) c.onPhysicsStep();
+  });
   physics_->step(Time::kPhysicsStep);
 }
 
 void Scene::update() {
   // Components that come alive during this step start next frame.
-  std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      c->onStart();
-    }
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onUpdate();
-  }
+  std::uint32_t made = nextOrder_;
+  starting_.walk(made, [this](Component& c) {
+    if (c.started_ || !c.created_ || !c.isActiveAndEnabled()) return;
+    c.started_ = true;
+    starting_.remove(c);
+    c.onStart();
+  });
+  updating_.walk(made, [](Component& c) {
+    if (c.started_ && c.isActiveAndEnabled()) c.onUpdate();
+  });
 }
 
 void Scene::lateFrame() {
@@ -162,6 +175,7 @@ void Scene::runDestroy(GameObject& object) {
 void Scene::destroyTree(GameObject& object) {
   object.destroyed_ = true;
   for (const auto& c : object.components_) {
+    componentOff(*c);
     c->stopAllSequences();
     c->cancelInvokes();
     c->onDestroy();

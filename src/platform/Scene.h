@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/HookList.h"
 #include "platform/Scheduler.h"
 
 namespace df {
@@ -61,8 +62,12 @@ class Scene {
   bool building() const { return building_ > 0; }
 
  private:
+  friend class Component;
   friend class GameObject;
-  void registerComponent(Component& component) { components_.push_back(&component); }
+  void registerComponent(Component& component);
+  // A component's activation hook is about to run (on), or its deactivation hook (off).
+  void componentOn(Component& c);
+  void componentOff(Component& c);
   GameObject& buildTemplate(const Template& tmpl);  // the tree, without its hooks
   GameObject& place(GameObject& root);              // traces the spawn and runs the hooks
   void runDestroy(GameObject& object);
@@ -80,6 +85,9 @@ class Scene {
   std::unique_ptr<PhysicsWorld> physics_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // destroyed ones stay until the scene unloads
   std::vector<Component*> components_;
+  std::uint32_t nextOrder_ = 0;
+  // Active components: those still to start, and those that take each frame hook.
+  HookList starting_, updating_, stepping_;
   std::vector<PendingDestroy> pendingDestroys_;
   int building_ = 0;
   bool componentsDirty_ = false;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace df {
+
+class Component;
+
+// The components that take one hook (every frame, every physics step, ...) and are active now,
+// kept in creation order as they switch on and off, so that a frame visits only them. A walk
+// sees the list change under it the way a walk over every component by index would: a component
+// switched on behind the walk's place waits for the next walk, one ahead of it is visited, and
+// those made after the walk began are left for the next.
+class HookList {
+ public:
+  void add(Component& c);
+  void remove(Component& c);
+  bool empty() const { return items_.empty(); }
+  std::size_t size() const { return items_.size(); }
+
+  // Calls `fn` on each member made before the walk began, in creation order.
+  template <class Fn>
+  void walk(std::uint32_t before, Fn fn) {
+    next_ = 0;
+    walking_ = true;
+    while (next_ < items_.size()) {
+      Component* c = items_[next_++];
+      if (orderOf(*c) >= before) break;
+      fn(*c);
+    }
+    walking_ = false;
+  }
+
+ private:
+  static std::uint32_t orderOf(const Component& c);
+  std::size_t lowerBound(std::uint32_t order) const;
+
+  std::vector<Component*> items_;
+  std::size_t next_ = 0;  // the next place a walk visits
+  bool walking_ = false;
+};
+
+}  // namespace df

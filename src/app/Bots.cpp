@@ -74,11 +74,14 @@ class SurvivorBot : public Bot {
 
     df::Vec3 at = bird_->transform().position();
     // Each lane's threat, and the threat of what is close enough to hit on the way there.
+    std::size_t seenCount = 0;
+    for (const Hazard& h : hazards_)
+      if (seenCount < seen_.size() && see(h, at, seen_[seenCount])) ++seenCount;
     std::array<float, kLanes> threatAt{}, nearAt{};
     for (std::size_t i = 0; i < kLanes; ++i)
-      for (const Hazard& h : hazards_) {
-        threatAt[i] += threat(h, at, laneX(i), kLookAhead);
-        nearAt[i] += threat(h, at, laneX(i), kNear);
+      for (std::size_t k = 0; k < seenCount; ++k) {
+        threatAt[i] += threat(seen_[k], laneX(i), kLookAhead);
+        nearAt[i] += threat(seen_[k], laneX(i), kNear);
       }
     std::size_t here = static_cast<std::size_t>(
         std::clamp(std::lround((at.x - kLeft) / kLaneStep), 0l, static_cast<long>(kLanes) - 1));
@@ -134,27 +137,37 @@ class SurvivorBot : public Bot {
   static constexpr long kHoldRetryFrames = 10;
   static constexpr long kLookAfterFrames = 2;  // the pool fills before the first frame ends
 
-  // How much a hazard threatens the character in `lane`: its overlap with the character's width,
-  // the more the closer it has come.
   static float laneX(std::size_t i) { return kLeft + kLaneStep * static_cast<float>(i); }
 
-  static float threat(const Hazard& h, df::Vec3 bird, float lane, float lookAhead) {
+  // Where a hazard is now, as seen from the character: its sideways span and how far below it is.
+  struct Seen {
+    float left, right, below, reach;
+  };
+
+  static bool see(const Hazard& h, df::Vec3 bird, Seen& seen) {
     const df::GameObject& o = *h.object;
-    if (!o.activeInHierarchy() || o.destroyed()) return 0;
+    if (!o.activeInHierarchy() || o.destroyed()) return false;
     const df::Transform& t = o.transform();
     df::Vec3 p = t.position();
     float scale = std::fabs(t.lossyScale().x);
     float reach = h.radius * scale;
     float below = bird.y - p.y;
-    if (below < -reach || below > lookAhead + reach) return 0;
-    float left = p.x - reach, right = p.x + reach;
+    if (below < -reach || below > kLookAhead + reach) return false;
+    seen = {p.x - reach, p.x + reach, below, reach};
     if (std::fabs(std::remainder(t.rotation(), 360.0f)) < 1) {
-      left = p.x + h.left * scale;
-      right = p.x + h.right * scale;
+      seen.left = p.x + h.left * scale;
+      seen.right = p.x + h.right * scale;
     }
-    float overlap = std::min(right, lane + kBirdHalfWidth) - std::max(left, lane - kBirdHalfWidth);
+    return true;
+  }
+
+  // How much a hazard threatens the character in `lane`: its overlap with the character's width,
+  // the more the closer it has come.
+  static float threat(const Seen& h, float lane, float lookAhead) {
+    if (h.below > lookAhead + h.reach) return 0;
+    float overlap = std::min(h.right, lane + kBirdHalfWidth) - std::max(h.left, lane - kBirdHalfWidth);
     if (overlap <= -kBirdHalfWidth) return 0;
-    float closeness = 1 / (0.3f + std::max(0.0f, below - reach));
+    float closeness = 1 / (0.3f + std::max(0.0f, h.below - h.reach));
     return (overlap > 0 ? 1 + overlap : 0.3f * (1 + overlap / kBirdHalfWidth)) * closeness;
   }
 
@@ -199,6 +212,7 @@ class SurvivorBot : public Bot {
   df::GameObject* pursuer_ = nullptr;
   deepfall::PowerBar* meter_ = nullptr;
   std::vector<Hazard> hazards_;
+  std::array<Seen, 32> seen_{};  // the hazards in sight this frame
   bool holding_ = false;
   long nextHoldAt_ = 0;
   long secondTapAt_ = -1;

@@ -859,3 +859,12 @@ void PhysicsWorld::removeJoint(DistanceJoint2D& joint) {
 }
 
 }  // namespace df
+
+// Box2D times every step and every island for its profile, reading the clock a dozen times a
+// step; the game never reads that profile. The library calls its timer through the dynamic
+// linker (it is built without -Bsymbolic and never calls the timer directly), so these
+// definitions, linked into the program, take the place of the library's own for every caller:
+// the timer keeps its size and does nothing, and the profile reads zero.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }

@@ -15,7 +15,8 @@ class BoxCollider2D : public Collider2D {
   }
 
  protected:
-  std::vector<Vec2> localPoints() const override;
+  std::size_t pointCount() const override { return 4; }
+  Vec2 localPoint(std::size_t index) const override;
 
  private:
   Vec2 size_;

@@ -11,7 +11,8 @@ class CircleCollider2D : public Collider2D {
   float radius() const override { return radius_; }
 
  protected:
-  std::vector<Vec2> localPoints() const override { return {offset}; }
+  std::size_t pointCount() const override { return 1; }
+  Vec2 localPoint(std::size_t) const override { return offset; }
 
  private:
   float radius_;

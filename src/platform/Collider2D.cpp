@@ -57,21 +57,24 @@ void Collider2D::shapeChanged() {
   if (fixture_) scene().physics().rebuildCollider(*this);
 }
 
-std::vector<Vec2> BoxCollider2D::localPoints() const {
+std::vector<Vec2> Collider2D::localPoints() const {
+  std::vector<Vec2> points(pointCount());
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = localPoint(i);
+  return points;
+}
+
+Vec2 BoxCollider2D::localPoint(std::size_t index) const {
   float hx = size_.x / 2, hy = size_.y / 2;
-  return {offset + Vec2{-hx, -hy}, offset + Vec2{hx, -hy}, offset + Vec2{hx, hy}, offset + Vec2{-hx, hy}};
-}
-
-std::vector<Vec2> PolygonCollider2D::localPoints() const {
-  std::vector<Vec2> points = points_;
-  for (Vec2& p : points) p = p + offset;
-  return points;
-}
-
-std::vector<Vec2> EdgeCollider2D::localPoints() const {
-  std::vector<Vec2> points = points_;
-  for (Vec2& p : points) p = p + offset;
-  return points;
+  switch (index) {
+    case 0:
+      return offset + Vec2{-hx, -hy};
+    case 1:
+      return offset + Vec2{hx, -hy};
+    case 2:
+      return offset + Vec2{hx, hy};
+    default:
+      return offset + Vec2{-hx, hy};
+  }
 }
 
 }  // namespace df

@@ -36,8 +36,11 @@ class Collider2D : public Component {
   Fixture* fixture() const { return fixture_; }
 
  protected:
-  // Local-space points of the shape (box corners, polygon points, edge points); a circle gives its centre.
-  virtual std::vector<Vec2> localPoints() const = 0;
+  // Local-space points of the shape (box corners, polygon points, edge points); a circle gives its
+  // centre. One at a time, so that building a collider needs no memory of its own.
+  virtual std::size_t pointCount() const = 0;
+  virtual Vec2 localPoint(std::size_t index) const = 0;
+  std::vector<Vec2> localPoints() const;
   virtual float radius() const { return 0; }
   // Tells the bridge the shape changed.
   void shapeChanged();
@@ -46,6 +49,7 @@ class Collider2D : public Component {
   friend class PhysicsWorld;
   Shape shape_;
   Fixture* fixture_ = nullptr;
+  Fixture* spare_ = nullptr;  // the bridge's record from the last stay in the world
   std::uint32_t serial_ = 0;  // order of first entry into the world; 0 until then
 };
 

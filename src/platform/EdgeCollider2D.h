@@ -12,7 +12,8 @@ class EdgeCollider2D : public Collider2D {
   const std::vector<Vec2>& points() const { return points_; }
 
  protected:
-  std::vector<Vec2> localPoints() const override;
+  std::size_t pointCount() const override { return points_.size(); }
+  Vec2 localPoint(std::size_t index) const override { return points_[index] + offset; }
 
  private:
   std::vector<Vec2> points_;

@@ -3,9 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -61,33 +61,45 @@ b2BodyType toB2(BodyType type) {
 
 float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
+// The points of one polygon, at most as many as Box2D takes: building a collider needs no memory.
+struct Outline {
+  std::array<Vec2, b2_maxPolygonVertices> points{};
+  std::size_t size = 0;
+  Vec2* begin() { return points.data(); }
+  Vec2* end() { return points.data() + size; }
+  const Vec2* begin() const { return points.data(); }
+  const Vec2* end() const { return points.data() + size; }
+  void push(Vec2 p) { points[size++] = p; }
+};
+
 // Drops points that Box2D would weld together, keeping the first of each cluster like Box2D does.
-std::vector<Vec2> weld(const std::vector<Vec2>& points) {
+Outline weld(const Outline& points) {
   constexpr float kWeld = 0.5f * b2_linearSlop;
-  std::vector<Vec2> kept;
+  Outline kept;
   for (Vec2 p : points) {
     bool unique = std::none_of(kept.begin(), kept.end(), [&](Vec2 q) {
       float dx = p.x - q.x, dy = p.y - q.y;
       return dx * dx + dy * dy < kWeld * kWeld;
     });
-    if (unique) kept.push_back(p);
+    if (unique) kept.push(p);
   }
   return kept;
 }
 
 // Area of the convex hull of `points` (monotone chain); 0 when they are collinear.
-float hullArea(std::vector<Vec2> points) {
-  if (points.size() < 3) return 0;
+float hullArea(Outline points) {
+  if (points.size < 3) return 0;
   std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<Vec2> hull(2 * points.size());
+  std::array<Vec2, 2 * b2_maxPolygonVertices> hull{};
   std::size_t k = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-    hull[k++] = points[i];
+  const std::size_t n = points.size;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], points.points[i]) <= 0) --k;
+    hull[k++] = points.points[i];
   }
-  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-    hull[k++] = points[i];
+  for (std::size_t i = n - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], points.points[i]) <= 0) --k;
+    hull[k++] = points.points[i];
   }
   float area = 0;
   for (std::size_t i = 0; i + 1 < k; ++i) area += hull[i].x * hull[i + 1].y - hull[i + 1].x * hull[i].y;
@@ -130,6 +142,8 @@ struct Rigidbody2D::Body {
   float b2Angle = 0;  // radians
   // A place or speed beyond Box2D's reach has been reported and is being held back.
   bool placeRefused = false, speedRefused = false;
+  // Off: kept, disabled, for the next time the body or the object's colliders come back.
+  bool enabled = true;
 };
 
 // A collider in the world: its Box2D fixtures (an edge has one per segment) on its body.
@@ -142,6 +156,9 @@ struct Collider2D::Fixture {
   // What the parts were built from, to notice changes made by game code.
   std::vector<float> placement;  // see placementKey
   GameObject* parent = nullptr;  // of the collider's object; a new one may mean another body
+  // Entered the world since the last step: the parts are built there, once, from the placement
+  // that the activation hooks have left.
+  bool pending = false;
 };
 
 struct DistanceJoint2D::Joint {
@@ -206,7 +223,12 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     int count = 0;
     bool lingering = false;  // ended only because a collider was being rebuilt
   };
-  std::map<std::pair<std::uint32_t, std::uint32_t>, Touch> touching;
+  struct Touching {
+    std::pair<std::uint32_t, std::uint32_t> ids;
+    Touch touch;
+  };
+  std::vector<Touching> touching;          // few at a time
+  std::vector<Collider2D::Fixture*> held;  // scratch for removeBody
   std::uint32_t rebuilding = 0;
   std::vector<Pair> contacts;  // begun during this step
 
@@ -230,7 +252,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Collider2D::Fixture& a = rec(contact->GetFixtureA());
     Collider2D::Fixture& b = rec(contact->GetFixtureB());
     if (a.sensor || b.sensor) return;
-    Touch& t = touching[std::minmax(a.id, b.id)];
+    Touch& t = touch(std::minmax(a.id, b.id));
     bool fresh = t.count == 0 && !t.lingering;
     ++t.count;
     t.lingering = false;
@@ -240,12 +262,20 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void EndContact(b2Contact* contact) override {
     Collider2D::Fixture& a = rec(contact->GetFixtureA());
     Collider2D::Fixture& b = rec(contact->GetFixtureB());
-    auto it = touching.find(std::minmax(a.id, b.id));
-    if (it == touching.end() || --it->second.count > 0) return;
+    std::pair<std::uint32_t, std::uint32_t> ids = std::minmax(a.id, b.id);
+    auto it = std::find_if(touching.begin(), touching.end(), [&](const Touching& t) { return t.ids == ids; });
+    if (it == touching.end() || --it->touch.count > 0) return;
     if (rebuilding != 0 && (rebuilding == a.id || rebuilding == b.id))
-      it->second.lingering = true;
+      it->touch.lingering = true;
     else
       touching.erase(it);
+  }
+
+  Touch& touch(std::pair<std::uint32_t, std::uint32_t> ids) {
+    for (Touching& t : touching)
+      if (t.ids == ids) return t.touch;
+    touching.push_back({ids, {}});
+    return touching.back().touch;
   }
 
   bool ReportFixture(b2Fixture* other) override {
@@ -290,6 +320,33 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Transform& t = object.transform();
     Vec3 p = t.position();
     float r = t.rotation();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      Rigidbody2D::Body& kept = *bodies[i];
+      if (kept.enabled || kept.object != &object || kept.rb != rb) continue;
+      // Back in creation order's last place, as a new body would be.
+      std::rotate(bodies.begin() + static_cast<std::ptrdiff_t>(i), bodies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  bodies.end());
+      b2Body& body = *kept.body;
+      body.SetType(rb ? toB2(rb->type_) : b2_staticBody);
+      body.SetFixedRotation(rb && rb->freezeRotation_);
+      body.SetGravityScale(rb ? rb->gravityScale_ : 1);
+      // Held back as a new body's would be: a place or speed Box2D cannot take is reported again.
+      kept.placeRefused = kept.speedRefused = false;
+      if (placeable(kept, p, r))
+        body.SetTransform({p.x, p.y}, r * kDegToRad);
+      else
+        body.SetTransform({0, 0}, 0);
+      b2Vec2 v = rb && rb->type_ != BodyType::Static ? toB2(rb->velocity_) : b2Vec2(0, 0);
+      body.SetLinearVelocity(speedable(kept, {v.x, v.y}) ? v : b2Vec2(0, 0));
+      body.SetAngularVelocity(0);
+      body.SetEnabled(true);
+      kept.enabled = true;
+      kept.tfPosition = {p.x, p.y};
+      kept.tfRotation = r;
+      kept.b2Position = body.GetPosition();
+      kept.b2Angle = body.GetAngle();
+      return kept;
+    }
     b2BodyDef def;
     def.type = rb ? toB2(rb->type_) : b2_staticBody;
     def.position = {p.x, p.y};
@@ -318,14 +375,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     return b;
   }
 
+  // A body that leaves the world is kept, disabled, for its object's next activation: pooled
+  // hazards come back all the time.
   void destroyBody(Rigidbody2D::Body& b) {
     for (auto& j : joints)
       if (j->joint && (j->joint->GetBodyA() == b.body || j->joint->GetBodyB() == b.body)) {
         world.DestroyJoint(j->joint);
         j->joint = nullptr;
       }
-    world.DestroyBody(b.body);
-    std::erase_if(bodies, [&](const auto& owned) { return owned.get() == &b; });
+    b.body->SetEnabled(false);
+    b.enabled = false;
   }
 
   // Box2D gives a body the mass of its shapes; the game asks for a mass of its own.
@@ -369,12 +428,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   Rigidbody2D::Body& targetBody(Collider2D& c) {
     if (Rigidbody2D* rb = nearestBody(c.gameObject())) return ensureBody(*rb);
     for (auto& b : bodies)
-      if (!b->rb && b->object == &c.gameObject()) return *b;
+      if (b->enabled && !b->rb && b->object == &c.gameObject()) return *b;
     return createBody(c.gameObject(), nullptr);
   }
 
   void detach(Collider2D::Fixture& f) {
     if (!f.body) return;
+    f.pending = false;
     Rigidbody2D::Body& b = *f.body;
     destroyParts(f);
     f.body = nullptr;
@@ -401,7 +461,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b2Vec2 v = b.body->GetLinearVelocity();
     rb.velocity_ = {v.x, v.y};
     // Colliders that stay in the world fall to the next body up, or to their own static one.
-    std::vector<Collider2D::Fixture*> held = b.fixtures;
+    held.assign(b.fixtures.begin(), b.fixtures.end());
     for (Collider2D::Fixture* f : held) {
       if (f->collider->isActiveAndEnabled()) {
         moveFixture(*f, targetBody(*f->collider));
@@ -438,31 +498,28 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
 
   // A shape the game gave wrongly is reported; one that only the object's scale flattens is not.
-  bool shapeValid(Collider2D& c, const std::vector<Vec2>& points) {
-    std::string where = std::string(shapeName(c.shape())) + " on '" + c.gameObject().name() + "': ";
+  // The message is made only when there is something to report.
+  bool shapeValid(Collider2D& c) {
+    auto leftOut = [&](const std::string& why) {
+      log(std::string(shapeName(c.shape())) + " on '" + c.gameObject().name() + "': " + why +
+          "; the collider is left out");
+      return false;
+    };
+    const std::size_t n = c.pointCount();
     switch (c.shape()) {
       case Collider2D::Shape::Circle:
-        if (!(c.radius() > 0)) {
-          log(where + "radius " + number(c.radius()) + " is not positive; the collider is left out");
-          return false;
-        }
+        if (!(c.radius() > 0)) return leftOut("radius " + number(c.radius()) + " is not positive");
         return true;
       case Collider2D::Shape::Box:
-      case Collider2D::Shape::Polygon:
-        if (points.size() < 3 || points.size() > b2_maxPolygonVertices) {
-          log(where + "has " + pointCount(points.size()) + " where 3 to 8 are needed; the collider is left out");
-          return false;
-        }
-        if (!(hullArea(weld(points)) >= kMinArea)) {
-          log(where + "the outline has no area; the collider is left out");
-          return false;
-        }
+      case Collider2D::Shape::Polygon: {
+        if (n < 3 || n > b2_maxPolygonVertices) return leftOut("has " + pointCount(n) + " where 3 to 8 are needed");
+        Outline local;
+        for (std::size_t i = 0; i < n; ++i) local.push(c.localPoint(i));
+        if (!(hullArea(weld(local)) >= kMinArea)) return leftOut("the outline has no area");
         return true;
+      }
       case Collider2D::Shape::Edge:
-        if (points.size() < 2) {
-          log(where + "has " + pointCount(points.size()) + " where at least 2 are needed; the collider is left out");
-          return false;
-        }
+        if (n < 2) return leftOut("has " + pointCount(n) + " where at least 2 are needed");
         return true;
     }
     return false;
@@ -480,26 +537,30 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
 
   void buildParts(Collider2D::Fixture& f) {
     Collider2D& c = *f.collider;
+    f.pending = false;
     f.sensor = c.isTrigger;
     f.parent = c.gameObject().parent();
     if (!placementKey(f, f.placement)) return;
-    std::vector<Vec2> points = c.localPoints();
-    if (!shapeValid(c, points)) return;
+    if (!shapeValid(c)) return;
     // On the body's own object the shape only scales; below it, it goes through the world.
     const Transform& t = c.transform();
     Vec3 scale = t.lossyScale();
-    if (&c.gameObject() == f.body->object) {
-      for (Vec2& p : points) p = {p.x * scale.x, p.y * scale.y};
-    } else {
+    const bool own = &c.gameObject() == f.body->object;
+    Vec3 origin{};
+    float turn = 0;
+    if (!own) {
       const Transform& bt = f.body->object->transform();
-      Vec3 origin = bt.position();
-      float turn = bt.rotation();
-      for (Vec2& p : points) {
-        Vec3 w = t.localToWorld({p.x, p.y, 0});
-        p = rotate({w.x - origin.x, w.y - origin.y}, -turn);
-      }
+      origin = bt.position();
+      turn = bt.rotation();
     }
-    const bool reachable = std::all_of(points.begin(), points.end(), [](Vec2 p) { return within(p, kLargestShape); });
+    auto place = [&](Vec2 p) -> Vec2 {
+      if (own) return {p.x * scale.x, p.y * scale.y};
+      Vec3 w = t.localToWorld({p.x, p.y, 0});
+      return rotate({w.x - origin.x, w.y - origin.y}, -turn);
+    };
+    const std::size_t n = c.pointCount();
+    bool reachable = true;
+    for (std::size_t i = 0; i < n; ++i) reachable = reachable && within(place(c.localPoint(i)), kLargestShape);
     if (!reachable || !within(c.radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)), kLargestShape)) {
       log(std::string(shapeName(c.shape())) + " on '" + c.gameObject().name() +
           "': its outline reaches beyond the physics world (or is not a number); the collider is left out");
@@ -510,31 +571,38 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
         float r = c.radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
         if (!(r > 0)) break;
         b2CircleShape circle;
-        circle.m_p = toB2(points[0]);
+        circle.m_p = toB2(place(c.localPoint(0)));
         circle.m_radius = r;
         addPart(f, circle);
         break;
       }
       case Collider2D::Shape::Box:
       case Collider2D::Shape::Polygon: {
-        std::vector<Vec2> welded = weld(points);
+        Outline placed;
+        for (std::size_t i = 0; i < n; ++i) placed.push(place(c.localPoint(i)));
+        Outline welded = weld(placed);
         if (!(hullArea(welded) >= kMinArea)) break;
         b2Vec2 vertices[b2_maxPolygonVertices];
-        for (std::size_t i = 0; i < welded.size(); ++i) vertices[i] = toB2(welded[i]);
+        for (std::size_t i = 0; i < welded.size; ++i) vertices[i] = toB2(welded.points[i]);
         b2PolygonShape polygon;
-        polygon.Set(vertices, static_cast<int32>(welded.size()));
+        polygon.Set(vertices, static_cast<int32>(welded.size));
         addPart(f, polygon);
         break;
       }
-      case Collider2D::Shape::Edge:
-        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-          Vec2 d = points[i + 1] - points[i];
-          if (d.magnitude() < b2_linearSlop) continue;
-          b2EdgeShape edge;
-          edge.SetTwoSided(toB2(points[i]), toB2(points[i + 1]));
-          addPart(f, edge);
+      case Collider2D::Shape::Edge: {
+        Vec2 from = place(c.localPoint(0));
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+          Vec2 to = place(c.localPoint(i + 1));
+          Vec2 d = to - from;
+          if (d.magnitude() >= b2_linearSlop) {
+            b2EdgeShape edge;
+            edge.SetTwoSided(toB2(from), toB2(to));
+            addPart(f, edge);
+          }
+          from = to;
         }
         break;
+      }
     }
     applyMass(*f.body);
   }
@@ -598,6 +666,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void syncToBodies() {
     for (auto& owned : bodies) {
       Rigidbody2D::Body& b = *owned;
+      if (!b.enabled) continue;
       Transform& t = b.object->transform();
       Vec3 p = t.position();
       float r = t.rotation();
@@ -613,6 +682,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       Collider2D::Fixture& f = *fixtures[i];
       if (!f.body) continue;
       Collider2D& c = *f.collider;
+      if (f.pending) {
+        buildParts(f);
+        continue;
+      }
       if (c.gameObject().parent() != f.parent) {
         f.parent = c.gameObject().parent();
         Rigidbody2D::Body& target = targetBody(c);
@@ -643,7 +716,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void syncFromBodies() {
     for (auto& owned : bodies) {
       Rigidbody2D::Body& b = *owned;
-      if (!b.rb) continue;
+      if (!b.rb || !b.enabled) continue;
       b2Vec2 v = b.body->GetLinearVelocity();
       b.rb->velocity_ = {v.x, v.y};
       if (b.body->GetType() == b2_staticBody) continue;
@@ -758,7 +831,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
 
   void dropLingering() {
-    std::erase_if(touching, [](const auto& entry) { return entry.second.count == 0; });
+    std::erase_if(touching, [](const Touching& t) { return t.touch.count == 0; });
   }
 };
 
@@ -816,15 +889,22 @@ void PhysicsWorld::addCollider(Collider2D& collider) {
   }
   if (collider.serial_ == 0) collider.serial_ = w.nextSerial++;
   Rigidbody2D::Body& body = w.targetBody(collider);
-  auto owned = std::make_unique<Collider2D::Fixture>();
-  Collider2D::Fixture& f = *owned;
+  // The record of an earlier stay in the world is taken again, and goes to the end of creation order.
+  auto kept = std::find_if(w.fixtures.begin(), w.fixtures.end(),
+                           [&](const auto& owned) { return owned.get() == collider.spare_; });
+  if (kept != w.fixtures.end())
+    std::rotate(kept, kept + 1, w.fixtures.end());
+  else
+    w.fixtures.push_back(std::make_unique<Collider2D::Fixture>());
+  collider.spare_ = nullptr;
+  Collider2D::Fixture& f = *w.fixtures.back();
   f.collider = &collider;
   f.id = w.nextId++;
   f.body = &body;
   body.fixtures.push_back(&f);
-  w.fixtures.push_back(std::move(owned));
   collider.fixture_ = &f;
-  w.buildParts(f);
+  // Built at the next step, once the activation hooks have placed and sized the object.
+  f.pending = true;
 }
 
 void PhysicsWorld::removeCollider(Collider2D& collider) {
@@ -832,12 +912,13 @@ void PhysicsWorld::removeCollider(Collider2D& collider) {
   Collider2D::Fixture* f = collider.fixture_;
   if (!f) return;
   w.detach(*f);
+  f->pending = false;
   collider.fixture_ = nullptr;
-  std::erase_if(w.fixtures, [&](const auto& owned) { return owned.get() == f; });
+  collider.spare_ = f;
 }
 
 void PhysicsWorld::rebuildCollider(Collider2D& collider) {
-  if (collider.fixture_ && collider.fixture_->body) impl_->rebuild(*collider.fixture_);
+  if (collider.fixture_ && collider.fixture_->body && !collider.fixture_->pending) impl_->rebuild(*collider.fixture_);
 }
 
 void PhysicsWorld::addJoint(DistanceJoint2D& joint) {

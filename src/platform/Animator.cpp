@@ -32,24 +32,44 @@ void Animator::addTransition(Transition transition) {
                          "' has no trigger, flag or end condition; it is ignored");
     return;
   }
+  // The trigger's slot is made now, so that setting it while the game runs takes no memory.
+  if (!transition.trigger.empty() &&
+      !std::any_of(triggers_.begin(), triggers_.end(), [&](const auto& t) { return t.first == transition.trigger; }))
+    triggers_.emplace_back(transition.trigger, false);
   transitions_.push_back(std::move(transition));
 }
 
-void Animator::setTrigger(const std::string& name) {
-  triggers_.insert(name);
+void Animator::setTrigger(std::string_view name) {
+  auto it = std::find_if(triggers_.begin(), triggers_.end(), [&](const auto& t) { return t.first == name; });
+  if (it != triggers_.end())
+    it->second = true;
+  else
+    triggers_.emplace_back(std::string(name), true);
   Trace& trace = engine().trace();
   if (trace.on()) trace.emit("anim", {{"object", gameObject().name()}, {"trigger", name}});
 }
 
-void Animator::resetTrigger(const std::string& name) { triggers_.erase(name); }
+void Animator::resetTrigger(std::string_view name) {
+  for (auto& t : triggers_)
+    if (t.first == name) t.second = false;
+}
 
-void Animator::setBool(const std::string& name, bool value) {
-  flags_[name] = value;
+bool Animator::triggered(std::string_view name) const {
+  for (const auto& t : triggers_)
+    if (t.first == name) return t.second;
+  return false;
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+  if (auto it = flags_.find(name); it != flags_.end())
+    it->second = value;
+  else
+    flags_.emplace(std::string(name), value);
   Trace& trace = engine().trace();
   if (trace.on()) trace.emit("animflag", {{"object", gameObject().name()}, {"name", name}, {"value", value}});
 }
 
-bool Animator::getBool(const std::string& name) const {
+bool Animator::getBool(std::string_view name) const {
   auto it = flags_.find(name);
   return it != flags_.end() && it->second;
 }
@@ -60,7 +80,7 @@ void Animator::onCreate() {
 }
 
 void Animator::onUpdate() {
-  const State* state = find(current_);
+  const State* state = currentState_;
   if (!state) return;  // no states: triggers and flags are only recorded
   stateTime_ = std::max(0.0f, stateTime_ + time().deltaTime * speed);
   float t = 0;
@@ -75,19 +95,20 @@ void Animator::onUpdate() {
 
 void Animator::enter(const State& state) {
   current_ = state.name;
+  currentState_ = &state;
   stateTime_ = 0;
   endReported_ = false;
   if (state.animate) state.animate(0);
 }
 
 bool Animator::atEndOfState() const {
-  const State* state = find(current_);
+  const State* state = currentState_;
   return state && state->length > 0 && stateTime_ >= state->length;
 }
 
 bool Animator::holds(const Transition& tr) const {
   if (!tr.from.empty() && tr.from != current_) return false;
-  if (!tr.trigger.empty() && !triggers_.contains(tr.trigger)) return false;
+  if (!tr.trigger.empty() && !triggered(tr.trigger)) return false;
   if (!tr.flag.empty() && getBool(tr.flag) != tr.flagValue) return false;
   if (tr.atEnd && !atEndOfState()) return false;
   // A flag is a lasting condition, not an event: it must not restart the state it holds in.
@@ -98,10 +119,9 @@ bool Animator::holds(const Transition& tr) const {
 bool Animator::followTransitions() {
   for (std::size_t i = 0; i < transitions_.size(); ++i) {
     if (!holds(transitions_[i])) continue;
-    // Entering calls game code, which may add transitions; work on a copy.
-    Transition tr = transitions_[i];
-    const State* target = find(tr.to);
+    const State* target = find(transitions_[i].to);
     if (!target) {
+      const Transition& tr = transitions_[i];
       engine().log().write("Animator on '" + gameObject().name() + "': the transition from '" +
                            (tr.from.empty() ? std::string("any state") : tr.from) + "' leads to unknown state '" +
                            tr.to + "'; it is dropped");
@@ -109,14 +129,15 @@ bool Animator::followTransitions() {
       --i;
       continue;
     }
-    if (!tr.trigger.empty()) triggers_.erase(tr.trigger);
+    // Entering calls game code, which may add transitions: nothing of the list is used after it.
+    if (!transitions_[i].trigger.empty()) resetTrigger(transitions_[i].trigger);
     enter(*target);
     return true;
   }
   return false;
 }
 
-const Animator::State* Animator::find(const std::string& name) const {
+const Animator::State* Animator::find(std::string_view name) const {
   if (name.empty()) return nullptr;
   for (const State& s : states_)
     if (s.name == name) return &s;

@@ -3,8 +3,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -45,10 +45,10 @@ class Animator : public Component {
   void addState(State state);
   void addTransition(Transition transition);
 
-  void setTrigger(const std::string& name);
-  void resetTrigger(const std::string& name);
-  void setBool(const std::string& name, bool value);
-  bool getBool(const std::string& name) const;
+  void setTrigger(std::string_view name);
+  void resetTrigger(std::string_view name);
+  void setBool(std::string_view name, bool value);
+  bool getBool(std::string_view name) const;
   const std::string& currentState() const { return current_; }
   float stateTime() const { return stateTime_; }
   float speed = 1;
@@ -61,13 +61,16 @@ class Animator : public Component {
   bool followTransitions();
   bool holds(const Transition& transition) const;
   bool atEndOfState() const;
-  const State* find(const std::string& name) const;
+  const State* find(std::string_view name) const;
+  bool triggered(std::string_view name) const;
 
   std::deque<State> states_;  // a deque keeps states in place while callbacks add more
   std::vector<Transition> transitions_;
-  std::set<std::string> triggers_;
-  std::map<std::string, bool> flags_;
+  // Every trigger name once set, and whether it is set now: setting one again takes no memory.
+  std::vector<std::pair<std::string, bool>> triggers_;
+  std::map<std::string, bool, std::less<>> flags_;
   std::string current_;
+  const State* currentState_ = nullptr;  // of current_; states stay in place
   float stateTime_ = 0;
   bool endReported_ = false;
   bool created_ = false;

@@ -16,6 +16,10 @@ class Component;
 class HookList {
  public:
   void add(Component& c);
+  // Room for `n` members, so that switching components on later takes no memory.
+  void reserve(std::size_t n) {
+    if (items_.capacity() < n) items_.reserve(2 * n);
+  }
   void remove(Component& c);
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }

@@ -52,7 +52,7 @@ class Input {
   Vec3 acceleration_{}, nextAcceleration_{};
   std::set<std::string> keys_, nextKeys_, keysDown_;
   std::vector<KeyEvent> keyEvents_, nextKeyEvents_;
-  std::vector<std::function<void()>> actions_;
+  std::vector<std::function<void()>> actions_, running_;
 };
 
 inline void Input::setKey(const std::string& name, bool down) {
@@ -70,9 +70,10 @@ inline void Input::beginFrame() {
   for (const KeyEvent& e : keyEvents_)
     if (e.down) keysDown_.insert(e.name);
   keys_ = nextKeys_;
-  std::vector<std::function<void()>> actions;
-  actions.swap(actions_);
-  for (auto& a : actions) a();
+  // Actions may queue more for the next frame; both lists keep their room.
+  running_.swap(actions_);
+  for (auto& a : running_) a();
+  running_.clear();
 }
 
 }  // namespace df

@@ -28,6 +28,8 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kFriction = 0.4f;
 constexpr float kDefaultGravityY = -9.81f;
+// Placement keys of colliders up to two levels below their body fit without growing.
+constexpr std::size_t kPlacementRoom = 16;
 // Smallest area a polygon may have; Box2D cannot give mass to less.
 constexpr float kMinArea = 1e-5f;
 // Beyond these Box2D's arithmetic overflows and it asserts on what comes out; the game's world is
@@ -371,6 +373,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b.tfRotation = r;
     b.b2Position = b.body->GetPosition();
     b.b2Angle = b.body->GetAngle();
+    b.fixtures.reserve(2);
     bodies.push_back(std::move(owned));
     return b;
   }
@@ -850,6 +853,8 @@ void PhysicsWorld::step(float seconds) {
   w.deliver();
 }
 
+const b2World& PhysicsWorld::box2d() const { return impl_->world; }
+
 void PhysicsWorld::setGravity(float x, float y) { impl_->world.SetGravity({x, y}); }
 
 Vec2 PhysicsWorld::gravity() const {
@@ -894,8 +899,13 @@ void PhysicsWorld::addCollider(Collider2D& collider) {
                            [&](const auto& owned) { return owned.get() == collider.spare_; });
   if (kept != w.fixtures.end())
     std::rotate(kept, kept + 1, w.fixtures.end());
-  else
-    w.fixtures.push_back(std::make_unique<Collider2D::Fixture>());
+  else {
+    // Room for what the parts are built from, taken now rather than in the step that builds them.
+    auto fresh = std::make_unique<Collider2D::Fixture>();
+    fresh->placement.reserve(kPlacementRoom);
+    fresh->parts.reserve(std::max<std::size_t>(1, collider.pointCount()));
+    w.fixtures.push_back(std::move(fresh));
+  }
   collider.spare_ = nullptr;
   Collider2D::Fixture& f = *w.fixtures.back();
   f.collider = &collider;

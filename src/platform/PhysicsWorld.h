@@ -4,6 +4,8 @@
 
 #include "platform/Math.h"
 
+class b2World;
+
 namespace df {
 
 class Scene;
@@ -27,6 +29,9 @@ class PhysicsWorld {
   // Gravity in world units per second squared; bodies scale it by their gravity scale.
   void setGravity(float x, float y);
   Vec2 gravity() const;
+
+  // The Box2D world itself, for benchmarks that hold the bridge against bare Box2D.
+  const b2World& box2d() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -105,6 +105,7 @@ std::vector<GameObject*> Scene::objects() const {
 void Scene::registerComponent(Component& component) {
   component.order_ = nextOrder_++;
   components_.push_back(&component);
+  for (HookList* list : {&starting_, &updating_, &stepping_}) list->reserve(components_.size());
 }
 
 void Scene::componentOn(Component& c) {

@@ -50,6 +50,8 @@ class Scene {
   GameObject* find(std::string_view name) const;
   // Live objects, in creation order.
   std::vector<GameObject*> objects() const;
+  // Objects made in this scene so far, destroyed ones included.
+  std::size_t madeCount() const { return objects_.size(); }
   // Live components, in creation order.
   const std::vector<Component*>& components() const { return components_; }
 

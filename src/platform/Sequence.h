@@ -6,6 +6,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/SequenceFrames.h"
+
 namespace df {
 
 // What a suspended sequence waits for.
@@ -22,6 +24,8 @@ class Sequence {
  public:
   struct promise_type {
     Wait wait;
+    static void* operator new(std::size_t size) { return SequenceFrames::take(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { SequenceFrames::give(frame, size); }
     Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

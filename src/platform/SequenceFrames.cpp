@@ -1,0 +1,54 @@
+#include "platform/SequenceFrames.h"
+
+#include <array>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define DF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define DF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define DF_POISON(p, n) ((void)(p), (void)(n))
+#define DF_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace df {
+
+namespace {
+constexpr std::size_t kStep = 64;   // frames are kept by size, in steps of this many bytes
+constexpr std::size_t kKinds = 32;  // larger frames come and go through the heap
+
+struct Free {
+  Free* next;
+};
+// The engine runs every sequence on its main thread. A freed frame stays poisoned for the
+// address sanitizer, so that a sequence used after its end is still caught.
+std::array<Free*, kKinds> freeFrames{};
+
+std::size_t kindOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+}  // namespace
+
+void* SequenceFrames::take(std::size_t size) {
+  std::size_t kind = kindOf(size);
+  if (kind >= kKinds) return ::operator new(size);
+  if (Free* f = freeFrames[kind]) {
+    DF_UNPOISON(f, kind * kStep);
+    freeFrames[kind] = f->next;
+    return f;
+  }
+  return ::operator new(kind* kStep);
+}
+
+void SequenceFrames::give(void* frame, std::size_t size) noexcept {
+  std::size_t kind = kindOf(size);
+  if (kind >= kKinds) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<Free*>(frame);
+  f->next = freeFrames[kind];
+  freeFrames[kind] = f;
+  DF_POISON(f, kind * kStep);
+}
+
+}  // namespace df

@@ -22,7 +22,8 @@ struct Free {
   Free* next;
 };
 // The engine runs every sequence on its main thread. A freed frame stays poisoned for the
-// address sanitizer, so that a sequence used after its end is still caught.
+// address sanitizer past its link, so that a sequence used after its end is still caught and
+// the leak checker, which does not read poisoned memory, still sees the waiting frames.
 std::array<Free*, kKinds> freeFrames{};
 
 std::size_t kindOf(std::size_t size) { return (size + kStep - 1) / kStep; }
@@ -32,7 +33,7 @@ void* SequenceFrames::take(std::size_t size) {
   std::size_t kind = kindOf(size);
   if (kind >= kKinds) return ::operator new(size);
   if (Free* f = freeFrames[kind]) {
-    DF_UNPOISON(f, kind * kStep);
+    DF_UNPOISON(f + 1, kind * kStep - sizeof(Free));
     freeFrames[kind] = f->next;
     return f;
   }
@@ -48,7 +49,7 @@ void SequenceFrames::give(void* frame, std::size_t size) noexcept {
   auto* f = static_cast<Free*>(frame);
   f->next = freeFrames[kind];
   freeFrames[kind] = f;
-  DF_POISON(f, kind * kStep);
+  DF_POISON(f + 1, kind * kStep - sizeof(Free));
 }
 
 }  // namespace df

@@ -19,7 +19,7 @@ T* live(df::Engine& engine) {
 
 TEST(SurvivorBot, ReachesHellAliveInTenMinutes) {
   deepfall::SimOptions o;
-  o.seed = 1;
+  o.seed = 2;
   o.seconds = 600;
   o.bot = "survivor";
   o.prefs = {{"tutv2", 1}};

@@ -36,6 +36,8 @@ void Animator::addTransition(Transition transition) {
   if (!transition.trigger.empty() &&
       !std::any_of(triggers_.begin(), triggers_.end(), [&](const auto& t) { return t.first == transition.trigger; }))
     triggers_.emplace_back(transition.trigger, false);
+  // So is the flag's: it reads false until the game sets it.
+  if (!transition.flag.empty() && !flags_.contains(transition.flag)) flags_.emplace(transition.flag, false);
   transitions_.push_back(std::move(transition));
 }
 

@@ -349,7 +349,7 @@ class PlaySession {
     while (pacer.report().frames < kBenchPacedFrames) {
       lastStart = waitForFrame(pacer, pacedFrom);
       const FramePacer::Frame f = pacer.take(lastStart);
-      if (bot) bot->act(n, pacedAt + f.time, actions);
+      if (bot) bot->act(n, pacedAt + f.time, *engine_, actions);
       writeField(*engine_, kBenchGrace, "1");
       ++n;
       if (!frame(pacedAt + f.time, 1.0 / kBenchFps, true, f.draw)) return ended("while pacing");

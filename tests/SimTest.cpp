@@ -273,7 +273,7 @@ TEST(SimCommandLine, RejectsEveryBadArgumentNamingOptionAndValue) {
       {{"sim", "--fps", "30.5"}, "--fps \"30.5\""},
       {{"sim", "--seed", "-1"}, "--seed \"-1\""},
       {{"sim", "--seed", "18446744073709551616"}, "--seed \"18446744073709551616\""},
-      {{"sim", "--seconds", "0"}, "--seconds \"0\": must be more than 0"},
+      {{"sim", "--seconds", "-0.5"}, "--seconds \"-0.5\": must be 0 seconds or more"},
       {{"sim", "--seconds", "inf"}, "--seconds \"inf\": not a finite number"},
       {{"sim", "--seconds", "nan"}, "--seconds \"nan\""},
       {{"sim", "--seconds", "1e999"}, "--seconds \"1e999\""},
@@ -609,6 +609,19 @@ TEST(SimRun, EndIsTheLastLineAndQuitStopsBeforeItsFrame) {
   EXPECT_TRUE(quit.withEv("snapshot").empty());
   EXPECT_EQ(quit.endState()["Probe.ticks"], 3);
   EXPECT_EQ(quit.json(quit.lines.size() - 1)["frame"], 2);
+
+  // No time at all: the scene loads and the run ends before its first frame, commands due at 0 unapplied.
+  SimOptions none = shortRun();
+  CommandLine zero;
+  ASSERT_EQ(parseCommandLine({"sim", "--seconds", "0"}, zero), "");
+  none.seconds = zero.options.seconds;
+  RunResult empty = runSim("0 snapshot never\n", none);
+  ASSERT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.json(0)["ev"], "scene");
+  EXPECT_TRUE(empty.withEv("snapshot").empty());
+  EXPECT_EQ(empty.json(empty.lines.size() - 1)["ev"], "end");
+  EXPECT_EQ(empty.json(empty.lines.size() - 1)["frame"], 0);
+  EXPECT_EQ(empty.endState()["Probe.ticks"], 0);
 }
 
 TEST(SimRun, PrefsAndLevelComeFromTheOptions) {

@@ -79,7 +79,8 @@ const std::map<std::string, OptionRule>& rules() {
         [](const std::string& o, V v, CommandLine& c) -> std::string {
           auto s = readNumber(v[0]);
           if (!s) return bad(o, v[0], "not a finite number");
-          if (*s <= 0) return bad(o, v[0], "must be more than 0 seconds");
+          // 0 makes the game's scene and ends before its first frame.
+          if (*s < 0) return bad(o, v[0], "must be 0 seconds or more");
           c.options.seconds = *s;
           return "";
         }}},
@@ -259,7 +260,7 @@ Options of play:
 
 Options of sim:
   --fps N               frames per real second (default 60)
-  --seconds S           length of the run in real seconds (default 60)
+  --seconds S           length of the run in real seconds (default 60; 0 runs no frame)
   --level FILE          level data in place of the built-in "lvl1"
   --screen WxH          screen size in pixels (default 1080x1920)
   --safe-area X,Y,W,H   safe area of the screen (default the whole screen)

@@ -20,6 +20,7 @@
 #include "app/Snapshot.h"
 #include "platform/Device.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
 #include "platform/SafeText.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -132,6 +133,9 @@ class PlaySession {
     std::future<std::unique_ptr<df::Engine>> made =
         std::async(std::launch::async, [&config, &registry, &engineFrom, this] {
           auto engine = std::make_unique<df::Engine>(config, std::move(registry));
+          // The window shows and plays what the game only named.
+          if (std::string differing = engine->resources().makeAll(); !differing.empty())
+            std::cerr << "deepfall: pictures or sounds differ from what the build measured: " << differing << "\n";
           engineMs_ = millisecondsSince(engineFrom);
           return engine;
         });

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "platform/AssetFacts.h"
 #include "platform/AudioClip.h"
 #include "platform/Sprite.h"
 
@@ -12,8 +16,16 @@ namespace df {
 
 // The app's resources by name: sprites, audio clips and text assets. The game registers its
 // procedural art and sound at start-up; lookups of unknown names yield nothing.
+//
+// A picture or sound registered as a recipe whose facts are known ahead is only named: it has its
+// name and size or length and no pixels or samples until `makeAll`, which a backend that draws and
+// plays calls. A headless run never pays for what nobody sees or hears. Without facts a recipe runs
+// at once.
 class Resources {
  public:
+  using SpriteRecipe = std::function<Sprite()>;
+  using ClipRecipe = std::function<AudioClip()>;
+
   const Sprite* sprite(const std::string& name) const;
   const AudioClip* clip(const std::string& name) const;
   std::optional<std::string> text(const std::string& name) const;
@@ -22,10 +34,29 @@ class Resources {
   const AudioClip& addClip(AudioClip clip);
   void addText(const std::string& name, std::string text) { texts_[name] = std::move(text); }
 
+  // The facts of the recipes registered from now on, in the order they are registered (the build
+  // measures them by registering the same recipes in the same order); the tables must outlive this.
+  void knowAhead(std::span<const SpriteFacts> sprites, std::span<const ClipFacts> clips);
+  const Sprite& addSprite(SpriteRecipe paint);
+  const AudioClip& addClip(ClipRecipe make);
+  // Paints and synthesises everything only named so far. Returns the names whose result differs
+  // from the facts they were named with (empty when the facts are the build's own).
+  std::string makeAll();
+  std::size_t waiting() const { return paintLater_.size() + makeLater_.size(); }
+  // The facts of everything registered as a recipe, in registration order: what the build measures.
+  std::vector<SpriteFacts> spriteFacts() const;
+  std::vector<ClipFacts> clipFacts() const;
+
  private:
   std::map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::map<std::string, std::string> texts_;
+  std::span<const SpriteFacts> spriteFacts_;
+  std::span<const ClipFacts> clipFacts_;
+  std::size_t spriteRecipes_ = 0, clipRecipes_ = 0;
+  std::vector<std::string> spriteOrder_, clipOrder_;
+  std::map<std::string, SpriteRecipe> paintLater_;
+  std::map<std::string, ClipRecipe> makeLater_;
 };
 
 inline const Sprite* Resources::sprite(const std::string& name) const {
@@ -40,16 +71,6 @@ inline std::optional<std::string> Resources::text(const std::string& name) const
   auto it = texts_.find(name);
   if (it == texts_.end()) return std::nullopt;
   return it->second;
-}
-inline const Sprite& Resources::addSprite(Sprite sprite) {
-  auto& slot = sprites_[sprite.name];
-  slot = std::make_unique<Sprite>(std::move(sprite));
-  return *slot;
-}
-inline const AudioClip& Resources::addClip(AudioClip clip) {
-  auto& slot = clips_[clip.name];
-  slot = std::make_unique<AudioClip>(std::move(clip));
-  return *slot;
 }
 
 }  // namespace df

@@ -6,7 +6,8 @@
 
 namespace df {
 
-// A picture by resource name: RGBA pixels, and how many of them make one world unit.
+// A picture by resource name: RGBA pixels, and how many of them make one world unit. A picture named
+// ahead of being painted (see Resources) has its size and no pixels yet.
 struct Sprite {
   std::string name;
   int width = 0, height = 0;

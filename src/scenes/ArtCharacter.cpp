@@ -232,11 +232,11 @@ df::Sprite characterPortrait(float scale) {
 }
 
 void registerCharacterSprites(df::Resources& res) {
-  res.addSprite(body());
-  res.addSprite(face("GRIMLET_FACE_SMILE", smile));
-  res.addSprite(face("GRIMLET_FACE_SCARED", scared));
-  res.addSprite(face("GRIMLET_FACE_DEAD", dead));
-  res.addSprite(side());
+  res.addSprite([=] { return body(); });
+  res.addSprite([=] { return face("GRIMLET_FACE_SMILE", smile); });
+  res.addSprite([=] { return face("GRIMLET_FACE_SCARED", scared); });
+  res.addSprite([=] { return face("GRIMLET_FACE_DEAD", dead); });
+  res.addSprite([=] { return side(); });
 }
 
 }  // namespace deepfall

@@ -331,19 +331,19 @@ df::Sprite sideSpike() {
 }  // namespace
 
 void registerHazardSprites(df::Resources& res) {
-  res.addSprite(rock(false));
-  res.addSprite(rock(true));
-  res.addSprite(plainLook());
-  res.addSprite(caveLook());
-  res.addSprite(earthLook());
-  res.addSprite(hellLook());
-  res.addSprite(debris());
-  res.addSprite(pursuerRock());
-  res.addSprite(orb());
-  res.addSprite(heart());
-  res.addSprite(flag());
-  res.addSprite(wall());
-  res.addSprite(sideSpike());
+  res.addSprite([=] { return rock(false); });
+  res.addSprite([=] { return rock(true); });
+  res.addSprite([=] { return plainLook(); });
+  res.addSprite([=] { return caveLook(); });
+  res.addSprite([=] { return earthLook(); });
+  res.addSprite([=] { return hellLook(); });
+  res.addSprite([=] { return debris(); });
+  res.addSprite([=] { return pursuerRock(); });
+  res.addSprite([=] { return orb(); });
+  res.addSprite([=] { return heart(); });
+  res.addSprite([=] { return flag(); });
+  res.addSprite([=] { return wall(); });
+  res.addSprite([=] { return sideSpike(); });
 }
 
 }  // namespace deepfall

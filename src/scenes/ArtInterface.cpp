@@ -184,29 +184,29 @@ df::Sprite reviveHeart() {
 }  // namespace
 
 void registerInterfaceSprites(df::Resources& res) {
-  res.addSprite(powerFill());
-  res.addSprite(powerFrame());
-  res.addSprite(powerGlow());
+  res.addSprite([=] { return powerFill(); });
+  res.addSprite([=] { return powerFrame(); });
+  res.addSprite([=] { return powerGlow(); });
   Canvas flash(4, 4);
   flash.paintAll([](float, float) { return kWhite; });
   res.addSprite(flash.sprite("whiteFlash", 4));
-  res.addSprite(skull());
+  res.addSprite([=] { return skull(); });
   // Symbols as lambdas, so that each badge's loops call them inline.
   auto bars = [](float x, float y) { return pauseBars(x, y); };
   auto notes = [](float x, float y) { return note(x, y); };
   auto quiet = [](float x, float y) { return speaker(x, y); };
   auto loud = [](float x, float y) { return std::min(speaker(x, y), waves(x, y)); };
-  res.addSprite(badge("uiPause", kBlue, kBlueDeep, bars));
-  res.addSprite(badge("uiMusicOn", kBlue, kBlueDeep, notes));
-  res.addSprite(badge("uiMusicOff", rgb(110, 110, 130), rgb(70, 70, 90), notes, true));
-  res.addSprite(badge("uiSoundOn", kBlue, kBlueDeep, loud));
-  res.addSprite(badge("uiSoundOff", rgb(110, 110, 130), rgb(70, 70, 90), quiet, true));
-  res.addSprite(button("uiButton", kBlue, kBlueDeep));
-  res.addSprite(button("uiButtonPrimary", kOrange, kOrangeDeep));
-  res.addSprite(panel());
-  res.addSprite(hintPlate());
-  res.addSprite(holdArrows());
-  res.addSprite(reviveHeart());
+  res.addSprite([=] { return badge("uiPause", kBlue, kBlueDeep, bars); });
+  res.addSprite([=] { return badge("uiMusicOn", kBlue, kBlueDeep, notes); });
+  res.addSprite([=] { return badge("uiMusicOff", rgb(110, 110, 130), rgb(70, 70, 90), notes, true); });
+  res.addSprite([=] { return badge("uiSoundOn", kBlue, kBlueDeep, loud); });
+  res.addSprite([=] { return badge("uiSoundOff", rgb(110, 110, 130), rgb(70, 70, 90), quiet, true); });
+  res.addSprite([=] { return button("uiButton", kBlue, kBlueDeep); });
+  res.addSprite([=] { return button("uiButtonPrimary", kOrange, kOrangeDeep); });
+  res.addSprite([=] { return panel(); });
+  res.addSprite([=] { return hintPlate(); });
+  res.addSprite([=] { return holdArrows(); });
+  res.addSprite([=] { return reviveHeart(); });
 }
 
 }  // namespace deepfall

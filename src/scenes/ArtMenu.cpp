@@ -144,19 +144,24 @@ Rgba speaker(float x, float y, Rgba ink, bool waves) {
 
 void registerIcons(df::Resources& res) {
   const Rgba onFill = rgb(60, 170, 160), offFill = rgb(105, 105, 120), cross = rgb(230, 70, 70);
-  res.addSprite(badge("menuMusicOn", onFill, [&](float x, float y) { return notes(x, y, kWhite); }));
-  res.addSprite(badge("menuMusicOff", offFill, [&](float x, float y) {
-    // The notes, struck through.
-    if (segment(x, y, 0.24f, 0.24f, 0.76f, 0.76f, 0) < 0.04f) return cross;
-    return notes(x, y, rgb(200, 200, 210));
-  }));
-  res.addSprite(badge("menuSoundOn", onFill, [&](float x, float y) { return speaker(x, y, kWhite, true); }));
-  res.addSprite(badge("menuSoundOff", offFill, [&](float x, float y) {
-    if (x > 0.55f &&
-        (segment(x, y, 0.58f, 0.4f, 0.78f, 0.6f, 0) < 0.035f || segment(x, y, 0.58f, 0.6f, 0.78f, 0.4f, 0) < 0.035f))
-      return cross;
-    return speaker(x, y, rgb(200, 200, 210), false);
-  }));
+  res.addSprite([=] { return badge("menuMusicOn", onFill, [&](float x, float y) { return notes(x, y, kWhite); }); });
+  res.addSprite([=] {
+    return badge("menuMusicOff", offFill, [&](float x, float y) {
+      // The notes, struck through.
+      if (segment(x, y, 0.24f, 0.24f, 0.76f, 0.76f, 0) < 0.04f) return cross;
+      return notes(x, y, rgb(200, 200, 210));
+    });
+  });
+  res.addSprite(
+      [=] { return badge("menuSoundOn", onFill, [&](float x, float y) { return speaker(x, y, kWhite, true); }); });
+  res.addSprite([=] {
+    return badge("menuSoundOff", offFill, [&](float x, float y) {
+      if (x > 0.55f &&
+          (segment(x, y, 0.58f, 0.4f, 0.78f, 0.6f, 0) < 0.035f || segment(x, y, 0.58f, 0.6f, 0.78f, 0.4f, 0) < 0.035f))
+        return cross;
+      return speaker(x, y, rgb(200, 200, 210), false);
+    });
+  });
 }
 
 // App icons of the publisher's two other games: a ringed planet and a stack of bubbles.
@@ -166,44 +171,48 @@ void registerStoreIcons(df::Resources& res) {
     if (d > 0) return kNone;
     return d > -0.03f ? kInk : mix(top, bottom, y);
   };
-  res.addSprite(paint("menuStoreOrvo", 96, 96, 2, [&](float x, float y) {
-    Rgba c = tile(rgb(40, 30, 90), rgb(90, 40, 120), x, y);
-    if (c.a == 0) return c;
-    float ring = std::abs(mag((x - 0.5f) / 0.36f, (y - 0.52f) / 0.11f) - 1);
-    bool front = y > 0.52f;
-    bool planet = inEllipse(x, y, 0.5f, 0.5f, 0.22f, 0.22f);
-    Rgba ringColour = rgb(255, 220, 140);
-    if (ring < 0.12f && !front && !planet) c = ringColour;
-    if (planet) c = mix(rgb(255, 170, 70), rgb(220, 80, 40), (y - 0.28f) / 0.44f);
-    if (ring < 0.12f && front) c = ringColour;
-    if (inEllipse(x, y, 0.2f, 0.25f, 0.015f, 0.015f) || inEllipse(x, y, 0.78f, 0.2f, 0.012f, 0.012f)) c = kWhite;
-    return c;
-  }));
-  res.addSprite(paint("menuStorePella", 96, 96, 2, [&](float x, float y) {
-    Rgba c = tile(rgb(255, 150, 190), rgb(200, 70, 140), x, y);
-    if (c.a == 0) return c;
-    struct Bubble {
-      float x, y, r;
-    };
-    for (Bubble b : {Bubble{0.36f, 0.62f, 0.17f}, Bubble{0.64f, 0.58f, 0.14f}, Bubble{0.5f, 0.34f, 0.12f}}) {
-      float d = mag(x - b.x, y - b.y);
-      if (d < b.r) {
-        c = mix(rgb(255, 250, 255), rgb(170, 230, 255), d / b.r);
-        if (mag(x - (b.x - b.r * 0.4f), y - (b.y - b.r * 0.4f)) < b.r * 0.22f) c = kWhite;
-        if (d > b.r * 0.88f) c = rgb(120, 50, 110);
+  res.addSprite([=] {
+    return paint("menuStoreOrvo", 96, 96, 2, [&](float x, float y) {
+      Rgba c = tile(rgb(40, 30, 90), rgb(90, 40, 120), x, y);
+      if (c.a == 0) return c;
+      float ring = std::abs(mag((x - 0.5f) / 0.36f, (y - 0.52f) / 0.11f) - 1);
+      bool front = y > 0.52f;
+      bool planet = inEllipse(x, y, 0.5f, 0.5f, 0.22f, 0.22f);
+      Rgba ringColour = rgb(255, 220, 140);
+      if (ring < 0.12f && !front && !planet) c = ringColour;
+      if (planet) c = mix(rgb(255, 170, 70), rgb(220, 80, 40), (y - 0.28f) / 0.44f);
+      if (ring < 0.12f && front) c = ringColour;
+      if (inEllipse(x, y, 0.2f, 0.25f, 0.015f, 0.015f) || inEllipse(x, y, 0.78f, 0.2f, 0.012f, 0.012f)) c = kWhite;
+      return c;
+    });
+  });
+  res.addSprite([=] {
+    return paint("menuStorePella", 96, 96, 2, [&](float x, float y) {
+      Rgba c = tile(rgb(255, 150, 190), rgb(200, 70, 140), x, y);
+      if (c.a == 0) return c;
+      struct Bubble {
+        float x, y, r;
+      };
+      for (Bubble b : {Bubble{0.36f, 0.62f, 0.17f}, Bubble{0.64f, 0.58f, 0.14f}, Bubble{0.5f, 0.34f, 0.12f}}) {
+        float d = mag(x - b.x, y - b.y);
+        if (d < b.r) {
+          c = mix(rgb(255, 250, 255), rgb(170, 230, 255), d / b.r);
+          if (mag(x - (b.x - b.r * 0.4f), y - (b.y - b.r * 0.4f)) < b.r * 0.22f) c = kWhite;
+          if (d > b.r * 0.88f) c = rgb(120, 50, 110);
+        }
       }
-    }
-    return c;
-  }));
+      return c;
+    });
+  });
 }
 
 }  // namespace
 
 void registerMenuSprites(df::Resources& res) {
-  res.addSprite(backdrop());
-  res.addSprite(buttonFace("menuButtonPlay", rgb(255, 184, 72), rgb(232, 110, 40)));
-  res.addSprite(buttonFace("menuButton", rgb(84, 124, 190), rgb(48, 74, 140)));
-  res.addSprite(panel());
+  res.addSprite([=] { return backdrop(); });
+  res.addSprite([=] { return buttonFace("menuButtonPlay", rgb(255, 184, 72), rgb(232, 110, 40)); });
+  res.addSprite([=] { return buttonFace("menuButton", rgb(84, 124, 190), rgb(48, 74, 140)); });
+  res.addSprite([=] { return panel(); });
   registerIcons(res);
   registerStoreIcons(res);
 }

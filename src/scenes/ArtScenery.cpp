@@ -321,18 +321,18 @@ df::Sprite solid(const char* name, Rgba colour) {
 }  // namespace
 
 void registerScenerySprites(df::Resources& res) {
-  res.addSprite(sky());
-  res.addSprite(clouds());
-  res.addSprite(ground());
-  res.addSprite(cave());
-  res.addSprite(dirt());
-  res.addSprite(lava());
-  res.addSprite(hell());
-  res.addSprite(solid("black", rgb(0, 0, 0)));
+  res.addSprite([=] { return sky(); });
+  res.addSprite([=] { return clouds(); });
+  res.addSprite([=] { return ground(); });
+  res.addSprite([=] { return cave(); });
+  res.addSprite([=] { return dirt(); });
+  res.addSprite([=] { return lava(); });
+  res.addSprite([=] { return hell(); });
+  res.addSprite([=] { return solid("black", rgb(0, 0, 0)); });
   // Around the creature (3 by 6 units once scaled), clear where it falls.
-  res.addSprite(streaks("fallLines", 64, 128, 64, 14, 26, 0.55f, 3, false));
+  res.addSprite([=] { return streaks("fallLines", 64, 128, 64, 14, 26, 0.55f, 3, false); });
   // Over the whole view, 9 by 16 units, scrolling.
-  res.addSprite(streaks("speedStreaks", 144, 256, 16, 16, 0, 0.13f, 7, true));
+  res.addSprite([=] { return streaks("speedStreaks", 144, 256, 16, 16, 0, 0.13f, 7, true); });
 }
 
 }  // namespace deepfall

@@ -1,16 +1,15 @@
 #include "scenes/Assets.h"
 
 #include "platform/Engine.h"
-#include "scenes/ArtMenu.h"
-#include "scenes/ArtSprites.h"
-#include "scenes/SoundClips.h"
+#include "platform/Resources.h"
+#include "scenes/AssetRecipes.h"
+#include "scenes/MeasuredAssets.h"
 
 namespace deepfall {
 
 void registerAssets(df::Engine& engine) {
-  registerSprites(engine.resources());
-  registerMenuSprites(engine.resources());
-  registerClips(engine.resources());
+  engine.resources().knowAhead(measuredSprites(), measuredClips());
+  registerAssetRecipes(engine.resources());
 }
 
 }  // namespace deepfall

@@ -6,7 +6,8 @@ class Engine;
 
 namespace deepfall {
 
-// Registers the game's procedural pictures and synthesized sounds under their resource names.
+// Names the game's procedural pictures and synthesised sounds, made when a backend asks for them
+// (Resources::makeAll).
 void registerAssets(df::Engine& engine);
 
 }  // namespace deepfall

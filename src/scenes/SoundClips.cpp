@@ -279,25 +279,27 @@ df::AudioClip loop(std::string name, Samples s, float peak) {
 }  // namespace
 
 void registerClips(df::Resources& res) {
-  res.addClip(oneShot("punch", hit(11), 0.8f));
-  res.addClip(oneShot("punchEcho", hitWithEchoes(12), 0.8f, 0.002f, 0.05f));
-  res.addClip(oneShot("coin", notes(0.42f, {kA5, kD6}, 0.07f, 0.1f, 0.6f), 0.55f));
-  res.addClip(oneShot("heart", notes(0.6f, {kD5, kFs5, kA5, kD6}, 0.055f, 0.15f, 0.6f), 0.6f));
-  for (int i = 0; i < 3; ++i) res.addClip(oneShot("whoosh" + std::to_string(i), whoosh(i), 0.6f, 0.005f, 0.03f));
-  res.addClip(oneShot("powerCharge", charge(), 0.7f, 0.01f, 0.04f));
-  res.addClip(oneShot("powerExplode", blast(), 0.9f, 0.003f, 0.06f));
-  res.addClip(oneShot("deathClip", death(), 0.8f, 0.003f, 0.05f));
-  res.addClip(loop("airEffectSound", airLoop(), 0.7f));
+  res.addClip([] { return oneShot("punch", hit(11), 0.8f); });
+  res.addClip([] { return oneShot("punchEcho", hitWithEchoes(12), 0.8f, 0.002f, 0.05f); });
+  res.addClip([] { return oneShot("coin", notes(0.42f, {kA5, kD6}, 0.07f, 0.1f, 0.6f), 0.55f); });
+  res.addClip([] { return oneShot("heart", notes(0.6f, {kD5, kFs5, kA5, kD6}, 0.055f, 0.15f, 0.6f), 0.6f); });
+  for (int i = 0; i < 3; ++i)
+    res.addClip([i] { return oneShot("whoosh" + std::to_string(i), whoosh(i), 0.6f, 0.005f, 0.03f); });
+  res.addClip([] { return oneShot("powerCharge", charge(), 0.7f, 0.01f, 0.04f); });
+  res.addClip([] { return oneShot("powerExplode", blast(), 0.9f, 0.003f, 0.06f); });
+  res.addClip([] { return oneShot("deathClip", death(), 0.8f, 0.003f, 0.05f); });
+  res.addClip([] { return loop("airEffectSound", airLoop(), 0.7f); });
   // Smashed rocks and walls.
-  for (int i = 0; i < 3; ++i) res.addClip(oneShot("explo" + std::to_string(i), breaking(i), 0.8f, 0.002f, 0.04f));
-  res.addClip(oneShot("clickClips0", click(1900, 1500, 0.05f, 0.01f, 70), 0.5f, 0.0005f, 0.005f));
-  res.addClip(oneShot("clickClips1", click(1400, 800, 0.08f, 0.018f, 71), 0.5f, 0.0005f, 0.008f));
-  res.addClip(oneShot("confettiSound", celebration(), 0.7f, 0.002f, 0.05f));
-  res.addClip(oneShot("reviveButtonSound", hope(), 0.7f, 0.002f, 0.05f));
-  res.addClip(loop("powerRumble", rumbleLoop(), 0.75f));
-  res.addClip(oneShot("thump", landing(), 0.8f, 0.005f, 0.04f));
-  res.addClip(loop("musicGame", gameMusicLoop(), 0.5f));
-  res.addClip(loop("musicMenu", menuMusicLoop(), 0.45f));
+  for (int i = 0; i < 3; ++i)
+    res.addClip([i] { return oneShot("explo" + std::to_string(i), breaking(i), 0.8f, 0.002f, 0.04f); });
+  res.addClip([] { return oneShot("clickClips0", click(1900, 1500, 0.05f, 0.01f, 70), 0.5f, 0.0005f, 0.005f); });
+  res.addClip([] { return oneShot("clickClips1", click(1400, 800, 0.08f, 0.018f, 71), 0.5f, 0.0005f, 0.008f); });
+  res.addClip([] { return oneShot("confettiSound", celebration(), 0.7f, 0.002f, 0.05f); });
+  res.addClip([] { return oneShot("reviveButtonSound", hope(), 0.7f, 0.002f, 0.05f); });
+  res.addClip([] { return loop("powerRumble", rumbleLoop(), 0.75f); });
+  res.addClip([] { return oneShot("thump", landing(), 0.8f, 0.005f, 0.04f); });
+  res.addClip([] { return loop("musicGame", gameMusicLoop(), 0.5f); });
+  res.addClip([] { return loop("musicMenu", menuMusicLoop(), 0.45f); });
 }
 
 }  // namespace deepfall

@@ -19,6 +19,11 @@ struct PlayOptions {
   std::vector<std::pair<double, std::string>> screenshots;  // real seconds, PNG file
   std::optional<double> quitAfter;                          // real seconds
   std::optional<long> benchFrames;                          // frames timed by `--bench-frames`
+  // Set by `deepfall gallery` for each of its screens: its own script, a store in memory, and a
+  // fixed frame clock that ends once the last screenshot is taken.
+  std::optional<std::string> scriptText;
+  bool memoryPrefs = false;
+  bool fixedClock = false;
 };
 
 // What `deepfall ...` was asked to do.

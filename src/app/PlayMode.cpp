@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <iterator>
@@ -14,6 +16,7 @@
 
 #include "app/Bots.h"
 #include "app/FramePacer.h"
+#include "app/Gallery.h"
 #include "app/InputFile.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -81,7 +84,7 @@ class PlaySession {
 
   int run(df::GameRegistry registry) {
     if (int status = setUp(std::move(registry)); status != 0) return status;
-    int status = command_.play.benchFrames ? bench() : play();
+    int status = command_.play.benchFrames ? bench() : command_.play.fixedClock ? fixedPlay() : play();
     writeEnd();
     // A trace that did not reach its file fails the run, as in the simulator.
     if (trace_ && (std::fflush(trace_) != 0 || std::ferror(trace_)) && status == 0)
@@ -102,6 +105,8 @@ class PlaySession {
     Script script;
     if (benching) {
       if (std::string e = Script::parse(benchScript(), registry, script); !e.empty()) return fail(2, "bench " + e);
+    } else if (command_.play.scriptText) {
+      if (std::string e = Script::parse(*command_.play.scriptText, registry, script); !e.empty()) return fail(2, e);
     } else if (o.scriptFile) {
       std::string text;
       if (std::string why = readInputFile(*o.scriptFile, text); !why.empty())
@@ -126,7 +131,8 @@ class PlaySession {
     df::EngineConfig config;
     config.seed = o.seed;
     // The bench starts from an empty store in memory, whatever the player's file holds.
-    if (!benching) config.prefsFile = o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile());
+    if (!benching && !command_.play.memoryPrefs)
+      config.prefsFile = o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile());
     config.traceSink = sink_;
     // The game makes its pictures and sounds while the window, renderer and sound device open.
     Clock::time_point engineFrom = Clock::now();
@@ -255,6 +261,24 @@ class PlaySession {
       std::this_thread::sleep_until(
           begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pacer.nextDue())));
     return since();
+  }
+
+  // The run on the simulator's clock, every frame drawn, until its last screenshot is taken.
+  int fixedPlay() {
+    std::vector<std::pair<double, std::string>> shots = command_.play.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t nextShot = 0;
+    for (long n = 0; nextShot < shots.size(); ++n) {
+      double now = static_cast<double>(n) / kBenchFps;
+      bool going = frame(now, 1.0 / kBenchFps, true);
+      for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot)
+        if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
+      backend_.present();
+      if (!going) break;
+    }
+    for (; nextShot < shots.size(); ++nextShot)
+      status_ = fail(1, "screenshot \"" + shots[nextShot].second + "\" was not taken: the run ended before");
+    return status_;
   }
 
   // Lets the automatic player act on the runner, as in the simulator.
@@ -403,6 +427,33 @@ class PlaySession {
 int runPlay(const CommandLine& command, df::GameRegistry registry, Clock::time_point started) {
   PlaySession session(command, started);
   return session.run(std::move(registry));
+}
+
+int runGallery(const std::vector<std::string>& args, const std::function<df::GameRegistry()>& registry) {
+  CommandLine command;
+  std::string error = args.size() == 2 ? "" : "gallery: needs a size and a folder: deepfall gallery WxH DIR";
+  if (error.empty()) error = parseCommandLine({"--window", args[0]}, command);
+  std::error_code ec;
+  if (error.empty() && !std::filesystem::is_directory(args[1], ec) && !std::filesystem::create_directories(args[1], ec))
+    error = "gallery: cannot make the folder \"" + args[1] + "\": " + ec.message();
+  if (!error.empty()) {
+    std::cerr << "deepfall: " << error << '\n';
+    return 2;
+  }
+  for (const GalleryRun& run : galleryRuns()) {
+    CommandLine shot = command;
+    shot.options.scene = run.scene;
+    shot.options.prefs = run.prefs;
+    shot.play.scriptText = run.script;
+    shot.play.memoryPrefs = true;
+    shot.play.fixedClock = true;
+    for (const auto& [t, name] : run.shots)
+      shot.play.screenshots.emplace_back(t, (std::filesystem::path(args[1]) / (name + ".png")).string());
+    if (int status = runPlay(shot, registry(), Clock::now()); status != 0) return status;
+    for (const auto& [t, name] : run.shots)
+      std::cout << (std::filesystem::path(args[1]) / (name + ".png")).string() << '\n';
+  }
+  return 0;
 }
 
 }  // namespace deepfall

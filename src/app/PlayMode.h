@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "platform/Engine.h"
@@ -14,5 +17,10 @@ namespace deepfall {
 // prints the frame times, what was drawn and the start-up time. Returns the exit status: 0, 1 when
 // the window or a screenshot failed (or the bench's run went wrong), 2 for bad input (script, files).
 int runPlay(const CommandLine& command, df::GameRegistry registry, std::chrono::steady_clock::time_point started);
+
+// `deepfall gallery WxH DIR`: renders the game's screens (galleryRuns) into DIR as PNG files of
+// that window size, each from its fixed script on the simulator's clock, and prints their names.
+// Returns 0, 1 when a window or picture failed, 2 for bad arguments.
+int runGallery(const std::vector<std::string>& args, const std::function<df::GameRegistry()>& registry);
 
 }  // namespace deepfall

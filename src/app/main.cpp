@@ -17,6 +17,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "levels")
     return deepfall::runLevelsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "gallery") {
+#ifdef DEEPFALL_HAS_SDL
+    return deepfall::runGallery({args.begin() + 1, args.end()}, deepfall::gameRegistry);
+#else
+    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); the gallery needs one\n";
+    return 2;
+#endif
+  }
   deepfall::CommandLine command;
   if (std::string error = deepfall::parseCommandLine(args, command); !error.empty()) {
     std::cerr << "deepfall: " << error << '\n';

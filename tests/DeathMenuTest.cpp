@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/ParticleSystem.h"
 #include "platform/TextLabel.h"
+#include "player/Bird.h"
 #include "ui/DeathMenu.h"
 #include "ui/Score.h"
 
@@ -244,3 +245,24 @@ TEST(DeathMenuCalls, RefuseArgumentsAndAMissingMenu) {
 }
 
 }  // namespace
+
+// A run that beats the best, is offered the revive and declines it: the card says "New best!" once,
+// and the best beside the distance is the new one.
+TEST(DeathMenuCard, OneNewBestAndTheHudBestFollowsAfterARevive) {
+  GameSceneRun run({{"tutv2", 1}, {"firstStart", 1}, {"playedOnce", 1}, {"Highscore", 3}});
+  run.field<int>(run.get<deepfall::Bird>(), "strike") = 1;  // hurt already: the next hit opens the offer
+  df::GameObject& offer = run.object("reviveButton");
+  ASSERT_TRUE(run.runUntil([&] { return offer.activeInHierarchy(); }, 30));
+  run.frames(120);  // the offer's tap layer has gone
+  EXPECT_EQ(run.call("GameController.ReviveFailed"), "");
+  df::GameObject& card = run.object("DeathMenu");
+  ASSERT_TRUE(run.runUntil([&] { return card.activeInHierarchy(); }, 30));
+  run.gameSeconds(2);
+  int shown = 0;
+  for (df::GameObject* o : run.engine().activeScene()->objects())
+    if (auto* t = o->get<df::TextLabel>(); t && o->activeInHierarchy() && t->text() == "New best!") ++shown;
+  EXPECT_EQ(shown, 1);
+  int best = run.prefs().getInt("Highscore");
+  EXPECT_GT(best, 3);
+  EXPECT_EQ(run.object("highscoreTextObj").get<df::TextLabel>()->text(), "Best: " + std::to_string(best));
+}

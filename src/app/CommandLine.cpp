@@ -239,7 +239,8 @@ Commands:
   deepfall sim [OPTIONS]      runs the game headless with a fixed frame clock and writes a trace
   deepfall levels check FILE  checks level data (rock groups in the "lvl1" format) and names what is wrong
   deepfall levels rules       prints the numbers level data must fit, as JSON (for tools/make_level.py)
-  deepfall gallery WxH DIR    renders the game's screens at that window size into DIR, from fixed scripts
+  deepfall gallery WxH DIR [NAME]...
+                              renders the game's screens (or the named ones) at that window size into DIR
   deepfall --help             shows this text
   deepfall --version          prints the version
 

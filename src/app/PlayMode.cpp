@@ -431,7 +431,7 @@ int runPlay(const CommandLine& command, df::GameRegistry registry, Clock::time_p
 
 int runGallery(const std::vector<std::string>& args, const std::function<df::GameRegistry()>& registry) {
   CommandLine command;
-  std::string error = args.size() == 2 ? "" : "gallery: needs a size and a folder: deepfall gallery WxH DIR";
+  std::string error = args.size() >= 2 ? "" : "gallery: needs a size and a folder: deepfall gallery WxH DIR [NAME]...";
   if (error.empty()) error = parseCommandLine({"--window", args[0]}, command);
   std::error_code ec;
   if (error.empty() && !std::filesystem::is_directory(args[1], ec) && !std::filesystem::create_directories(args[1], ec))
@@ -440,7 +440,16 @@ int runGallery(const std::vector<std::string>& args, const std::function<df::Gam
     std::cerr << "deepfall: " << error << '\n';
     return 2;
   }
+  // Named screens: only the runs that show one of them.
+  std::vector<std::string> only(args.begin() + 2, args.end());
+  auto wanted = [&only](const GalleryRun& run) {
+    if (only.empty()) return true;
+    for (const auto& [t, name] : run.shots)
+      if (std::find(only.begin(), only.end(), name) != only.end()) return true;
+    return false;
+  };
   for (const GalleryRun& run : galleryRuns()) {
+    if (!wanted(run)) continue;
     CommandLine shot = command;
     shot.options.scene = run.scene;
     shot.options.prefs = run.prefs;

@@ -18,8 +18,9 @@ namespace deepfall {
 // the window or a screenshot failed (or the bench's run went wrong), 2 for bad input (script, files).
 int runPlay(const CommandLine& command, df::GameRegistry registry, std::chrono::steady_clock::time_point started);
 
-// `deepfall gallery WxH DIR`: renders the game's screens (galleryRuns) into DIR as PNG files of
-// that window size, each from its fixed script on the simulator's clock, and prints their names.
+// `deepfall gallery WxH DIR [NAME]...`: renders the game's screens (galleryRuns; only the runs that
+// show the named ones, when names are given) into DIR as PNG files of that window size, each from
+// its fixed script on the simulator's clock, and prints their names.
 // Returns 0, 1 when a window or picture failed, 2 for bad arguments.
 int runGallery(const std::vector<std::string>& args, const std::function<df::GameRegistry()>& registry);
 

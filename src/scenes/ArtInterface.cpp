@@ -145,6 +145,44 @@ df::Sprite hintPlate() {
   return c.sprite("uiHintPlate", 240);
 }
 
+// The end-of-run card, shaped for the results it carries: opaque, so that the fallen character
+// and the hazards stay behind it, with a light band at its top for the distance.
+df::Sprite resultsPanel() {
+  Canvas c(200, 240);
+  auto card = [](float x, float y) { return box(x, y, 100, 120, 96, 116, 22); };
+  c.inked(
+      card,
+      [](float, float y, float d) {
+        Rgba face = mix(rgb(44, 56, 96), rgb(24, 26, 50), y / 240);
+        if (y < 90) face = mix(face, rgb(84, 124, 190), 0.22f * (1 - y / 90));
+        return d > -4 ? mix(face, rgb(150, 200, 240), 0.55f) : face;
+      },
+      5);
+  return c.sprite("uiResultsPanel", 200);
+}
+
+// A dark pill behind the distance and the best, so that they read over the pursuer and any biome.
+df::Sprite scorePlate() {
+  Canvas c(200, 100);
+  c.fill([](float x, float y) { return box(x, y, 100, 50, 97, 47, 40); },
+         [](float, float, float d) { return d > -2.5f ? alpha(rgb(200, 230, 255), 0.45f) : alpha(kInk, 0.62f); });
+  return c.sprite("uiScorePlate", 200);
+}
+
+// The tutorial's marks: a green disc with a white tick for a step done, a red one with a cross
+// for a hit.
+template <class Symbol>
+df::Sprite mark(const char* name, Rgba face, Rgba deep, const Symbol& symbol) {
+  Canvas c(128, 128);
+  auto disc = [](float x, float y) { return circle(x, y, 64, 64, 58); };
+  c.inked(
+      disc, [&](float x, float y, float) { return toon(disc, x, y, face, deep, mix(face, kWhite, 0.45f), 8); }, 5, 4, 4,
+      124, 124);
+  c.fill([&](float x, float y) { return symbol(x, y) - 3; }, flat(kInk), 14, 14, 114, 114);
+  c.fill(symbol, flat(kWhite), 14, 14, 114, 114);
+  return c.sprite(name, 128);
+}
+
 // Chevrons pointing down, on the press-and-hold control.
 df::Sprite holdArrows() {
   Canvas c(128, 128);
@@ -207,6 +245,16 @@ void registerInterfaceSprites(df::Resources& res) {
   res.addSprite([=] { return hintPlate(); });
   res.addSprite([=] { return holdArrows(); });
   res.addSprite([=] { return reviveHeart(); });
+  res.addSprite([=] { return resultsPanel(); });
+  res.addSprite([=] { return scorePlate(); });
+  auto tick = [](float x, float y) {
+    return std::min(segment(x, y, 36, 66, 56, 86, 8), segment(x, y, 56, 86, 94, 42, 8));
+  };
+  auto cross = [](float x, float y) {
+    return std::min(segment(x, y, 42, 42, 86, 86, 8), segment(x, y, 86, 42, 42, 86, 8));
+  };
+  res.addSprite([=] { return mark("uiTick", rgb(92, 200, 96), rgb(40, 140, 64), tick); });
+  res.addSprite([=] { return mark("uiCross", rgb(236, 84, 84), rgb(170, 40, 56), cross); });
 }
 
 }  // namespace deepfall

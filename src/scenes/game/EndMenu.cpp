@@ -1,10 +1,13 @@
 #include "scenes/game/EndMenu.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/Animator.h"
 #include "platform/Button.h"
+#include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PreferenceStore.h"
 #include "platform/TextLabel.h"
 #include "platform/UIImage.h"
 #include "scenes/GameTuning.h"
@@ -16,21 +19,25 @@
 namespace deepfall {
 
 EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const PowerBarPanel& powerBar) {
-  df::GameObject& deathObj = kit::object(s, "DeathMenu", &canvas);
+  // The results sit on their own card, which hides the fallen character and the hazards behind it.
+  df::GameObject& deathObj = kit::object(s, "DeathMenu", &canvas, {0, 80, 0});
   auto& deathMenu = deathObj.add<DeathMenu>();
-  deathMenu.scoreText = &kit::label(kit::object(s, "scoreText", &deathObj, {0, 300, 0}), "0 m", 96);
-  deathMenu.phrase = &kit::label(kit::object(s, "phrase", &deathObj, {0, 150, 0}), "");
-  df::GameObject& restartButtons = kit::object(s, "restartButtons", &deathObj, {0, -300, 0}, false);
-  restartButtons.add<df::Button>("DeathMenu.Restart", [&deathMenu] { deathMenu.Restart(); });
-  kit::image(restartButtons, "uiButtonPrimary", {300, 120});
-  kit::label(restartButtons, "Restart", 60);
-  df::GameObject& menuButtons = kit::object(s, "menuButtons", &deathObj, {0, -450, 0}, false);
-  menuButtons.add<df::Button>("DeathMenu.ToMenu", [&deathMenu] { deathMenu.ToMenu(); });
-  kit::image(menuButtons, "uiButton", {300, 120});
-  kit::label(menuButtons, "Menu", 64);
-  df::GameObject& highScoreText = kit::object(s, "highScoreText", &deathObj, {0, 450, 0}, false);
-  kit::label(highScoreText, "New best!", 72);
-  df::GameObject& confetti = kit::object(s, "confetti", &deathObj);
+  kit::image(deathObj, "uiResultsPanel", {860, 1040});
+  deathMenu.scoreText = &kit::label(kit::object(s, "scoreText", &deathObj, {0, 250, 0}), "0 m", 120);
+  deathMenu.phrase = &kit::label(kit::object(s, "phrase", &deathObj, {0, 110, 0}), "", 52);
+  // Exits a thumb finds at once.
+  auto exit = [&](const char* name, float y, const char* operation, void (DeathMenu::*op)(), const char* art,
+                  const char* text) {
+    df::GameObject& o = kit::object(s, name, &deathObj, {0, y, 0}, false);
+    o.add<df::Button>(operation, [&deathMenu, op] { (deathMenu.*op)(); }).size = {560, 160};
+    kit::image(o, art, {560, 160});
+    kit::label(o, text, 72);
+  };
+  exit("restartButtons", -130, "DeathMenu.Restart", &DeathMenu::Restart, "uiButtonPrimary", "Restart");
+  exit("menuButtons", -330, "DeathMenu.ToMenu", &DeathMenu::ToMenu, "uiButton", "Menu");
+  df::GameObject& highScoreText = kit::object(s, "highScoreText", &deathObj, {0, 420, 0}, false);
+  kit::label(highScoreText, "New best!", 80, {1, 0.85f, 0.3f, 1});
+  df::GameObject& confetti = kit::object(s, "confetti", &deathObj, {0, 420, 0});
   // One burst, only when a new best is celebrated, not when the menu appears.
   auto& confettiBurst = kit::effect(confetti, {1, 0.85f, 0.3f, 1}, 0.2f, 80);
   confettiBurst.main.loop = false;
@@ -56,14 +63,21 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
   kit::label(rateNever, "Never", 56);
   deathMenu.RatePopupObj = &ratePopup;
   deathMenu.storeLink = tuning::kStoreLink;
-  // The opening animation: the distance pops in, and at its end the exits appear.
+  // The opening animation: the distance pops in, and at its end the exits appear. The card's own
+  // "New best!" is the only one left, and the best beside the distance is the one just stored.
   df::GameObject& menuScore = deathMenu.scoreText->gameObject();
+  df::GameObject& inRunBest = hud.newScoreIngameTextObj;
+  df::TextLabel& hudBest = hud.highscoreText;
+  df::PreferenceStore& prefs = s.engine().prefs();
   deathObj.add<df::Animator>().addState({.name = "menuOpen",
                                          .length = tuning::kMenuOpenLength,
                                          .animate =
-                                             [&menuScore](float t) {
+                                             [&menuScore, &inRunBest, &hudBest, &prefs](float t) {
                                                float k = std::min(t / tuning::kMenuPopLength, 1.0f);
                                                menuScore.transform().localScale = {k, k, 1};
+                                               if (inRunBest.activeSelf()) inRunBest.setActive(false);
+                                               std::string best = "Best: " + std::to_string(prefs.getInt("Highscore"));
+                                               if (hudBest.text() != best) hudBest.setText(best);
                                              },
                                          .onEnd = [&deathMenu] { deathMenu.activateButtons(); }});
   deathMenu.highScoreText = &highScoreText;

@@ -12,6 +12,8 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   df::GameObject& normHolder = kit::object(s, "normHolder", &canvas, {0, 860, 0});
   df::GameObject& altHolder = kit::object(s, "altHolder", &canvas, {0, 800, 0}, false);
   df::GameObject& scoreTextObj = kit::object(s, "scoreTextObj", &canvas, {0, 860, 0});
+  // A plate under the distance and the best keeps them readable over the pursuer and any biome.
+  kit::image(scoreTextObj, "uiScorePlate", {400, 190});
   auto& scoreText = kit::label(scoreTextObj, "0 m", 64);
   df::GameObject& highscoreTextObj = kit::object(s, "highscoreTextObj", &canvas, {0, 800, 0});
   auto& highscoreText = kit::label(highscoreTextObj, "Best: 0", 36);

@@ -168,8 +168,9 @@ TEST(GroundLight, FadesToTheBiomesTint) {
   }
 }
 
-// A biome change lets the old background fade out; only at the end of its fade is the new one shown
-// and the old one hidden. Returning to the rocky cave fades it back in, fully shown.
+// A biome change lets the old background fade out over the new one's picture (a cross-fade, never
+// black); only at the end of its fade is the new one shown and the old one hidden. Returning to the
+// rocky cave lights it up, opaque throughout.
 TEST(GroundHandOver, OldBackgroundLeavesThenNewOneShows) {
   GameSceneRun run({{"tutv2", 0}});
   untouchable(run);
@@ -177,6 +178,7 @@ TEST(GroundHandOver, OldBackgroundLeavesThenNewOneShows) {
   df::GameObject& cave = run.object("cavebg");
   df::GameObject& dirt = run.object("dirtbg");
   auto& caveArt = *cave.get<df::SpriteRenderer>();
+  auto& underneath = *run.object("bgIncoming").get<df::SpriteRenderer>();
   // The opening reveals the cave once its dark overlay is full; the change comes after that.
   ASSERT_TRUE(run.runUntil([&] { return cave.activeSelf(); }, 3));
   gc.scene = 1;
@@ -188,18 +190,23 @@ TEST(GroundHandOver, OldBackgroundLeavesThenNewOneShows) {
   EXPECT_TRUE(cave.activeSelf());
   EXPECT_FALSE(dirt.activeSelf());
   EXPECT_LT(caveArt.color.a, 0.9f);
+  EXPECT_EQ(underneath.sprite(), dirt.get<df::SpriteRenderer>()->sprite());
   ASSERT_TRUE(run.runUntil([&] { return !cave.activeSelf(); }, 3));
   EXPECT_TRUE(dirt.activeSelf());
+  EXPECT_EQ(underneath.sprite(), nullptr);
 
   // Back to the cave after the dirt: the dirt leaves, the cave returns through its appear fade.
   run.gameSeconds(25);
   gc.chosenScene = 1;
   gc.start(gc.recentSceneChange());
+  run.gameSeconds(0.5);
+  EXPECT_EQ(underneath.sprite(), caveArt.sprite());
   ASSERT_TRUE(run.runUntil([&] { return cave.activeSelf(); }, 3));
   EXPECT_FALSE(dirt.activeSelf());
   run.frame();
   EXPECT_EQ(cave.get<df::Animator>()->currentState(), "appearing");
-  EXPECT_LT(caveArt.color.a, 0.5f);
+  EXPECT_FLOAT_EQ(caveArt.color.a, 1);
+  EXPECT_LT(caveArt.color.r, 0.9f);
   run.gameSeconds(2);
   EXPECT_EQ(cave.get<df::Animator>()->currentState(), "shown");
   EXPECT_FLOAT_EQ(caveArt.color.a, 1);

@@ -120,3 +120,38 @@ TEST(Tutorial, DashHoldCollectAndTheSmashEndTheTutorialForGood) {
 
 }  // namespace
 }  // namespace deepfall
+
+// Step one has its own hint: up once the opening is over, gone while the step's mark shows, and
+// back for the second rock after a hit.
+struct DodgeHintCase {
+  const char* name;
+  float tilt;
+  const char* mark;
+  bool backAfterTheMark;
+};
+
+class TutorialDodgeHint : public testing::TestWithParam<DodgeHintCase> {};
+
+TEST_P(TutorialDodgeHint, ShownWhileTheRockIsToBeDodged) {
+  const DodgeHintCase& c = GetParam();
+  scenetest::GameSceneRun run;
+  df::GameObject& hint = run.object("dodgeHint");
+  auto steer = [&] { run.engine().input().setAcceleration({c.tilt, 0, 0}); };
+  auto until = [&](double t) {
+    while (run.engine().time().unscaledTime < t) run.frame(steer);
+  };
+  until(4.5);
+  EXPECT_FALSE(hint.activeSelf());
+  until(6);
+  EXPECT_TRUE(hint.activeSelf());
+  until(11.2);
+  EXPECT_TRUE(run.object(c.mark).activeSelf());
+  EXPECT_FALSE(hint.activeSelf());
+  until(12.6);
+  EXPECT_EQ(hint.activeSelf(), c.backAfterTheMark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tutorial, TutorialDodgeHint,
+                         testing::Values(DodgeHintCase{"Dodged", -1, "tick", false},
+                                         DodgeHintCase{"Hit", 0, "Cross", true}),
+                         [](const testing::TestParamInfo<DodgeHintCase>& i) { return std::string(i.param.name); });

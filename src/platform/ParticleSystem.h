@@ -33,6 +33,10 @@ class ParticleSystem : public Component {
   // Its own place among the sprites; unset, that of a sprite on the same object (or 0).
   std::optional<int> sortingOrder;
   float emissionRate = 10;  // particles per second while playing
+  // A particle's size at the end of its life, as a share of its start size; it fades out as well.
+  float endSize = 0.5f;
+  // Glowing particles (embers) add their light to what lies under them, inside a soft halo.
+  bool glow = false;
   // Starts from the beginning each time its object is switched on, as effects shown by activation expect.
   bool playOnAwake = true;
 

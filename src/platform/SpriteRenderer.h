@@ -16,6 +16,8 @@ class SpriteRenderer : public Component {
   Color color{};
   bool flipX = false;
   int sortingOrder = 0;
+  // False: keeps its own colours under the scene's light (the character stays itself in every biome).
+  bool lit = true;
   // The sprite's name, or empty when there is none.
   const char* spriteName() const;
 

@@ -14,6 +14,12 @@ namespace {
 using namespace art;
 
 const Rgba kStone = rgb(150, 138, 128), kStoneShadow = rgb(98, 86, 92), kStoneLight = rgb(204, 194, 180);
+// Hazards wear a pale rim inside their ink: the rim parts them from the darkest wall, the ink from
+// the lightest, whatever the biome.
+const Rgba kRim = rgb(255, 240, 214);
+inline Rgba rimmed(Rgba colour, float d, float ink, float width, float strength = 0.55f) {
+  return mix(colour, kRim, strength * smooth(-ink - width, -ink - width * 0.4f, d));
+}
 
 // A lumpy boulder filling most of a square picture of side `size`; its outline by angle is
 // looked up, as every pixel of a rock asks for it several times.
@@ -37,7 +43,7 @@ auto boulder(float size, float lump, int seed) {
 void rockBody(Canvas& c, Rgba base, Rgba shadow, Rgba light) {
   auto shape = boulder(c.w(), 1, 1);
   c.inked(
-      shape, [&](float x, float y, float) { return toon(shape, x, y, base, shadow, light, 12); }, 5);
+      shape, [&](float x, float y, float d) { return rimmed(toon(shape, x, y, base, shadow, light, 12), d, 5, 5); }, 5);
   // Pits and a gloss: a rock, not a ball.
   const float pits[][3] = {{0.36f, 0.62f, 0.06f}, {0.64f, 0.42f, 0.05f}, {0.6f, 0.7f, 0.04f}};
   for (const auto& p : pits) {
@@ -189,8 +195,8 @@ df::Sprite pursuerRock() {
   auto shape = boulder(192, 0.8f, 4);
   c.inked(
       shape,
-      [&](float x, float y, float) {
-        return toon(shape, x, y, rgb(92, 78, 86), rgb(54, 44, 58), rgb(140, 124, 128), 18);
+      [&](float x, float y, float d) {
+        return rimmed(toon(shape, x, y, rgb(92, 78, 86), rgb(54, 44, 58), rgb(140, 124, 128), 18), d, 7, 7, 0.45f);
       },
       7);
   const float fissures[][4] = {{40, 70, 86, 92}, {86, 92, 96, 140}, {86, 92, 140, 70}, {140, 70, 156, 108}};
@@ -298,8 +304,8 @@ df::Sprite wall() {
       1.6f, 0, 0, c.w(), mid);
   c.inked(
       bar,
-      [&](float x, float y, float) {
-        return toon(bar, x, y, rgb(118, 112, 130), rgb(72, 66, 86), rgb(170, 164, 184), 4);
+      [&](float x, float y, float d) {
+        return rimmed(toon(bar, x, y, rgb(118, 112, 130), rgb(72, 66, 86), rgb(170, 164, 184), 4), d, 2.2f, 3);
       },
       2.2f);
   // Rivets along the bar.

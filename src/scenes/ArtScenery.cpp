@@ -123,6 +123,9 @@ df::Sprite biome(const char* name, const Palette& p, int seed, const Grid& g, co
         colour = bands(far[s.i] + 0.12f * std::abs(s.X) / 4.5f, p.farDark, p.farMid, p.farLight, soft);
         colour = mix(colour, mix(p.farDark, kInk, 0.4f), smooth(0.03f, 0.015f, std::abs(ridge[s.i] - 0.5f)));
         colour = extra(s, colour, false);
+        // Behind the play area the far wall is calmed: less contrast, a little darker, so that
+        // the character and the hazards are the brightest things there.
+        colour = mix(colour, mix(p.farMid, kInk, 0.25f), 0.35f * (1 - smooth(2.2f, 3.2f, std::abs(s.X))));
       }
       if (depth > -0.06f) {
         Rgba wall = bands(tone[s.i] + 0.25f * clamp01(depth / 0.6f), p.wallMid, p.wallLight,
@@ -185,8 +188,9 @@ df::Sprite lava() {
   const Layer seams = g.fbm(1, 19, 1, 61, 2);
   return biome("lavaBg", p, 7, g, [&](const Spot& s, Rgba c, bool wall) {
     float seam = std::abs(seams[s.i] - 0.5f);
-    Rgba hot = mix(p.accent, rgb(255, 230, 120), smooth(0.02f, 0.0f, seam));
-    float glow = smooth(0.06f, 0.01f, seam) * (wall ? 0.7f : 1.0f);
+    Rgba hot = wall ? mix(p.accent, rgb(255, 230, 120), smooth(0.02f, 0.0f, seam)) : mix(p.accent, p.farMid, 0.25f);
+    // Dim in the far wall, behind the play: a glow under the crust, never the brightest thing.
+    float glow = smooth(0.06f, 0.01f, seam) * (wall ? 0.55f : 0.42f);
     return mix(c, hot, glow);
   });
 }
@@ -240,6 +244,9 @@ df::Sprite clouds() {
       shape,
       [&](float x, float y, float d) {
         Rgba body = toon(shape, x, y, kWhite, rgb(196, 214, 240), kWhite, 10);
+        // The flat bottoms melt into the sky: an outline there would draw a line across it.
+        const float bottom = 0.7f / sv + 1.5f / sv - y;
+        if (bottom < 0.35f / sv) return alpha(body, smooth(0, 0.35f / sv, bottom));
         return d > -3 ? mix(body, line, 0.5f + (d + 3) * 0.5f) : body;
       },
       0, 0, c.w(), 2.2f / sv + 2);
@@ -279,6 +286,26 @@ df::Sprite ground() {
       c.set(static_cast<int>(col), static_cast<int>(row), alpha(colour, clamp01(edge + 0.5f)));
     }
   return c.sprite("ground", ppu);
+}
+
+// The deep earth under the landed ground strip, 9 by 12 units: the strip's lower soil going on,
+// stones and all, so that no flat block shows under the grass.
+df::Sprite earth() {
+  Canvas c(216, 288);
+  const float ppu = 24;
+  const Grid g(
+      c.width(), c.height(), [=](float px) { return px / ppu; }, [=](float py) { return py / ppu; });
+  const Layer soil = g.noise(3, 0, 3, 27, 6), stones = g.noise(5, 9, 5, 45, 9);
+  for (std::size_t row = 0; row < g.Y.size(); ++row)
+    for (std::size_t col = 0; col < g.X.size(); ++col) {
+      const std::size_t i = g.at(col, row);
+      Rgba colour = bands(soil[i] + 0.2f, rgb(120, 80, 50), rgb(104, 68, 42), rgb(84, 54, 34), 0.02f);
+      colour = mix(colour, rgb(150, 130, 110), smooth(0.86f, 0.88f, stones[i]));
+      // Darker with depth.
+      colour = mix(colour, rgb(48, 32, 22), 0.5f * smooth(0, 12, g.Y[row]));
+      c.set(static_cast<int>(col), static_cast<int>(row), colour);
+    }
+  return c.sprite("earth", ppu);
 }
 
 // Streaks rushing up past the creature, thinning toward the ends; `count` lines over a picture
@@ -324,6 +351,7 @@ void registerScenerySprites(df::Resources& res) {
   res.addSprite([=] { return sky(); });
   res.addSprite([=] { return clouds(); });
   res.addSprite([=] { return ground(); });
+  res.addSprite([=] { return earth(); });
   res.addSprite([=] { return cave(); });
   res.addSprite([=] { return dirt(); });
   res.addSprite([=] { return lava(); });

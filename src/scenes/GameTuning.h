@@ -57,12 +57,15 @@ constexpr float kMaxPower = 0;
 constexpr float kCoinFade = 0.9f;
 // The white flash fades over the smash's freeze: 0.05 game seconds are a real second there.
 constexpr float kWhiteFlashFade = 0.05f;
+constexpr float kWhiteFlashPeak = 0.55f;
 // The ready meter's glow flashes twice a second and the bar breathes once a second.
 constexpr float kReadyFlashPeriod = 0.5f;
 constexpr float kReadyPulsePeriod = 1;
 constexpr float kReadyPulseGrowth = 0.08f;
-// Afterimages of a dash, ten a second.
+// Afterimages of a dash, ten a second, each gone within a fifth of a second.
 constexpr float kEchoInterval = 0.1f;
+constexpr float kEchoAlpha = 0.28f;
+constexpr float kEchoFade = 0.2f;
 // The joint only catches the character if something pushes it far from its place in the shaft.
 constexpr float kJointSlack = 4;
 // Its anchor sits this far above the character's line: the joint keeps a tiny least length, which
@@ -114,6 +117,8 @@ constexpr float kSideSpikeHalfBase = 0.4f;
 // The tutorial rock comes up the middle of the shaft.
 constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
 constexpr float kTutorialRockLifetime = 15;
+// Step one's hint comes once the opening has shown the cave, three seconds before its rock.
+constexpr float kDodgeHintAfter = 5;
 // From above the widest view (its top is at y 1.3) and the pursuer's highest reach (about 5.5) far
 // up: the ramps have no bound, and a hazard that moves further in one frame than the area is tall
 // would pass it unseen.

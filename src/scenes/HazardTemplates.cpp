@@ -52,6 +52,9 @@ df::ParticleSystem& flame(df::GameObject& o, df::Color colour) {
   p.shape.arc = 36;
   p.emissionRate = 18;
   p.sortingOrder = kHazardOrder - 1;  // behind the rock, trailing out from under it
+  // Embers glow, and shrink as they cool.
+  p.glow = true;
+  p.endSize = 0.15f;
   p.play();
   return p;
 }

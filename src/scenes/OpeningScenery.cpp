@@ -30,7 +30,6 @@ constexpr float kLifting = 0.7f;
 // Landed, the ground strip's top edge meets the character's underside; earth fills the view under it.
 constexpr float kPlayerHalfHeight = 0.5f;
 constexpr float kEarthHeight = 12;
-constexpr df::Color kEarth{0.24f, 0.16f, 0.11f, 1};
 constexpr float kCrumbleRise = 2;
 // The clouds start just under the character and leave over the top of the view (y 1.3 at its widest).
 constexpr float kCloudsBelowPlayer = 2;
@@ -81,8 +80,8 @@ float halfHeight(const df::GameObject& o) {
 // only while the strip is up under the character.
 df::GameObject& buildEarth(df::Scene& s, const df::GameObject& ground) {
   df::GameObject& o = s.create("groundEarth");
-  auto& r = o.add<df::SpriteRenderer>(s.engine().resources().sprite("whiteFlash"));
-  r.color = {kEarth.r, kEarth.g, kEarth.b, 0};
+  auto& r = o.add<df::SpriteRenderer>(s.engine().resources().sprite("earth"));
+  r.color = {1, 1, 1, 0};
   const df::SpriteRenderer* strip = ground.get<df::SpriteRenderer>();
   r.sortingOrder = (strip ? strip->sortingOrder : 0) - 1;
   // As wide as the strip is drawn.

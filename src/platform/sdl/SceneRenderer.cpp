@@ -227,7 +227,7 @@ void SceneRenderer::drawWorld(Scene& scene) {
     const Item& item = items[i];
     GameObject& object = item.component->gameObject();
     if (auto* r = dynamic_cast<SpriteRenderer*>(item.component))
-      drawSprite(object, *r->sprite(), r->color, r->flipX, tint);
+      drawSprite(object, *r->sprite(), r->color, r->flipX, r->lit ? tint : Tint{});
     else
       drawParticles(object, *static_cast<ParticleSystem*>(item.component), tint);
   }
@@ -359,13 +359,17 @@ void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& syst
     float angle = (system.shape.direction + (unit(h) - 0.5f) * system.shape.arc) * kRadiansPerDegree;
     float speed = m.startSpeed * (0.4f + 0.6f * unit(mix(h)));
     float f = age / life;
-    float s = size * (1 - 0.5f * f);
+    float s = size * (1 - (1 - system.endSize) * f);
     float x = origin.x + std::cos(angle) * speed * age * pixelsPerUnit_;
     float y = origin.y - std::sin(angle) * speed * age * pixelsPerUnit_;
     std::uint8_t alpha = byte(m.startColor.a * (1 - f));
     SDL_FRect dest{x - s / 2, y - s / 2, s, s};
     if (alpha == 0 || !onPicture(dest)) continue;
     ++counts_.particles;
+    if (system.glow) {
+      drawEmber(texture, x, y, s, alpha);
+      continue;
+    }
     if (coversPicture(x, y, s)) {
       through *= 1 - static_cast<float>(alpha) / 255;
       continue;
@@ -378,6 +382,19 @@ void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& syst
     SDL_FRect all{0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight};
     SDL_RenderFillRectF(renderer_, &all);
   }
+}
+
+void SceneRenderer::drawEmber(SDL_Texture* texture, float x, float y, float size, std::uint8_t alpha) {
+  // A faint wide halo, then the core, both adding light.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+  const float halo = size * 2.4f;
+  SDL_FRect wide{x - halo / 2, y - halo / 2, halo, halo};
+  SDL_SetTextureAlphaMod(texture, static_cast<std::uint8_t>(alpha / 4));
+  SDL_RenderCopyF(renderer_, texture, nullptr, &wide);
+  SDL_FRect core{x - size / 2, y - size / 2, size, size};
+  SDL_SetTextureAlphaMod(texture, alpha);
+  SDL_RenderCopyF(renderer_, texture, nullptr, &core);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 std::uint32_t SceneRenderer::particleSeed(const ParticleSystem& system) {

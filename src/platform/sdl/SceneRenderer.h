@@ -82,6 +82,7 @@ class SceneRenderer {
   bool hidesPicture(GameObject& object, const Sprite& sprite, Color color);
   void drawPieces(const Picture& picture, const SDL_FRect& dest, int flip, bool blendAll);
   void drawParticles(GameObject& object, const ParticleSystem& system, Tint tint);
+  void drawEmber(SDL_Texture* texture, float x, float y, float size, std::uint8_t alpha);
   void drawImage(GameObject& object, const class UIImage& image);
   // The sprite's texture, made on first use (sprites do not change once registered); null when
   // it cannot be made.

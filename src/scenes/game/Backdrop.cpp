@@ -42,6 +42,12 @@ Backdrop buildBackdrop(df::Scene& s, df::GameObject& dirLight) {
   // The biome backgrounds share a parent; a biome change moves the incoming one to place 4, the
   // last, so that it lies over the others.
   df::GameObject& bgHolder = kit::object(s, "bgHolder");
+  // Under a leaving background lies the incoming one's picture, where it will start scrolling, so
+  // that a change cross-fades instead of passing through black.
+  df::GameObject& incoming = kit::object(s, "bgIncoming", nullptr, tuning::kBehindView);
+  df::SpriteRenderer& incomingArt = kit::drawn(incoming, "caveBg", tuning::kBackOrder - 1, tuning::kScreenCover);
+  incomingArt.setSprite(nullptr);
+  auto& incomingTexture = incoming.add<df::ScrollingTexture>();
   std::array<df::GameObject*, 4> backgrounds{};
   std::array<caveBgMovement*, 4> movers{};
   std::array<df::Animator*, 4> exits{};
@@ -56,17 +62,31 @@ Backdrop buildBackdrop(df::Scene& s, df::GameObject& dirLight) {
     // A leaving background fades out; at the end of its fade the incoming one is shown and this
     // one hidden. It is back in its shown state by the time a later change shows it again.
     auto& exit = bg.add<df::Animator>();
-    exit.addState({.name = "shown", .animate = [&art](float) { art.color.a = 1; }});
+    exit.addState({.name = "shown", .animate = [&art](float) { art.color = {1, 1, 1, 1}; }});
+    // The incoming background is the one a change has put last among the backgrounds.
     exit.addState({.name = "leaving",
                    .length = tuning::kBackgroundFade,
-                   .animate = [&art](float t) { art.color.a = 1 - t / tuning::kBackgroundFade; },
-                   .onEnd = [&mover] { mover.DisableWall(); }});
+                   .animate =
+                       [&art, &bg, &bgHolder, &incomingArt, &incomingTexture](float t) {
+                         art.color.a = 1 - t / tuning::kBackgroundFade;
+                         df::GameObject& next = bgHolder.child(bgHolder.childCount() - 1);
+                         if (&next == &bg) return;
+                         incomingArt.setSprite(next.get<df::SpriteRenderer>()->sprite());
+                         incomingTexture.offset = next.get<df::ScrollingTexture>()->offset;
+                       },
+                   .onEnd =
+                       [&mover, &incomingArt] {
+                         mover.DisableWall();
+                         incomingArt.setSprite(nullptr);
+                       }});
     exit.addTransition({.from = "shown", .to = "leaving", .trigger = i == 0 ? "ExitCaveTrig" : "caveTrig"});
     exit.addTransition({.from = "leaving", .to = "shown", .atEnd = true});
     if (i == 0) {
-      // The rocky cave fades back in when a change returns to it.
+      // The rocky cave lights up when a change returns to it (it has already faded in under the
+      // one that left).
       exit.addState({.name = "appearing", .length = tuning::kBackgroundFade, .animate = [&art](float t) {
-                       art.color.a = t / tuning::kBackgroundFade;
+                       float k = 0.7f + 0.3f * t / tuning::kBackgroundFade;
+                       art.color = {k, k, k, 1};
                      }});
       exit.addTransition({.to = "appearing", .trigger = "AppearTrig"});
       exit.addTransition({.from = "appearing", .to = "shown", .atEnd = true});

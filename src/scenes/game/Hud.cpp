@@ -36,8 +36,11 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   whiteFlash.color = {1, 1, 1, 0};
   auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
   pWhiteFlashAnim.addState({.name = "clear"});
+  // The flash peaks at a wash that the character and the hazards still read through, and falls
+  // off fast.
   pWhiteFlashAnim.addState({.name = "flash", .length = tuning::kWhiteFlashFade, .animate = [&whiteFlash](float t) {
-                              whiteFlash.color.a = 1 - t / tuning::kWhiteFlashFade;
+                              float left = 1 - t / tuning::kWhiteFlashFade;
+                              whiteFlash.color.a = tuning::kWhiteFlashPeak * left * left;
                             }});
   pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
   pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});

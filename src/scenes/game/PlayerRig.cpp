@@ -1,5 +1,6 @@
 #include "scenes/game/PlayerRig.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "gameflow/Tags.h"
@@ -25,11 +26,17 @@ namespace deepfall {
 
 namespace {
 
-// A dash's afterimage of the character.
+// A dash's afterimage of the character: a pale ghost that fades within a fifth of a second, so
+// that it reads as speed and not as a second creature.
 df::Template echoTemplate() {
   return [](df::Scene& s) -> df::GameObject& {
     df::GameObject& o = kit::object(s, "echo");
-    kit::drawn(o, "GRIMLET_SIDE_FINAL", tuning::kPlayerOrder - 1).color = {1, 1, 1, 0.4f};
+    auto& ghost = kit::drawn(o, "GRIMLET_SIDE_FINAL", tuning::kPlayerOrder - 1);
+    ghost.lit = false;
+    ghost.color = {0.75f, 0.9f, 1, tuning::kEchoAlpha};
+    o.add<df::Animator>().addState({.name = "fading", .length = tuning::kEchoFade, .animate = [&ghost](float t) {
+                                      ghost.color.a = tuning::kEchoAlpha * std::max(0.0f, 1 - t / tuning::kEchoFade);
+                                    }});
     return o;
   };
 }
@@ -63,13 +70,15 @@ PlayerRig buildPlayerRig(df::Scene& s, const PlayerLinks& l) {
   kit::object(s, "visualSlot2", &visual);
   kit::effect(kit::object(s, "smashEffect", &visual, {}, false), {1, 0.7f, 0.3f, 0.8f}, 0.5f, 40);
   kit::effect(kit::object(s, "boostEffect", &visual, {}, false), {0.7f, 0.95f, 1, 0.6f}, 0.3f, 30);
-  kit::drawn(kit::object(s, "bodySprite", &visual), "grimletBody", tuning::kPlayerOrder);
+  // The character keeps its own colours under the hell lights.
+  kit::drawn(kit::object(s, "bodySprite", &visual), "grimletBody", tuning::kPlayerOrder).lit = false;
   kit::object(s, "visualSlot6", &visual);
   kit::effect(kit::object(s, "holdStartEffect", &visual, {}, false), {1, 1, 1, 0.45f}, 0.2f, 16);
   auto& face = kit::drawn(kit::object(s, "face", &visual, {0, 0.05f, 0}), "GRIMLET_FACE_SMILE",
                           tuning::kPlayerOrder + 1, {0.8f, 0.8f, 1});
   auto& rend = kit::drawn(kit::object(s, "rend", &visual), "GRIMLET_SIDE_FINAL", tuning::kPlayerOrder + 1);
   rend.setSprite(nullptr);
+  face.lit = rend.lit = false;
   kit::effect(kit::object(s, "sideHitBelow", &player, {0, -0.5f, 0}, false));
   kit::effect(kit::object(s, "sideHitSlot", &player, {}, false));
   kit::effect(kit::object(s, "sideHitAboveRight", &player, {0.5f, 0.5f, 0}, false));

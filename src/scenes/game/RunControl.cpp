@@ -2,7 +2,9 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
+#include "platform/Animator.h"
 #include "platform/Engine.h"
+#include "platform/Time.h"
 #include "scenes/GameTuning.h"
 #include "scenes/HazardTemplates.h"
 #include "scenes/SceneKit.h"
@@ -78,6 +80,20 @@ RunControl buildRunControl(df::Scene& s, const RunControlLinks& l) {
   gc.secondSpikeSpeedMulti = tuning::kSecondSpikeSpeedMulti;
   gc.speedIncrementer = tuning::kSpeedIncrementer;
   gc.overallMultiplier = tuning::kOverallMultiplier;
+
+  // Step one's hint is up once the opening is over, while the first rock is to be dodged, until
+  // its mark shows.
+  df::GameObject& dodgeHint = l.hints.dodgeHint;
+  df::GameObject& tick = l.hints.tick;
+  df::GameObject& cross = l.hints.Cross;
+  const df::Time& clock = engine.time();
+  kit::object(s, "dodgeHintShown")
+      .add<df::Animator>()
+      .addState({.name = "watching", .animate = [&gc, &dodgeHint, &tick, &cross, &clock](float) {
+                   bool shown = clock.time >= tuning::kDodgeHintAfter && gc.tutRunning && gc.stepOne && !gc.stepTwo &&
+                                !tick.activeSelf() && !cross.activeSelf();
+                   if (dodgeHint.activeSelf() != shown) dodgeHint.setActive(shown);
+                 }});
 
   score.scoreText = &l.hud.scoreText;
   score.highscoreText = &l.hud.highscoreText;

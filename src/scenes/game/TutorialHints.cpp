@@ -28,8 +28,14 @@ TutorialHints buildTutorialHints(df::Scene& s, df::GameObject& canvas) {
     kit::label(o, text);
     return o;
   };
-  df::GameObject& tick = hint("tick", "\u2714", 420, {160, 140});
-  df::GameObject& Cross = hint("Cross", "\u2716", 420, {160, 140});
+  // The marks are badges: green with a tick for a step done, red with a cross for a hit.
+  auto mark = [&](const char* name, const char* art) -> df::GameObject& {
+    df::GameObject& o = kit::object(s, name, &tutAnimObj, {0, 420, 0}, false);
+    kit::image(o, art, {220, 220});
+    return o;
+  };
+  df::GameObject& tick = mark("tick", "uiTick");
+  df::GameObject& Cross = mark("Cross", "uiCross");
   df::GameObject& Go = hint("Go", "Go!", 220, {320, 140});
   df::GameObject& SwipeArrow = hint("SwipeArrow", "\u2190  swipe  \u2192", 60, {560, 120});
   df::GameObject& pressScreenTut = hint("pressScreenTut", "Press here \u2193", -450, {520, 120});
@@ -37,7 +43,9 @@ TutorialHints buildTutorialHints(df::Scene& s, df::GameObject& canvas) {
   df::GameObject& HoldForSpeed = hint("HoldForSpeed", "Hold for speed", 220);
   df::GameObject& Collect = hint("Collect", "Collect orbs", 220);
   df::GameObject& DoubleForPower = hint("DoubleForPower", "Double tap for power", 220);
-  return {tutAnim, tick, Cross, Go, SwipeArrow, pressScreenTut, TapDodgeTxt, HoldForSpeed, Collect, DoubleForPower};
+  df::GameObject& dodgeHint = hint("dodgeHint", "Tilt \u2190 \u2192 to dodge the rock", 220, {860, 120});
+  return {tutAnim,      tick,    Cross,          Go,       SwipeArrow, pressScreenTut, TapDodgeTxt,
+          HoldForSpeed, Collect, DoubleForPower, dodgeHint};
 }
 
 }  // namespace deepfall

@@ -20,6 +20,7 @@ struct TutorialHints {
   df::GameObject& HoldForSpeed;
   df::GameObject& Collect;
   df::GameObject& DoubleForPower;
+  df::GameObject& dodgeHint;  // step one's: shown by the run control while the rock is to be dodged
 };
 
 TutorialHints buildTutorialHints(df::Scene& scene, df::GameObject& canvas);

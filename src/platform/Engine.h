@@ -49,6 +49,8 @@ struct GameRegistry {
   std::string backCall;
   // The mixer that a source without an output of its own plays through in the window; none when empty.
   std::string defaultMixer;
+  // The mixer of the music, which the window's mix keeps under the effects; none when empty.
+  std::string musicMixer;
   // Registers the game's resources (procedural art, sound, text assets) once the services exist.
   std::function<void(Engine&)> setup;
 };

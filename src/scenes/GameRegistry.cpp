@@ -361,6 +361,7 @@ df::GameRegistry gameRegistry() {
   // Escape pauses the run; a source without an output of its own plays through the master mixer.
   r.backCall = "PauseMenu.Pause";
   r.defaultMixer = "Master";
+  r.musicMixer = "Music";
   r.tags.assign(std::begin(tag::kAll), std::end(tag::kAll));
 
   r.setup = [](df::Engine& engine) {

@@ -1,26 +1,18 @@
 #pragma once
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "platform/SoundMix.h"
 
 namespace df {
 
-class AudioSource;
 class Engine;
-struct AudioClip;
 
-// Plays what the active scene's audio sources play, through SDL_mixer. After every frame it looks
-// at each source's state (its clip playing or paused, its one-shots) and starts, pauses or stops
-// a mixer channel to match. A source's loudness is its volume (times a one-shot's scale) times the
-// gain of every parameter set on its output mixer (the game's default mixer when it has none). A
-// source's pitch is taken when a clip starts on it: the clip is converted once per distinct pitch
-// (played that much faster and higher) and kept for the next time.
+// Plays the game's sound on the sound device: SDL_mixer opens the device and hands each stretch
+// of output to the game's own mix (SoundMix), which follows the active scene's sources after every
+// frame. So the window plays what the mix's tests hear, limiter and all.
 class SoundPlayer {
  public:
   SoundPlayer();
@@ -32,43 +24,19 @@ class SoundPlayer {
   bool ok() const { return open_; }
   const std::string& error() const { return error_; }
 
-  // Converts the clips of the scene's sources ahead of their first play.
-  void prepare(Engine& engine);
+  // Nothing to get ready ahead of a scene's first frame: the mix plays clips as they are.
+  void prepare(Engine&) {}
   void sync(Engine& engine);
 
  private:
-  struct Chunk {
-    std::vector<std::uint8_t> samples;
-    Mix_Chunk* chunk = nullptr;
-  };
-  struct Voice {
-    const AudioSource* source;
-    const AudioClip* clip;
-    bool oneShot;
-    float playhead;  // seconds, as the source last showed it
-    int channel;     // -1: no channel was free
-    bool paused = false;
-    bool loops = false;  // as the channel was started
-    float pitch = 1;     // as the channel was started
-  };
-
-  // The clip converted for the device at the given pitch; nothing for an empty clip or a pitch of 0 or less.
-  Mix_Chunk* chunkOf(const AudioClip& clip, float pitch);
-  int freeChannel() const;
-  void start(Voice& voice, bool loop, float volume, float pitch);
-  void halt(Voice& voice);
-  // Gives a voice's channel back; one that ran to its clip's end may still sound its last moments, which the
-  // device plays a little behind the game, so only a voice cut short is halted.
-  void release(Voice& voice, float frameStep);
-  static void setVolume(int channel, float volume);
+  static void fill(void* player, unsigned char* stream, int bytes);
 
   bool open_ = false;
   std::string error_;
   int frequency_ = 0, channels_ = 0;
-  std::uint16_t format_ = 0;
-  std::map<std::pair<const AudioClip*, int>, Chunk> chunks_;  // by clip and the rate it is played at
-  std::vector<Voice> voices_;
-  std::vector<bool> channelTaken_;
+  unsigned short format_ = 0;
+  std::unique_ptr<SoundMix> mix_;
+  std::vector<float> block_;  // the device's thread only
 };
 
 }  // namespace df

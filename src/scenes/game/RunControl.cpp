@@ -5,6 +5,7 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Time.h"
+#include "player/Bird.h"
 #include "scenes/GameTuning.h"
 #include "scenes/HazardTemplates.h"
 #include "scenes/SceneKit.h"
@@ -81,19 +82,21 @@ RunControl buildRunControl(df::Scene& s, const RunControlLinks& l) {
   gc.speedIncrementer = tuning::kSpeedIncrementer;
   gc.overallMultiplier = tuning::kOverallMultiplier;
 
-  // Step one's hint is up once the opening is over, while the first rock is to be dodged, until
-  // its mark shows.
+  // Step one's hint is up once the opening is over, while a rock is to be dodged: a tick ends it,
+  // a cross brings it back for the second rock.
   df::GameObject& dodgeHint = l.hints.dodgeHint;
   df::GameObject& tick = l.hints.tick;
   df::GameObject& cross = l.hints.Cross;
   const df::Time& clock = engine.time();
   kit::object(s, "dodgeHintShown")
       .add<df::Animator>()
-      .addState({.name = "watching", .animate = [&gc, &dodgeHint, &tick, &cross, &clock](float) {
-                   bool shown = clock.time >= tuning::kDodgeHintAfter && gc.tutRunning && gc.stepOne && !gc.stepTwo &&
-                                !tick.activeSelf() && !cross.activeSelf();
-                   if (dodgeHint.activeSelf() != shown) dodgeHint.setActive(shown);
-                 }});
+      .addState(
+          {.name = "watching", .animate = [&gc, &dodgeHint, &tick, &cross, &clock, dodged = false](float) mutable {
+             dodged = dodged || tick.activeSelf();
+             bool shown = clock.time >= tuning::kDodgeHintAfter && gc.tutRunning && gc.stepOne && !gc.stepTwo &&
+                          !dodged && !cross.activeSelf() && !(gc.bs && gc.bs->PlayerDead);
+             if (dodgeHint.activeSelf() != shown) dodgeHint.setActive(shown);
+           }});
 
   score.scoreText = &l.hud.scoreText;
   score.highscoreText = &l.hud.highscoreText;

@@ -400,5 +400,66 @@ TEST(PlayInput, ScriptedTouchHidesThePointerUntilItEnds) {
   EXPECT_EQ(frame(std::nullopt), "-");
 }
 
+// Escape pauses as the pause control does, a second Escape resumes as the resume control does;
+// a window taken away pauses the game, which stays paused when the window is back.
+TEST(PlayInput, EscapeTogglesThePauseAndAHiddenWindowPauses) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  fs::path script = scratch("escape.script");
+  std::ofstream(script) << "2.5 snapshot paused\n3.5 snapshot resuming\n7.5 snapshot running\n9.5 snapshot hidden\n"
+                           "10.5 snapshot back\n10.8 quit\n";
+  PlayRun run = play("escape", "--scene 1 --pref tutv2=1 --pref firstStart=1 --script " + script.string(),
+                     {key(2, "Escape"), key(3, "Escape"), {9, "windowunmap $window"}, {10, "windowmap $window"}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto state = [&](const char* label) -> const df::Json& {
+    const df::Json* line = run.first("snapshot", label);
+    EXPECT_TRUE(line) << label;
+    static const df::Json none = df::Json::object();
+    return line ? (*line)["state"] : none;
+  };
+  EXPECT_EQ(state("paused")["PauseMenu.GameIsPaused"], true);
+  EXPECT_EQ(state("paused")["PauseMenu.menuHolderObj"], true);
+  EXPECT_EQ(state("resuming")["PauseMenu.menuHolderObj"], false);
+  EXPECT_EQ(state("resuming")["PauseMenu.pauseCountdown"], true);
+  EXPECT_EQ(state("running")["PauseMenu.GameIsPaused"], false);
+  EXPECT_EQ(state("hidden")["PauseMenu.GameIsPaused"], true);
+  EXPECT_EQ(state("back")["PauseMenu.GameIsPaused"], true);
+  EXPECT_EQ(state("back")["PauseMenu.menuHolderObj"], true);
+}
+
+// A mouse swipe that rests before its release still dashes: on a mouse the swipe counts from
+// the press.
+TEST(PlayInput, AMouseSwipeThatRestsStillDashes) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  PlayRun run = play("mousedash", "--scene 1 --pref tutv2=1 --pref firstStart=1 --quit-after 4",
+                     {{2, "mousemove --window $window 200 600 mousedown 1"},
+                      {2.1, "mousemove --window $window 260 600"},
+                      {2.2, "mousemove --window $window 330 600"},
+                      {2.7, "mouseup 1"}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  bool dashed = false;
+  for (const df::Json& line : run.trace)
+    if (line["ev"] == "sound" && line.value("clip", "").rfind("whoosh", 0) == 0) dashed = true;
+  EXPECT_TRUE(dashed);
+}
+
+// With no display at all the window cannot open: one line says so, and the game exits 1.
+TEST(PlayWindow, NoDisplayIsOneClearError) {
+#ifndef DEEPFALL_HAS_SDL
+  GTEST_SKIP() << "built without the window";
+#endif
+  fs::path err = scratch("nodisplay.err");
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(DEEPFALL_BINARY) +
+                        " play --prefs " + scratch("nodisplay.prefs").string() + " --quit-after 1 >/dev/null 2>" +
+                        err.string();
+  int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::string text = slurp(err);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("no display"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace deepfall

@@ -45,7 +45,8 @@ struct GameRegistry {
   std::map<std::string, BoundCall> calls;
   std::vector<std::function<void(FieldList&)>> statics;
   std::vector<std::string> tags;
-  // The call that the window's back key (Escape) makes, when the active scene binds it; none when empty.
+  // The call that the window makes when the player leaves it (it loses the focus or is minimised),
+  // when the active scene binds it; none when empty.
   std::string backCall;
   // The mixer that a source without an output of its own plays through in the window; none when empty.
   std::string defaultMixer;

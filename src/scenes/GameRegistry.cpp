@@ -358,7 +358,7 @@ df::GameRegistry gameRegistry() {
     });
   });
 
-  // Escape pauses the run; a source without an output of its own plays through the master mixer.
+  // A window left alone pauses the run; a source without an output of its own plays through the master mixer.
   r.backCall = "PauseMenu.Pause";
   r.defaultMixer = "Master";
   r.musicMixer = "Music";

@@ -151,6 +151,11 @@ std::string SdlBackend::open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // Without a display SDL would fall back to drawing nowhere, and the game would run unseen.
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+    return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); deepfall sim plays "
+           "without one";
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return std::string("cannot start the video system: ") + SDL_GetError();
   // Opening the sound device can take a tenth of a second (longer still when there is none to

@@ -93,15 +93,25 @@ void SdlInput::vibrate() {
   if (haptic_) SDL_HapticRumblePlay(haptic_, 0.75f, 300);
 }
 
+void SdlInput::pauseWhenLeft() {
+  const auto& calls = engine_.registry().calls;
+  auto pause = calls.find(engine_.registry().backCall);
+  if (pause == calls.end()) return;
+  Engine& engine = engine_;
+  // The pause control refuses when it is not on screen: already paused, or no run going.
+  engine_.input().queue([&engine, &call = pause->second] { call(engine, {}); });
+}
+
 void SdlInput::pressAt(SDL_FPoint p) {
   if (!down_) began_ = true;
   down_ = true;
+  movedSincePress_ = false;
   at_ = p;
 }
 
 void SdlInput::moveTo(SDL_FPoint p) {
   if (!down_) return;
-  if (p.x != at_.x || p.y != at_.y) moved_ = true;
+  if (p.x != at_.x || p.y != at_.y) moved_ = movedSincePress_ = true;
   at_ = p;
 }
 
@@ -155,6 +165,12 @@ void SdlInput::handle(const SDL_Event& e) {
       if (key == SDLK_RIGHT || key == SDLK_d) right_ = down;
       break;
     }
+    case SDL_WINDOWEVENT:
+      // A game left alone pauses, as the pause control does, and stays paused until the player resumes.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        pauseWhenLeft();
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
       break;
@@ -225,7 +241,10 @@ void SdlInput::beginFrame(float realDelta) {
   } else if (ended_) {
     pointer_ = Touch{at, TouchPhase::Ended, 0};
   } else if (down_) {
-    pointer_ = Touch{at, moved_ ? TouchPhase::Moved : TouchPhase::Stationary, 0};
+    // A finger resting on the glass is stationary, and the game measures a swipe from where it
+    // rests; a mouse dragged and held still is still dragging, so its swipe counts from the press.
+    bool dragging = moved_ || (!fingerDown_ && movedSincePress_);
+    pointer_ = Touch{at, dragging ? TouchPhase::Moved : TouchPhase::Stationary, 0};
   } else {
     pointer_.reset();
   }

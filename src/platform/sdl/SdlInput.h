@@ -21,7 +21,9 @@ class Engine;
 // - every key is reported to the game under SDL's lower-case key name ("space", "z", "left"), and a
 //   controller's buttons under names of where they sit ("pad-south", "pad-left-shoulder"); the
 //   engine's KeyGestures turns them into dashes, smashes, the hold, the pause and the focus moves;
-//   the left stick pushed well to a side is reported as "stick-left", "stick-up", ... too.
+//   the left stick pushed well to a side is reported as "stick-left", "stick-up", ... too;
+// - a window that loses the focus or is minimised pauses the run, as the pause control does;
+// - a mouse dragged and held still is still dragging: its swipe counts from the press.
 // Tilt from here takes over from a script's only while a key, stick or sensor is in use.
 class SdlInput {
  public:
@@ -44,6 +46,8 @@ class SdlInput {
   void releaseAt(SDL_FPoint picture);
   void moveTo(SDL_FPoint picture);
   void openDevices();
+  // Does what the game's pause control does, when it is on screen.
+  void pauseWhenLeft();
   // Reports the stick pushed to one side of an axis as a press of `low` or `high`.
   void stickStep(Sint16 value, int& side, const char* low, const char* high);
 
@@ -61,6 +65,7 @@ class SdlInput {
   bool down_ = false;
   bool began_ = false, ended_ = false, moved_ = false;
   bool endNextFrame_ = false;
+  bool movedSincePress_ = false;
   SDL_FPoint at_{};
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;

@@ -117,6 +117,8 @@ constexpr float kSideSpikeHalfBase = 0.4f;
 // The tutorial rock comes up the middle of the shaft.
 constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
 constexpr float kTutorialRockLifetime = 15;
+// Its holder makes it 2.5 times the size of the rocks before the first biome: a rock as wide as the character.
+constexpr float kTutorialRockGrowth = 2.5f;
 // Step one's hint comes once the opening has shown the cave, three seconds before its rock.
 constexpr float kDodgeHintAfter = 5;
 // From above the widest view (its top is at y 1.3) and the pursuer's highest reach (about 5.5) far

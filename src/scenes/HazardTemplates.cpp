@@ -222,7 +222,10 @@ df::Template tutorialRockTemplate(float spawnY) {
   return [spawnY](df::Scene& s) -> df::GameObject& {
     df::GameObject& holder = s.create("hazard");
     holder.add<DestroyHazard>().lifetime = kTutorialRockLifetime;
-    buildRock(s, "tutorialRock", &holder, {kShaftMiddle, spawnY - kTutorialRockAt.y, 0});
+    // Rocks before the first biome take a small size of their own; the tutorial's holder scales
+    // its rock up, so that the first thing to dodge is plainly a rock.
+    holder.transform().localScale = {kTutorialRockGrowth, kTutorialRockGrowth, 1};
+    buildRock(s, "tutorialRock", &holder, {kShaftMiddle, (spawnY - kTutorialRockAt.y) / kTutorialRockGrowth, 0});
     return holder;
   };
 }

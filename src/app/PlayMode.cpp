@@ -440,16 +440,13 @@ int runGallery(const std::vector<std::string>& args, const std::function<df::Gam
     std::cerr << "deepfall: " << error << '\n';
     return 2;
   }
-  // Named screens: only the runs that show one of them.
+  // Named screens: only those, from the runs that show them.
   std::vector<std::string> only(args.begin() + 2, args.end());
-  auto wanted = [&only](const GalleryRun& run) {
-    if (only.empty()) return true;
-    for (const auto& [t, name] : run.shots)
-      if (std::find(only.begin(), only.end(), name) != only.end()) return true;
-    return false;
-  };
-  for (const GalleryRun& run : galleryRuns()) {
-    if (!wanted(run)) continue;
+  for (GalleryRun run : galleryRuns()) {
+    if (!only.empty())
+      std::erase_if(run.shots,
+                    [&only](const auto& s) { return std::find(only.begin(), only.end(), s.second) == only.end(); });
+    if (run.shots.empty()) continue;
     CommandLine shot = command;
     shot.options.scene = run.scene;
     shot.options.prefs = run.prefs;

@@ -39,7 +39,7 @@ std::vector<GalleryRun> galleryRuns() {
       {1,
        kQuickRun,
        std::string(kUnhurt) + "6 set PowerBar.power 1\n7 tap 540 960\n7.2 tap 540 960\n",
-       {{5, "biome-1-cave"}, {7.6, "smash-flash"}, {10, "smash"}}},
+       {{5, "biome-1-cave"}, {7.35, "smash-flash"}, {10, "smash"}}},
       biomeRun(2, {{12.5, "biome-2-dirt"}}),
       biomeRun(3, {{8.6, "biome-change"}, {12.5, "biome-3-lava"}}),
       biomeRun(4, {{12.5, "biome-4-hell-red"}}),

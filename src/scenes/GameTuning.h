@@ -57,7 +57,7 @@ constexpr float kMaxPower = 0;
 constexpr float kCoinFade = 0.9f;
 // The white flash fades over the smash's freeze: 0.05 game seconds are a real second there.
 constexpr float kWhiteFlashFade = 0.05f;
-constexpr float kWhiteFlashPeak = 0.55f;
+constexpr float kWhiteFlashPeak = 0.6f;
 // The ready meter's glow flashes twice a second and the bar breathes once a second.
 constexpr float kReadyFlashPeriod = 0.5f;
 constexpr float kReadyPulsePeriod = 1;

@@ -90,6 +90,8 @@ struct SdlBackend::State {
 
   bool handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return false;
+    // A window closed before this one (a gallery's previous screen) may still report its last events.
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID != SDL_GetWindowID(window)) return true;
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       if (e.key.keysym.sym == SDLK_F11) {
         toggleFullscreen();

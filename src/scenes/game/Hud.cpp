@@ -17,7 +17,8 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   auto& scoreText = kit::label(scoreTextObj, "0 m", 64);
   df::GameObject& highscoreTextObj = kit::object(s, "highscoreTextObj", &canvas, {0, 800, 0});
   auto& highscoreText = kit::label(highscoreTextObj, "Best: 0", 36);
-  df::GameObject& newScoreIngameTextObj = kit::object(s, "newScoreIngameTextObj", &canvas, {0, 600, 0}, false);
+  // Under the character, clear of it.
+  df::GameObject& newScoreIngameTextObj = kit::object(s, "newScoreIngameTextObj", &canvas, {0, 380, 0}, false);
   kit::label(newScoreIngameTextObj, "New best!", 56);
 
   df::GameObject& pauseButton = kit::object(s, "pauseButton", &canvas, {450, 860, 0});
@@ -36,11 +37,9 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   whiteFlash.color = {1, 1, 1, 0};
   auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
   pWhiteFlashAnim.addState({.name = "clear"});
-  // The flash peaks at a wash that the character and the hazards still read through, and falls
-  // off fast.
+  // The flash peaks at a wash that the character and the hazards still read through.
   pWhiteFlashAnim.addState({.name = "flash", .length = tuning::kWhiteFlashFade, .animate = [&whiteFlash](float t) {
-                              float left = 1 - t / tuning::kWhiteFlashFade;
-                              whiteFlash.color.a = tuning::kWhiteFlashPeak * left * left;
+                              whiteFlash.color.a = tuning::kWhiteFlashPeak * (1 - t / tuning::kWhiteFlashFade);
                             }});
   pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
   pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});

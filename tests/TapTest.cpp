@@ -108,7 +108,8 @@ TEST(TapControls, TheReviveHeartTakesTheOfferOnlyOnceItsTapLayerHasGone) {
 }
 
 TEST(TapControls, RestartAnswersATapOnlyOnceTheEndMenuShowsIt) {
-  TapRun run("19 tap 540 660\n19.1 snapshot early\n20 tap 540 660\n", idleRun(20.3));
+  // Restart sits at the card's middle, 910 pixels up the screen.
+  TapRun run("19 tap 540 910\n19.1 snapshot early\n20 tap 540 910\n", idleRun(20.3));
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.state("early")["DeathMenu.isRestart"], false);
   EXPECT_EQ(run.scenes(), (std::vector<int>{1, 1}));

@@ -48,7 +48,7 @@ std::vector<GalleryRun> galleryRuns() {
       {1,
        {{"tutv2", 1}, {"firstStart", 1}, {"playedOnce", 1}, {"Highscore", 5}},
        "0.1 set Bird.strike 1\n",
-       {{6.5, "revive-offer"}, {14.5, "end-menu-after-revive"}}},
+       {{9.5, "revive-offer"}, {17, "end-menu-after-revive"}}},
       {1, kQuickRun, std::string(kUnhurt) + "4 call PauseMenu.Pause\n", {{4.5, "pause"}}},
       {1, {{"tutv2", 1}, {"playedOnce", 1}, {"Highscore", 20}}, "", {{9, "new-best"}, {21.5, "end-menu"}}},
   };

@@ -136,7 +136,7 @@ TEST(TouchRouter, AScreenTakesEveryTouchEndsTheOneUnderwayAndAnswersTheChoiceTap
   // Holding when the screen comes up: the game sees the touch end there, the hold lets go.
   step(touch(0, -900, df::TouchPhase::Began));
   engine.leaderboard().show("board");
-  ASSERT_EQ(engine.screens().title(), "Leaderboard: board");
+  ASSERT_EQ(engine.screens().title(), "Best scores");
   std::optional<df::Touch> seen = step(touch(-100, 0, df::TouchPhase::Moved));
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->phase, df::TouchPhase::Ended);

@@ -163,7 +163,7 @@ TEST(TapDialogs, TheAgeQuestionAndTheLeaderboardTakeTapsAndCoverTheMenu) {
   EXPECT_EQ(answered["serviceScreen"], nullptr);
   EXPECT_EQ(answered["prefs"]["ads.ageAnswered"], 15);
   EXPECT_EQ(answered["scene"], 0);
-  EXPECT_EQ(run.state("board")["serviceScreen"], "Leaderboard: deepfall.best.distance");
+  EXPECT_EQ(run.state("board")["serviceScreen"], "Best scores");
   EXPECT_EQ(run.state("closed")["serviceScreen"], nullptr);
   EXPECT_EQ(run.state("closed")["scene"], 0);  // neither the press nor the tap on Play got through
   EXPECT_EQ(run.scenes(), (std::vector<int>{0, 1}));

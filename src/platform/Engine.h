@@ -48,6 +48,8 @@ struct GameRegistry {
   // The call that the window makes when the player leaves it (it loses the focus or is minimised),
   // when the active scene binds it; none when empty.
   std::string backCall;
+  // The sprite that the services' screens draw their choices with; plain boxes when empty.
+  std::string screenButton;
   // The mixer that a source without an output of its own plays through in the window; none when empty.
   std::string defaultMixer;
   // The mixer of the music, which the window's mix keeps under the effects; none when empty.

@@ -10,7 +10,8 @@
 namespace df {
 
 namespace {
-constexpr Color kBackdrop{0.02f, 0.02f, 0.05f, 0.92f};
+// The game's deep blue, opaque: the screen is the player's to answer, not the menu behind it.
+constexpr Color kBackdrop{0.07f, 0.08f, 0.16f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kSoft{0.85f, 0.85f, 0.9f, 1};
 constexpr Color kFaint{0.7f, 0.7f, 0.8f, 1};
@@ -71,9 +72,10 @@ void ServiceScreens::askAge(std::function<void(int)> answer) {
   screens_.push_back(std::move(s));
 }
 
-void ServiceScreens::showBoard(const std::string& board, const std::vector<std::int64_t>& best) {
+void ServiceScreens::showBoard(const std::string&, const std::vector<std::int64_t>& best) {
   Screen s;
-  s.title = "Leaderboard: " + board;
+  // The board's name is the service's key for it; the player reads a title.
+  s.title = "Best scores";
   for (std::size_t i = 0; i < best.size(); ++i)
     s.lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
   if (best.empty()) s.lines.push_back("No scores yet");

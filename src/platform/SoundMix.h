@@ -18,9 +18,9 @@ struct AudioClip;
 // times the gain of every parameter set on the source's output mixer (the game's default mixer
 // when it has none). A voice plays its clip resampled by its pitch, taken when it starts.
 //
-// The mix keeps headroom: the music (the sources through the game's music mixer) sits under the effects, the sum is lowered, and a limiter
-// holds every sample under the ceiling, so that a busy moment (a smash's rumble under a string of
-// explosions and punches) never clips.
+// The mix keeps headroom: the music (the sources through the game's music mixer) sits under the effects, the sum is
+// lowered, and a limiter holds every sample under the ceiling, so that a busy moment (a smash's rumble under a string
+// of explosions and punches) never clips.
 class SoundMix {
  public:
   enum class Bus { Music, Effects };

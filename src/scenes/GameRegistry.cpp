@@ -360,6 +360,7 @@ df::GameRegistry gameRegistry() {
 
   // A window left alone pauses the run; a source without an output of its own plays through the master mixer.
   r.backCall = "PauseMenu.Pause";
+  r.screenButton = "uiButton";
   r.defaultMixer = "Master";
   r.musicMixer = "Music";
   r.tags.assign(std::begin(tag::kAll), std::end(tag::kAll));

@@ -554,6 +554,16 @@ SDL_FPoint SceneRenderer::text(const std::string& line, int size, SDL_FPoint cen
   return {w, h};
 }
 
+bool SceneRenderer::picture(const Sprite& sprite, SDL_FRect area) {
+  const Picture* p = pictureOf(sprite);
+  if (!p) return false;
+  SDL_SetTextureColorMod(p->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(p->texture, 255);
+  SDL_RenderCopyF(renderer_, p->texture, nullptr, &area);
+  ++counts_.panels;
+  return true;
+}
+
 void SceneRenderer::forgetOldText() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > kTextKeepFrames) {

@@ -47,6 +47,8 @@ class SceneRenderer {
   void ring(SDL_FRect area, float radius, float thickness, Color color);
   // Draws one line of text centred on `centre`; returns its size.
   SDL_FPoint text(const std::string& line, int size, SDL_FPoint centre, Color color);
+  // Draws a sprite stretched over `area`; false when it has no picture.
+  bool picture(const Sprite& sprite, SDL_FRect area);
 
  private:
   struct TextEntry {

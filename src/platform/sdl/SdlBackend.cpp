@@ -16,8 +16,10 @@
 #include "platform/Engine.h"
 #include "platform/FocusNavigator.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
 #include "platform/ScreenLayout.h"
 #include "platform/ServiceScreens.h"
+#include "platform/Sprite.h"
 #include "platform/sdl/PngWriter.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlInput.h"
@@ -62,10 +64,15 @@ struct SdlBackend::State {
     scene->fill({0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight}, l.backdrop);
     for (const ServiceScreens::Text& t : l.texts) scene->text(t.line, t.size, {t.centre.x, t.centre.y}, t.color);
     const Color white{1, 1, 1, 1};
+    // The choices wear the game's own button, when it has one.
+    const std::string& art = engine->registry().screenButton;
+    const Sprite* button = art.empty() ? nullptr : engine->resources().sprite(art);
     for (const ServiceScreens::Choice& c : l.choices) {
       SDL_FRect area = rect(c.area);
-      scene->fill(area, {0.15f, 0.15f, 0.25f, 1});
-      scene->outline(area, white, 4);
+      if (!button || !scene->picture(*button, area)) {
+        scene->fill(area, {0.15f, 0.15f, 0.25f, 1});
+        scene->outline(area, white, 4);
+      }
       scene->text(c.label, 48, {area.x + area.w / 2, area.y + area.h / 2}, white);
     }
   }

@@ -234,7 +234,7 @@ TEST(KeyMenu, ServiceScreensTakeTheKeys) {
   EXPECT_EQ(menu["prefs"]["ads.ageAnswered"], 15);
   EXPECT_EQ(menu["focus"], "playButton");
   scenetest::Json board = run.snapshot("board");
-  EXPECT_NE(board["serviceScreen"].get<std::string>().find("Leaderboard"), std::string::npos);
+  EXPECT_NE(board["serviceScreen"].get<std::string>().find("Best scores"), std::string::npos);
   EXPECT_EQ(board["focus"], "Close");
   scenetest::Json closed = run.snapshot("closed");
   EXPECT_TRUE(closed["serviceScreen"].is_null());

@@ -461,5 +461,40 @@ TEST(PlayWindow, NoDisplayIsOneClearError) {
   EXPECT_NE(text.find("no display"), std::string::npos) << text;
 }
 
+// Under the green light of the second hell the world turns green, the character does not: the
+// brightest pixel of its body stays near white.
+TEST(PlayWindow, TheCharacterKeepsItsColoursUnderTheHellLight) {
+  NEEDS_WINDOW();
+  fs::path shot = scratch("hell.png"), script = scratch("hell.script");
+  fs::remove(shot);
+  std::ofstream(script) << "0.2 set Bird.dashCool 1\n5 set GameController.chosenScene 5\n"
+                           "5 set GameController.sceneInterval 0\n12.5 snapshot shot\n12.7 quit\n";
+  PlayRun run = play("hell", "--scene 1 --pref tutv2=1 --pref firstStart=1 --script " + script.string() +
+                                 " --screenshot 12.5 " + shot.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const df::Json* at = run.first("snapshot", "shot");
+  ASSERT_TRUE(at);
+  const df::Json& state = (*at)["state"];
+  ASSERT_EQ(state["GameController.scene"], 5);
+  ASSERT_GT(state["Light.intensity"].get<float>(), 1.0f);
+  // From the world to the 540x960 window: half the reference screen's pixels.
+  float size = state["Camera.orthographicSize"], ppu = 1920 / (2 * size);
+  float cx = state["Camera.position"][0], cy = state["Camera.position"][1];
+  float bx = state["Bird.position"][0], by = state["Bird.position"][1];
+  int px = static_cast<int>((540 + (bx - cx) * ppu) / 2), py = static_cast<int>((960 - (by - cy) * ppu) / 2);
+  Picture p;
+  ASSERT_EQ(readPng(slurp(shot), p), "");
+  int r = 0, g = 0, b = 0;
+  for (int y = py - 10; y <= py + 10; ++y)
+    for (int x = px - 10; x <= px + 10; ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      std::uint32_t c = p.at(x, y);
+      int cr = static_cast<int>(c >> 16), cg = static_cast<int>(c >> 8 & 255), cb = static_cast<int>(c & 255);
+      if (cr + cg + cb > r + g + b) r = cr, g = cg, b = cb;
+    }
+  EXPECT_GT(r + g + b, 600) << "no light body at the character's place";
+  EXPECT_LT(g - std::max(r, b), 40) << "the character turned green: " << r << " " << g << " " << b;
+}
+
 }  // namespace
 }  // namespace deepfall

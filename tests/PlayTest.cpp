@@ -401,15 +401,16 @@ TEST(PlayInput, ScriptedTouchHidesThePointerUntilItEnds) {
 }
 
 // Escape pauses as the pause control does, a second Escape resumes as the resume control does;
-// a window taken away pauses the game, which stays paused when the window is back.
+// a window taken away pauses the game, which stays paused when the window is back. The moments
+// leave a second or more for a slow (sanitized) start between the keys and the snapshots.
 TEST(PlayInput, EscapeTogglesThePauseAndAHiddenWindowPauses) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   fs::path script = scratch("escape.script");
-  std::ofstream(script) << "2.5 snapshot paused\n3.5 snapshot resuming\n7.5 snapshot running\n9.5 snapshot hidden\n"
-                           "10.5 snapshot back\n10.8 quit\n";
+  std::ofstream(script) << "3.5 snapshot paused\n6.5 snapshot resuming\n11 snapshot running\n14 snapshot hidden\n"
+                           "16.5 snapshot back\n16.8 quit\n";
   PlayRun run = play("escape", "--scene 1 --pref tutv2=1 --pref firstStart=1 --script " + script.string(),
-                     {key(2, "Escape"), key(3, "Escape"), {9, "windowunmap $window"}, {10, "windowmap $window"}});
+                     {key(2, "Escape"), key(5, "Escape"), {12, "windowunmap $window"}, {15, "windowmap $window"}});
   ASSERT_EQ(run.status, 0) << run.err;
   auto state = [&](const char* label) -> const df::Json& {
     const df::Json* line = run.first("snapshot", label);

@@ -11,6 +11,8 @@
 
 #include "app/Script.h"
 #include "app/SimDriver.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/SoundMix.h"
 #include "scenes/GameRegistry.h"
 
@@ -34,6 +36,8 @@ struct MixedRun {
       auto j = nlohmann::json::parse(line);
       if (j.value("ev", "") == "sound") sounds.push_back(j);
     });
+    // A headless run only names its sounds; the window makes them, and so does this mix.
+    EXPECT_EQ(sim->engine().resources().makeAll(), "");
     for (int i = 0; i < mixes; ++i) {
       this->mixes.push_back(std::make_unique<df::SoundMix>(kRate));
       out.emplace_back();

@@ -18,6 +18,9 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A biome's screen shows the character falling through it where it falls, not the end menu over it.
+bool alive(const Json& s) { return s["Bird.PlayerDead"] == false && s["Bird.position"][1] < -2.0; }
+
 // What each screen must show, read from the state the picture is taken of.
 const std::map<std::string, std::function<bool(const Json&)>>& expectations() {
   static const std::map<std::string, std::function<bool(const Json&)>> table = {
@@ -29,11 +32,11 @@ const std::map<std::string, std::function<bool(const Json&)>>& expectations() {
       {"tutorial-4-collect", [](const Json& s) { return s["GameController.Collect"] == true; }},
       {"tutorial-5-power", [](const Json& s) { return s["GameController.DoubleForPower"] == true; }},
       {"tutorial-go", [](const Json& s) { return s["GameController.Go"] == true; }},
-      {"biome-1-cave", [](const Json& s) { return s["GameController.scene"] == 1; }},
-      {"biome-2-dirt", [](const Json& s) { return s["GameController.scene"] == 2; }},
-      {"biome-3-lava", [](const Json& s) { return s["GameController.scene"] == 3; }},
-      {"biome-4-hell-red", [](const Json& s) { return s["GameController.scene"] == 4; }},
-      {"biome-5-hell-green", [](const Json& s) { return s["GameController.scene"] == 5; }},
+      {"biome-1-cave", [](const Json& s) { return alive(s) && s["GameController.scene"] == 1; }},
+      {"biome-2-dirt", [](const Json& s) { return alive(s) && s["GameController.scene"] == 2; }},
+      {"biome-3-lava", [](const Json& s) { return alive(s) && s["GameController.scene"] == 3; }},
+      {"biome-4-hell-red", [](const Json& s) { return alive(s) && s["GameController.scene"] == 4; }},
+      {"biome-5-hell-green", [](const Json& s) { return alive(s) && s["GameController.scene"] == 5; }},
       {"biome-change", [](const Json& s) { return s["GameController.recentScene"] == true; }},
       {"smash-flash", [](const Json& s) { return s["Bird.freezeVoosh"] == true; }},
       {"smash", [](const Json& s) { return s["PowerBar.smash"] == true; }},

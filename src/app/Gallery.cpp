@@ -9,7 +9,8 @@ const std::vector<std::pair<std::string, int>> kQuickRun = {{"tutv2", 1}, {"firs
 // Hazards push the character about but never hurt it (until its next dash).
 constexpr const char* kUnhurt = "0.2 set Bird.dashCool 1\n";
 
-// A run that changes to `biome` soon after the first one begins.
+// A run that changes to `biome` soon after the first one begins. Its pictures are taken just after
+// the change, before the rocks that the unhurt character is pushed about by carry it off the screen.
 GalleryRun biomeRun(int biome, std::vector<std::pair<double, std::string>> shots) {
   std::string b = std::to_string(biome);
   return {1, kQuickRun,
@@ -40,10 +41,10 @@ std::vector<GalleryRun> galleryRuns() {
        kQuickRun,
        std::string(kUnhurt) + "6 set PowerBar.power 1\n7 tap 540 960\n7.2 tap 540 960\n",
        {{5, "biome-1-cave"}, {7.35, "smash-flash"}, {10, "smash"}}},
-      biomeRun(2, {{12.5, "biome-2-dirt"}}),
-      biomeRun(3, {{8.6, "biome-change"}, {12.5, "biome-3-lava"}}),
-      biomeRun(4, {{12.5, "biome-4-hell-red"}}),
-      biomeRun(5, {{12.5, "biome-5-hell-green"}}),
+      biomeRun(2, {{8.8, "biome-2-dirt"}}),
+      biomeRun(3, {{8.2, "biome-change"}, {8.8, "biome-3-lava"}}),
+      biomeRun(4, {{8.8, "biome-4-hell-red"}}),
+      biomeRun(5, {{8.8, "biome-5-hell-green"}}),
       // A hurt character hit again: the revive offer; declined, the run ends.
       {1,
        {{"tutv2", 1}, {"firstStart", 1}, {"playedOnce", 1}, {"Highscore", 5}},

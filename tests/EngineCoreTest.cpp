@@ -7,6 +7,7 @@
 #include "EngineHarness.h"
 #include "HookProbe.h"
 #include "platform/GameObject.h"
+#include "platform/HoldButton.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 
@@ -334,6 +335,12 @@ TEST(CoreFrame, OrderWithinOneFrame) {
     };
     doomed = &s.create("doomed");
     doomed->add<HookProbe>(h.log);
+    // The control the frame's input presses.
+    s.create("hold").add<df::HoldButton>().onPress = [&] {
+      h.log.push_back("input");
+      newcomer->setActive(true);
+      h.scene().destroy(*doomed);
+    };
     newcomer = &s.create("newcomer");
     newcomer->add<HookProbe>(h.log).logUpdates = true;
     newcomer->setActive(false);
@@ -342,11 +349,7 @@ TEST(CoreFrame, OrderWithinOneFrame) {
   h.takeLog();
 
   h.engine().input().setKey("space", true);
-  h.engine().input().queue([&] {
-    h.log.push_back("input");
-    newcomer->setActive(true);
-    h.scene().destroy(*doomed);
-  });
+  h.engine().input().queue(df::InputAction::on(df::InputAction::Kind::PressAll));
   h.frames();  // 2/60 s: one physics step
   EXPECT_EQ(h.takeLog(),
             (Log{"input", "newcomer:create", "newcomer:activate", "a:physics, key down", "newcomer:start", "a:update",

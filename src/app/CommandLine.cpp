@@ -178,6 +178,20 @@ const std::map<std::string, OptionRule>& rules() {
           c.help = true;
           return "";
         }}},
+      {"--replay",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name");
+          c.options.replayFile = v[0];
+          return "";
+        }}},
+      {"--record",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a file name");
+          c.options.recordFile = v[0];
+          return "";
+        }}},
       {"--list-calls",
        {0, false, true,
         [](const std::string&, V, CommandLine& c) -> std::string {
@@ -241,6 +255,11 @@ Commands:
   deepfall levels rules       prints the numbers level data must fit, as JSON (for tools/make_level.py)
   deepfall gallery WxH DIR [NAME]...
                               renders the game's screens (or the named ones) at that window size into DIR
+  deepfall replays [--prefs FILE]          lists the recorded runs (date, score, length)
+  deepfall replay [FILE] [--prefs FILE]    shows a recorded run in a window (the last one when FILE is left out);
+                        Space pauses, Right / Left play faster / slower, Escape ends
+  deepfall verify FILE        re-simulates a replay: exit 0 when it reproduces its recorded result, 1 when it
+                        does not (naming the first diverging frame), 2 when it is not a whole replay of this version
   deepfall --help             shows this text
   deepfall --version          prints the version
 
@@ -272,6 +291,12 @@ Options of sim:
                         leaderboard), which take taps; without it they answer at once
   --list-calls          lists the operations a script can call
   --help                shows the simulator's options and script commands
+  --replay FILE         re-simulates a replay with its recorded clock, input and set-up (only --trace and
+                        --level go with it); the trace is the one the recording run wrote
+  --record FILE         writes the replay of the run's last scene
+
+Every run in the window is recorded: the folder "replays" next to the preference file keeps the last 10
+runs and the best one.
 
 Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Z/X dash, C smashes, Space or the
 down arrow hold the press-and-hold control, Escape pauses and goes back; on a screen's controls the arrows
@@ -342,6 +367,7 @@ std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& 
                                     args.begin() + static_cast<long>(i) + 1 + rule.values);
     if (std::string error = rule.apply(name, values, out); !error.empty()) return error;
     if (name == "--safe-area") safeAreaText = values[0];
+    out.given.push_back(name);
     i += 1 + static_cast<std::size_t>(rule.values);
   }
   SimOptions& o = out.options;

@@ -35,6 +35,7 @@ struct CommandLine {
   bool version = false;    // `deepfall --version`
   SimOptions options;      // play starts at scene 0, the main menu
   PlayOptions play;
+  std::vector<std::string> given;  // the options on the command line, in order
 };
 
 // What `deepfall --help` prints: every command and option.

@@ -18,6 +18,10 @@
 #include "app/FramePacer.h"
 #include "app/Gallery.h"
 #include "app/InputFile.h"
+#include "app/Numbers.h"
+#include "app/ReplayCommands.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Snapshot.h"
@@ -74,6 +78,7 @@ class PlaySession {
  public:
   PlaySession(const CommandLine& command, Clock::time_point started) : command_(command), started_(started) {}
   ~PlaySession() {
+    recorder_.reset();
     backend_.close();
     engine_.reset();
     if (trace_ && trace_ != stdout) std::fclose(trace_);
@@ -85,6 +90,10 @@ class PlaySession {
   int run(df::GameRegistry registry) {
     if (int status = setUp(std::move(registry)); status != 0) return status;
     int status = command_.play.benchFrames ? bench() : command_.play.fixedClock ? fixedPlay() : play();
+    if (recorder_) {
+      recorder_->finish(lastNow_);
+      if (!recorder_->problem().empty()) std::cerr << "deepfall: replays: " << recorder_->problem() << '\n';
+    }
     writeEnd();
     // A trace that did not reach its file fails the run, as in the simulator.
     if (trace_ && (std::fflush(trace_) != 0 || std::ferror(trace_)) && status == 0)
@@ -173,9 +182,27 @@ class PlaySession {
     backend_.attach(*engine_);
     if (std::string w = backend_.warnings(); !w.empty()) std::cerr << "deepfall: " << w << '\n';
     runner_ = std::make_unique<ScriptRunner>(*engine_, 1080.0f, 1920.0f);
+    // A player's runs are recorded; the bench's and the gallery's are tools' runs.
+    if (!benching && !command_.play.fixedClock) startRecording(scene);
     engine_->loadScene(scene);
     engine_->loadPendingScene();
     return 0;
+  }
+
+  // Every run of the window is recorded into the replay folder next to the preference file.
+  void startRecording(int scene) {
+    const SimOptions& o = command_.options;
+    const df::Device& device = engine_->device();
+    ReplayHeader h;
+    h.version = kVersion;
+    h.levelHash = levelHash(*engine_);
+    h.seed = o.seed;
+    h.screenWidth = device.screenWidth();
+    h.screenHeight = device.screenHeight();
+    h.safeArea = device.safeArea();
+    h.firstScene = scene;
+    recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, ReplayRecorder::Target{replayFolder(o.prefsFile), {}});
+    runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
   }
 
   void writeLine(long frame, double t, const char* ev, df::Json fields) {
@@ -199,12 +226,14 @@ class PlaySession {
   // Runs one frame starting at `now`: events, due commands, the frame, sound and picture.
   // Returns false once the run is over; `status_` tells how it ended.
   bool frame(double now, double delta, bool scripted, bool draw = true) {
+    lastNow_ = now;
     if (!backend_.pollEvents(static_cast<float>(delta))) return false;
     runner_->beginFrame();
     while (scripted && next_ < commands_.size() && commands_[next_].time <= now) {
       const ScriptCommand& c = commands_[next_++];
       if (c.kind == ScriptCommand::Kind::Quit) return false;
       if (c.kind == ScriptCommand::Kind::Snapshot) {
+        if (recorder_) recorder_->noteSnapshot(c.name);
         writeLine(engine_->time().frameCount, now, "snapshot", {{"label", c.name}, {"state", snapshotState(*engine_)}});
         continue;
       }
@@ -413,6 +442,8 @@ class PlaySession {
   std::unique_ptr<df::Engine> engine_;
   df::SdlBackend backend_;
   std::unique_ptr<ScriptRunner> runner_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  double lastNow_ = 0;  // the start of the last frame begun, run or not
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
   std::FILE* trace_ = nullptr;
@@ -423,6 +454,94 @@ class PlaySession {
 };
 
 }  // namespace
+
+int runReplayViewer(const std::vector<std::string>& args, df::GameRegistry registry) {
+  std::optional<std::string> file, prefs;
+  std::optional<double> quitAfter;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--prefs" || a == "--quit-after") && i + 1 >= args.size()) {
+      std::cerr << "deepfall: " << a << " needs a value\n";
+      return 2;
+    }
+    if (a == "--prefs") {
+      prefs = args[++i];
+    } else if (a == "--quit-after") {
+      quitAfter = readNumber(args[++i]);
+      if (!quitAfter || *quitAfter <= 0) {
+        std::cerr << "deepfall: --quit-after \"" << args[i] << "\": must be a finite number of seconds above 0\n";
+        return 2;
+      }
+    } else if (!file && a.rfind("--", 0) != 0) {
+      file = a;
+    } else {
+      std::cerr << "deepfall: " << (a.rfind("--", 0) == 0 ? "unknown option \"" : "unexpected argument \"") << a
+                << "\" for deepfall replay\n";
+      return 2;
+    }
+  }
+  if (!file) {
+    std::string folder = replayFolder(prefs);
+    file = lastReplay(folder);
+    if (!file) {
+      std::cerr << "deepfall: replay: no recorded runs in " << folder << '\n';
+      return 2;
+    }
+  }
+  Replay replay;
+  std::string message;
+  if (readReplayFile(*file, replay, message) != ReplayProblem::None) {
+    std::cerr << "deepfall: replay " << message << '\n';
+    return 2;
+  }
+  df::SdlBackend backend;
+  df::WindowOptions window;
+  window.viewOnly = true;
+  if (std::string e = backend.open(window); !e.empty()) {
+    std::cerr << "deepfall: " << e << '\n';
+    return 1;
+  }
+  int status = 0;
+  {
+    ReplayPlayer player(replay, std::move(registry));
+    if (!player.error().empty()) {
+      std::cerr << "deepfall: replay \"" << *file << "\": " << player.error() << '\n';
+      return 2;
+    }
+    backend.attach(player.engine());
+    // What the session did before the run plays at once, unseen.
+    while (player.frame() < player.runStart() && player.step()) {
+    }
+    const double runFrom = player.realNowOf(player.runStart());
+    double playhead = 0, speed = 1;
+    bool paused = false;
+    const Clock::time_point begin = Clock::now();
+    Clock::time_point last = begin;
+    while (true) {
+      const Clock::time_point frameStart = Clock::now();
+      if (!backend.pollEvents(0)) break;
+      bool quit = false;
+      for (const std::string& key : backend.takeKeys()) {
+        if (key == "space") paused = !paused;
+        if (key == "right" || key == "=" || key == "+" || key == "keypad +") speed = std::min(16.0, speed * 2);
+        if (key == "left" || key == "-" || key == "keypad -") speed = std::max(0.25, speed / 2);
+        if (key == "escape" || key == "q") quit = true;
+      }
+      if (quit) break;
+      if (!paused) playhead += std::chrono::duration<double>(frameStart - last).count() * speed;
+      last = frameStart;
+      // Every recorded frame whose time has come, at the recorded clock.
+      while (player.frame() < player.frames() && player.realNowOf(player.frame()) - runFrom <= playhead) player.step();
+      backend.syncAudio();
+      backend.draw();
+      backend.present();
+      if (quitAfter && std::chrono::duration<double>(Clock::now() - begin).count() >= *quitAfter) break;
+      std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(16));
+    }
+    backend.close();
+  }
+  return status;
+}
 
 int runPlay(const CommandLine& command, df::GameRegistry registry, Clock::time_point started) {
   PlaySession session(command, started);

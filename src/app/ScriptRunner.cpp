@@ -5,12 +5,23 @@
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
 #include "platform/GameObject.h"
-#include "platform/HoldButton.h"
 #include "platform/InterfaceHitTest.h"
 #include "platform/Scene.h"
 #include "platform/ScreenLayout.h"
 
 namespace deepfall {
+
+ScriptRunner::ScriptRunner(df::Engine& engine, float screenWidth, float screenHeight)
+    : engine_(engine), screenWidth_(screenWidth), screenHeight_(screenHeight), router_(engine) {
+  engine_.onCallRefused = [this](const df::InputAction& a, const std::string& e) {
+    if (a.line == 0 || !callError_.empty()) return;
+    // The game's messages often name the operation already.
+    callError_ =
+        "script line " + std::to_string(a.line) + ": " + (e.rfind(a.name, 0) == 0 ? e : "call " + a.name + ": " + e);
+  };
+}
+
+ScriptRunner::~ScriptRunner() { engine_.onCallRefused = nullptr; }
 
 void ScriptRunner::beginFrame() {
   // Between commands, a touch that goes on stays where it was; an ended one is gone.
@@ -76,21 +87,15 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
     case K::Hold:
       hold(c.on);
       break;
-    case K::Call: {
-      const df::BoundCall& call = engine.registry().calls.at(c.name);
-      input.queue([this, &engine, &call, args = c.args, where, name = c.name] {
-        std::string e = call(engine, args);
-        if (e.empty() || !callError_.empty()) return;
-        // The game's messages often name the operation already.
-        callError_ = where + (e.rfind(name, 0) == 0 ? e : "call " + name + ": " + e);
-      });
+    case K::Call:
+      input.queue(df::InputAction::call(c.name, c.args, c.line));
       break;
-    }
     case K::Key:
       input.setKey(c.name, c.on);
       break;
     case K::Set:
       if (std::string e = writeField(engine, c.name, c.value); !e.empty()) return where + e;
+      if (onDirectCommand) onDirectCommand(c);
       break;
     case K::Ads:
       if (c.name == "init")
@@ -99,6 +104,7 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
         engine.ads().setRewardedSeconds(c.x);
       else
         engine.ads().setRewardedReady(c.on);
+      if (onDirectCommand) onDirectCommand(c);
       break;
     case K::Press:
       if (std::string e = press(c.name); !e.empty()) return where + e;
@@ -112,14 +118,8 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
 
 void ScriptRunner::hold(bool down) {
   // The controls are looked up when the press is delivered, in the scene that is active then.
-  engine_.input().queue([this, down] {
-    df::Scene* scene = engine_.activeScene();
-    if (!scene) return;
-    holdButtons_.clear();
-    for (df::Component* comp : scene->components())
-      if (auto* b = dynamic_cast<df::HoldButton*>(comp); b && !b->gameObject().destroyed()) holdButtons_.push_back(b);
-    for (df::HoldButton* b : holdButtons_) down ? b->press() : b->release();
-  });
+  engine_.input().queue(
+      df::InputAction::on(down ? df::InputAction::Kind::PressAll : df::InputAction::Kind::ReleaseAll));
 }
 
 void ScriptRunner::endFrame(const std::optional<df::Touch>& pointer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,10 +9,6 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/TouchRouter.h"
-
-namespace df {
-class HoldButton;
-}
 
 namespace deepfall {
 
@@ -23,8 +20,10 @@ namespace deepfall {
 // belong to the driver, which knows where its trace and clock are.
 class ScriptRunner {
  public:
-  ScriptRunner(df::Engine& engine, float screenWidth, float screenHeight)
-      : engine_(engine), screenWidth_(screenWidth), screenHeight_(screenHeight), router_(engine) {}
+  ScriptRunner(df::Engine& engine, float screenWidth, float screenHeight);
+  ~ScriptRunner();
+  ScriptRunner(const ScriptRunner&) = delete;
+  ScriptRunner& operator=(const ScriptRunner&) = delete;
 
   // Before the commands of a frame: the first touch carries over from the last one.
   void beginFrame();
@@ -45,6 +44,9 @@ class ScriptRunner {
   bool touching() const { return touch_.has_value(); }
   // What a bound call that refused its arguments said, once it has run; "" otherwise.
   const std::string& callError() const { return callError_; }
+  // Told of the commands that act on the game at once rather than through its input (`set`,
+  // `ads`), so that a replay can do them again at the same moment; may be unset.
+  std::function<void(const ScriptCommand&)> onDirectCommand;
 
  private:
   df::Engine& engine_;
@@ -55,7 +57,6 @@ class ScriptRunner {
   df::TouchRouter router_;
   bool touchesSent_ = false;
   std::string callError_;
-  std::vector<df::HoldButton*> holdButtons_;  // kept, so that pressing takes no memory
 };
 
 }  // namespace deepfall

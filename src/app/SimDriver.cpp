@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/CommandLine.h"
 #include "app/InputFile.h"
 #include "app/Snapshot.h"
 #include "platform/AdService.h"
@@ -58,6 +59,7 @@ Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Scr
 }
 
 Simulation::~Simulation() {
+  recorder_.reset();
   // The scene goes before the trace file, since its teardown may still write.
   engine_.reset();
   if (file_ && file_ != stdout)
@@ -160,9 +162,27 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   for (const auto& [key, value] : options.prefs) engine_->prefs().setInt(key, value);
   if (out_) engine_->trace().setSink(out_);
   bot_ = makeBot(options.bot, options.seed, options.screenWidth, options.screenHeight);
+  if (options.recordFile) {
+    ReplayHeader h;
+    h.version = kVersion;
+    h.levelHash = levelHash(*engine_);
+    h.seed = options.seed;
+    h.screenWidth = options.screenWidth;
+    h.screenHeight = options.screenHeight;
+    h.safeArea = safe;
+    h.firstScene = options.scene;
+    h.fps = fps_;
+    h.adsInit = options.adsOk;
+    recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, ReplayRecorder::Target{{}, options.recordFile});
+    runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
+  }
   // The first scene is there before the first frame, so that commands due at 0 s find it.
   engine_->loadScene(options.scene);
   engine_->loadPendingScene();
+  if (recorder_ && !recorder_->problem().empty()) {
+    error_ = "--record \"" + *options.recordFile + "\": " + recorder_->problem();
+    return;
+  }
   over_ = false;
 }
 
@@ -182,6 +202,7 @@ void Simulation::apply(const ScriptCommand& c) {
   df::Engine& engine = *engine_;
   switch (c.kind) {
     case K::Snapshot:
+      if (recorder_) recorder_->noteSnapshot(c.name);
       if (out_)
         writeLine(frame_, static_cast<double>(frame_) / fps_, engine.time().time, "snapshot",
                   {{"label", c.name}, {"state", snapshotState(engine)}});
@@ -236,6 +257,10 @@ int Simulation::run() {
 void Simulation::finish() {
   if (ended_ || !engine_) return;
   ended_ = true;
+  if (recorder_) {
+    recorder_->finish(static_cast<double>(frame_) / fps_);
+    if (!recorder_->problem().empty() && error_.empty()) error_ = recorder_->problem();
+  }
   if (out_) {
     const df::Time& time = engine_->time();
     writeLine(frame_ > 0 ? frame_ - 1 : 0, time.unscaledTime, time.time, "end", {{"state", snapshotState(*engine_)}});

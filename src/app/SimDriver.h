@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Bots.h"
+#include "app/ReplayRecorder.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/SimOptions.h"
@@ -55,6 +56,7 @@ class Simulation {
   std::unique_ptr<df::Engine> engine_;
   std::unique_ptr<ScriptRunner> runner_;
   std::unique_ptr<Bot> bot_;
+  std::unique_ptr<ReplayRecorder> recorder_;
   std::vector<ScriptCommand> commands_;
   std::vector<long> due_;  // the frame at which each command applies
   std::size_t next_ = 0;

@@ -25,7 +25,9 @@ struct SimOptions {
   std::optional<df::Rect> safeArea;  // pixels; none: the whole screen
   bool adsOk = true;
   std::string bot = "none";
-  bool dialogs = false;  // the services' screens come up and take taps, as in the window
+  bool dialogs = false;                   // the services' screens come up and take taps, as in the window
+  std::optional<std::string> replayFile;  // re-simulates this replay in place of a new run
+  std::optional<std::string> recordFile;  // writes the replay of the run's last scene here
 };
 
 }  // namespace deepfall

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LevelsCommand.h"
+#include "app/ReplayCommands.h"
 #include "app/SimDriver.h"
 #include "scenes/GameRegistry.h"
 #ifdef DEEPFALL_HAS_SDL
@@ -22,6 +23,18 @@ int main(int argc, char** argv) {
     return deepfall::runGallery({args.begin() + 1, args.end()}, deepfall::gameRegistry);
 #else
     std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); the gallery needs one\n";
+    return 2;
+#endif
+  }
+  if (!args.empty() && args[0] == "replays")
+    return deepfall::runReplaysCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "verify")
+    return deepfall::runVerifyCommand({args.begin() + 1, args.end()}, deepfall::gameRegistry(), std::cout, std::cerr);
+  if (!args.empty() && args[0] == "replay") {
+#ifdef DEEPFALL_HAS_SDL
+    return deepfall::runReplayViewer({args.begin() + 1, args.end()}, deepfall::gameRegistry());
+#else
+    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); use deepfall sim --replay\n";
     return 2;
 #endif
   }
@@ -52,6 +65,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
+  if (command.options.replayFile) return deepfall::runSimReplay(command, std::move(registry), std::cerr);
   deepfall::Simulation simulation(command.options, std::move(registry));
   int status = simulation.failed() ? 2 : simulation.run();
   if (status != 0) std::cerr << "deepfall: " << simulation.error() << '\n';

@@ -41,6 +41,9 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
+  // The component's place in its scene's creation order, counting destroyed ones too: the same
+  // in every run of the same scene, so input and replays can name a control by it.
+  std::uint32_t serial() const { return order_; }
 
   // The class name under which snapshots show this component's fields; empty for engine parts.
   virtual const char* className() const { return ""; }

@@ -2,13 +2,19 @@
 
 #include "platform/AdService.h"
 #include "platform/AudioMixer.h"
+#include "platform/Button.h"
 #include "platform/Device.h"
+#include "platform/FrameObserver.h"
+#include "platform/GameObject.h"
+#include "platform/HoldButton.h"
 #include "platform/Leaderboard.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/ServiceScreens.h"
+#include "platform/Slider.h"
+#include "platform/Toggle.h"
 
 namespace df {
 
@@ -35,7 +41,47 @@ Engine::Engine(EngineConfig config, GameRegistry registry)
   leaderboard_ = std::make_unique<Leaderboard>(
       trace_, *log_, prefs_->refusal().empty() ? leaderboardFileFor(config_.prefsFile) : std::nullopt);
   screens_ = std::make_unique<ServiceScreens>(*ads_, *leaderboard_, time_);
+  input_.perform = [this](const InputAction& action) { perform(action); };
   if (registry_.setup) registry_.setup(*this);
+}
+
+// Controls are looked up when the action is delivered, in the scene that is active then: a control
+// gone since is simply not there.
+void Engine::perform(const InputAction& a) {
+  using K = InputAction::Kind;
+  if (a.kind == K::Call) {
+    auto call = registry_.calls.find(a.name);
+    std::string error = call == registry_.calls.end() ? "no operation " + a.name : call->second(*this, a.args);
+    if (!error.empty() && onCallRefused) onCallRefused(a, error);
+    return;
+  }
+  if (!scene_) return;
+  if (a.kind == K::PressAll || a.kind == K::ReleaseAll) {
+    holdButtons_.clear();
+    for (Component* c : scene_->components())
+      if (auto* b = dynamic_cast<HoldButton*>(c); b && !b->gameObject().destroyed()) holdButtons_.push_back(b);
+    for (HoldButton* b : holdButtons_) a.kind == K::PressAll ? b->press() : b->release();
+    return;
+  }
+  Component* target = scene_->component(a.control);
+  switch (a.kind) {
+    case K::Press:
+    case K::Release:
+      if (auto* hold = dynamic_cast<HoldButton*>(target)) a.kind == K::Press ? hold->press() : hold->release();
+      break;
+    case K::Click:
+      if (auto* button = dynamic_cast<Button*>(target)) button->click();
+      break;
+    case K::Flip:
+      if (auto* toggle = dynamic_cast<Toggle*>(target); toggle && toggle->isActiveAndEnabled())
+        toggle->setIsOn(!toggle->isOn());
+      break;
+    case K::Slide:
+      if (auto* slider = dynamic_cast<Slider*>(target)) slider->setValue(a.value);
+      break;
+    default:
+      break;
+  }
 }
 
 Engine::~Engine() { scene_.reset(); }
@@ -72,6 +118,7 @@ void Engine::loadPendingScene() {
   if (!pendingScene_) return;
   const GameRegistry::SceneEntry& entry = registry_.scenes[*pendingScene_];
   pendingScene_.reset();
+  if (observer_) observer_->sceneLoads(*this, entry.index);
   // Everything of the old scene goes; stored preferences and static fields stay.
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, entry.index, entry.name);
@@ -82,6 +129,12 @@ void Engine::loadPendingScene() {
 }
 
 void Engine::frame(double realNow) {
+  if (observer_) observer_->frameStarts(*this, realNow);
+  inFrame_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{inFrame_};
   double realDelta = firstFrame_ ? 0.0 : std::max(0.0, realNow - time_.unscaledTime);
   // A scene asked for before the first frame is there when the first frame begins.
   if (firstFrame_) loadPendingScene();

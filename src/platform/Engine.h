@@ -22,6 +22,8 @@ class AdService;
 class AudioMixer;
 class Engine;
 class Device;
+class FrameObserver;
+class HoldButton;
 class Leaderboard;
 class Log;
 class PreferenceStore;
@@ -111,6 +113,13 @@ class Engine {
   // True once the game has asked to quit.
   bool quitRequested() const;
 
+  // True while `frame` runs: what happens then follows from the frame's input.
+  bool inFrame() const { return inFrame_; }
+  // One observer of frames and scene loads (a replay recorder or player), or null.
+  void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
+  // What refused a bound call run by `InputAction::Kind::Call` (its arguments), once per refusal.
+  std::function<void(const InputAction& action, const std::string& error)> onCallRefused;
+
  private:
   EngineConfig config_;
   GameRegistry registry_;
@@ -131,6 +140,11 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::optional<std::size_t> pendingScene_;
   bool firstFrame_ = true;
+  FrameObserver* observer_ = nullptr;
+  bool inFrame_ = false;
+  std::vector<HoldButton*> holdButtons_;  // kept, so that a hold allocates nothing
+
+  void perform(const InputAction& action);
 };
 
 }  // namespace df

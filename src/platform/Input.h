@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputAction.h"
 #include "platform/Math.h"
 
 namespace df {
@@ -42,7 +43,15 @@ class Input {
   void setTouches(std::vector<Touch> touches) { nextTouches_ = std::move(touches); }
   void setKey(const std::string& name, bool down);
   // A control action (a press of the hold control, a bound operation) to run at the start of the next frame.
-  void queue(std::function<void()> action) { actions_.push_back(std::move(action)); }
+  void queue(InputAction action) { actions_.push_back(std::move(action)); }
+  // What the next frame will see, as filled so far (replays record it and give it back).
+  const std::vector<Touch>& nextTouches() const { return nextTouches_; }
+  Vec3 nextAcceleration() const { return nextAcceleration_; }
+  const std::vector<KeyEvent>& nextKeyEvents() const { return nextKeyEvents_; }
+  const std::vector<InputAction>& queued() const { return actions_; }
+
+  // Carries out an action on the game; the engine sets it.
+  std::function<void(const InputAction&)> perform;
 
   // Makes the next frame's state visible and runs the queued actions, in the order they were queued.
   void beginFrame();
@@ -52,7 +61,7 @@ class Input {
   Vec3 acceleration_{}, nextAcceleration_{};
   std::set<std::string> keys_, nextKeys_, keysDown_;
   std::vector<KeyEvent> keyEvents_, nextKeyEvents_;
-  std::vector<std::function<void()>> actions_, running_;
+  std::vector<InputAction> actions_, running_;
 };
 
 inline void Input::setKey(const std::string& name, bool down) {
@@ -72,7 +81,8 @@ inline void Input::beginFrame() {
   keys_ = nextKeys_;
   // Actions may queue more for the next frame; both lists keep their room.
   running_.swap(actions_);
-  for (auto& a : running_) a();
+  if (perform)
+    for (const InputAction& a : running_) perform(a);
   running_.clear();
 }
 

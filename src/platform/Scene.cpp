@@ -95,6 +95,12 @@ GameObject* Scene::find(std::string_view name) const {
   return nullptr;
 }
 
+Component* Scene::component(std::uint32_t serial) const {
+  for (Component* c : components_)
+    if (c && c->serial() == serial) return c->gameObject().destroyed() ? nullptr : c;
+  return nullptr;
+}
+
 std::vector<GameObject*> Scene::objects() const {
   std::vector<GameObject*> live;
   for (const auto& o : objects_)

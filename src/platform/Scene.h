@@ -54,6 +54,8 @@ class Scene {
   std::size_t madeCount() const { return objects_.size(); }
   // Live components, in creation order.
   const std::vector<Component*>& components() const { return components_; }
+  // The live component with this serial, or null.
+  Component* component(std::uint32_t serial) const;
 
   // Frame steps, called by the engine.
   void physicsStep();

@@ -120,12 +120,14 @@ int ServiceScreens::choiceAt(Vec2 p) const {
 
 bool ServiceScreens::choose(int index) {
   if (screens_.empty() || index < 0 || static_cast<std::size_t>(index) >= screens_.front().chosen.size()) return false;
+  if (onAnswer) onAnswer(index);
   close(screens_.front().chosen[static_cast<std::size_t>(index)]);
   return true;
 }
 
 bool ServiceScreens::escape() {
   if (screens_.empty() || !screens_.front().escape) return false;
+  if (onAnswer) onAnswer(kEscaped);
   close(screens_.front().escape);
   return true;
 }

@@ -67,6 +67,11 @@ class ServiceScreens {
   bool choose(int index);
   // Escape: closes the front screen with its escape answer, when it has one. Returns whether it did.
   bool escape();
+  bool hooked() const { return hooked_; }
+  // Told of every answer given on a screen, as it is given: the choice's index, or kEscaped. A
+  // replay keeps them, since they come between frames.
+  static constexpr int kEscaped = -1;
+  std::function<void(int choice)> onAnswer;
 
  private:
   struct Screen {

@@ -31,7 +31,8 @@ Component* TouchRouter::pressedControl() const {
 }
 
 void TouchRouter::letGo() {
-  if (auto* hold = dynamic_cast<HoldButton*>(pressedControl())) engine_.input().queue([hold] { hold->release(); });
+  if (auto* hold = dynamic_cast<HoldButton*>(pressedControl()))
+    engine_.input().queue(InputAction::on(InputAction::Kind::Release, hold->serial()));
   pressed_ = nullptr;
 }
 
@@ -42,7 +43,7 @@ void TouchRouter::follow(Component* control, Vec2 p) {
   Rect at = InterfaceHitTest::area(slider->gameObject(), slider->size);
   float f = at.width > 0 ? std::clamp((p.x - at.x) / at.width, 0.0f, 1.0f) : 0;
   float value = slider->minValue() + f * (slider->maxValue() - slider->minValue());
-  engine_.input().queue([slider, value] { slider->setValue(value); });
+  engine_.input().queue(InputAction::on(InputAction::Kind::Slide, slider->serial(), value));
 }
 
 std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
@@ -67,7 +68,8 @@ std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
       scene_ = scene;
       pressed_ = InterfaceHitTest(*scene, &screens).controlAt(p);
     }
-    if (auto* hold = dynamic_cast<HoldButton*>(pressed_)) engine_.input().queue([hold] { hold->press(); });
+    if (auto* hold = dynamic_cast<HoldButton*>(pressed_))
+      engine_.input().queue(InputAction::on(InputAction::Kind::Press, hold->serial()));
     follow(pressed_, p);
     return touch;
   }
@@ -107,11 +109,10 @@ std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
   Scene* scene = engine_.activeScene();
   if (touch->phase == TouchPhase::Ended && target && scene &&
       InterfaceHitTest(*scene, &screens).controlAt(p) == target) {
-    if (auto* button = dynamic_cast<Button*>(target)) engine_.input().queue([button] { button->click(); });
+    if (auto* button = dynamic_cast<Button*>(target))
+      engine_.input().queue(InputAction::on(InputAction::Kind::Click, button->serial()));
     if (auto* toggle = dynamic_cast<Toggle*>(target))
-      engine_.input().queue([toggle] {
-        if (toggle->isActiveAndEnabled()) toggle->setIsOn(!toggle->isOn());
-      });
+      engine_.input().queue(InputAction::on(InputAction::Kind::Flip, toggle->serial()));
   }
   return touch;
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -44,7 +45,9 @@ struct SdlBackend::State {
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<SoundPlayer> sound;
   std::unique_ptr<SdlInput> input;
-  bool screenshotAsked = false;  // F12
+  bool viewOnly = false;
+  std::vector<std::string> keys;  // pressed while view-only
+  bool screenshotAsked = false;   // F12
   const void* preparedScene = nullptr;
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, double>> openTimes;  // milliseconds
@@ -108,6 +111,14 @@ struct SdlBackend::State {
         screenshotAsked = true;
         return true;
       }
+    }
+    if (viewOnly) {
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        std::string name = SDL_GetKeyName(e.key.keysym.sym);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        keys.push_back(name);
+      }
+      return true;
     }
     // Everything goes on to the game's input: a screen over the game takes the touches
     // (TouchRouter) and the keys (KeyGestures: Escape closes it, the arrows and Enter choose).
@@ -181,6 +192,7 @@ std::string SdlBackend::open(const WindowOptions& options) {
   s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!s.window) return std::string("cannot open the window: ") + SDL_GetError();
   s.openTimes.emplace_back("window", since(begin));
+  s.viewOnly = options.viewOnly;
   Clock::time_point rendererFrom = Clock::now();
   if (options.vsync) {
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -220,6 +232,9 @@ void SdlBackend::attach(Engine& engine) {
   s.engine = &engine;
   s.input = std::make_unique<SdlInput>(engine);
 
+  SDL_SetWindowTitle(s.window, "Deepfall");
+  SDL_ShowWindow(s.window);
+  if (s.viewOnly) return;
   SdlInput* input = s.input.get();
   engine.device().onVibrate = [input] { input->vibrate(); };
   // The device service has already checked the link (http or https, nothing odd in it).
@@ -227,8 +242,12 @@ void SdlBackend::attach(Engine& engine) {
     if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
   };
   engine.screens().hook();
-  SDL_SetWindowTitle(s.window, "Deepfall");
-  SDL_ShowWindow(s.window);
+}
+
+std::vector<std::string> SdlBackend::takeKeys() {
+  std::vector<std::string> keys;
+  keys.swap(state_->keys);
+  return keys;
 }
 
 void SdlBackend::close() {
@@ -261,7 +280,7 @@ bool SdlBackend::pollEvents(float realDelta) {
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (!s.handle(e)) open = false;
-  s.input->beginFrame(realDelta);
+  if (!s.viewOnly) s.input->beginFrame(realDelta);
   return open;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/sdl/DrawCounts.h"
@@ -15,6 +16,9 @@ struct WindowOptions {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool vsync = true;  // off for timing frames
+  // Shows a replay: the player's input does not reach the game and the services open no screens;
+  // the keys pressed are kept for `takeKeys` instead.
+  bool viewOnly = false;
 };
 
 // The desktop backend: a resizable window showing the game's portrait picture letterboxed, the
@@ -39,6 +43,8 @@ class SdlBackend {
   // Takes the events since the last call and prepares the input of the frame about to run, which
   // starts `realDelta` seconds after the last one. Returns false once the window has been closed.
   bool pollEvents(float realDelta);
+  // In view-only mode: the keys pressed since the last call (SDL's lower-case names).
+  std::vector<std::string> takeKeys();
   // The real pointer's touch for the frame about to run, if any.
   const std::optional<Touch>& pointerTouch() const;
   // After a frame: sound follows the scene, the picture is drawn (not yet shown).

@@ -94,12 +94,10 @@ void SdlInput::vibrate() {
 }
 
 void SdlInput::pauseWhenLeft() {
-  const auto& calls = engine_.registry().calls;
-  auto pause = calls.find(engine_.registry().backCall);
-  if (pause == calls.end()) return;
-  Engine& engine = engine_;
+  const std::string& pause = engine_.registry().backCall;
+  if (!engine_.registry().calls.count(pause)) return;
   // The pause control refuses when it is not on screen: already paused, or no run going.
-  engine_.input().queue([&engine, &call = pause->second] { call(engine, {}); });
+  engine_.input().queue(InputAction::call(pause));
 }
 
 void SdlInput::pressAt(SDL_FPoint p) {

@@ -1,0 +1,227 @@
+#include "app/ReplayPlayer.h"
+
+#include "app/Snapshot.h"
+#include "platform/AdService.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/ServiceScreens.h"
+
+namespace deepfall {
+
+ReplayPlayer::ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink trace,
+                           std::optional<std::string> levelText)
+    : replay_(replay), trace_(std::move(trace)) {
+  const ReplayHeader& h = replay.header;
+  for (std::size_t i = 0; i < replay.frames.size(); ++i)
+    if (replay.frames[i].runs) frameAt_.push_back(i);
+  df::EngineConfig config;
+  config.seed = h.seed;
+  config.screenWidth = h.screenWidth;
+  config.screenHeight = h.screenHeight;
+  config.safeX = h.safeArea.x;
+  config.safeY = h.safeArea.y;
+  config.safeWidth = h.safeArea.width;
+  config.safeHeight = h.safeArea.height;
+  config.traceSink = trace_;
+  engine_ = std::make_unique<df::Engine>(config, std::move(registry));
+  if (levelText) engine_->resources().addText("lvl1", std::move(*levelText));
+  if (levelHash(*engine_) != h.levelHash) {
+    error_ = "recorded with other level data than this game's \"lvl1\" (give it with --level)";
+    return;
+  }
+  runner_ =
+      std::make_unique<ScriptRunner>(*engine_, static_cast<float>(h.screenWidth), static_cast<float>(h.screenHeight));
+  df::AdService& ads = engine_->ads();
+  ads.setInitSucceeds(h.adsInit);
+  ads.setRewardedReady(h.adsRewarded);
+  // The stored values the session started from are set up, not played: the trace does not show them.
+  engine_->trace().setSink({});
+  for (const auto& [key, value] : h.prefs) engine_->prefs().setInt(key, value);
+  if (trace_) engine_->trace().setSink(trace_);
+  // The services ask through their screens as they did; the replay holds the answers.
+  if (h.serviceScreens) engine_->screens().hook();
+  engine_->setFrameObserver(this);
+  engine_->loadScene(h.firstScene);
+  engine_->loadPendingScene();
+}
+
+ReplayPlayer::~ReplayPlayer() {
+  if (!engine_) return;
+  engine_->setFrameObserver(nullptr);
+  engine_->screens().unhook();
+  // The scene goes before the trace's sink, since its teardown may still write.
+  runner_.reset();
+  engine_.reset();
+}
+
+double ReplayPlayer::realNowOf(long n) const {
+  if (n < 0 || static_cast<std::size_t>(n) >= frameAt_.size()) return 0;
+  return replay_.frames[frameAt_[static_cast<std::size_t>(n)]].realNow;
+}
+
+void ReplayPlayer::diverge(long frame, std::string what) {
+  if (!divergence_) divergence_ = Divergence{frame, lastMatched_, std::move(what)};
+}
+
+void ReplayPlayer::applyEvents(const ReplayFrame& f) {
+  for (const ReplayEvent& e : f.events) {
+    switch (e.kind) {
+      case ReplayEvent::Kind::ScreenAnswer: {
+        df::ServiceScreens& screens = engine_->screens();
+        bool answered = e.value == df::ServiceScreens::kEscaped ? screens.escape() : screens.choose(e.value);
+        if (!answered) diverge(next_, "the recorded answer finds no service screen to answer");
+        break;
+      }
+      case ReplayEvent::Kind::Command: {
+        ScriptCommand c;
+        c.kind = static_cast<ScriptCommand::Kind>(e.command);
+        if (c.kind != ScriptCommand::Kind::Set && c.kind != ScriptCommand::Kind::Ads) break;
+        c.name = e.name;
+        c.value = e.text;
+        c.on = e.on;
+        c.x = e.x;
+        runner_->apply(c);
+        break;
+      }
+      case ReplayEvent::Kind::Snapshot:
+        if (trace_) {
+          df::Json line;
+          line["frame"] = engine_->time().frameCount;
+          line["t"] = f.realNow;
+          line["gt"] = engine_->time().time;
+          line["ev"] = "snapshot";
+          line["label"] = e.name;
+          line["state"] = snapshotState(*engine_);
+          trace_(line.dump());
+        }
+        break;
+    }
+  }
+}
+
+bool ReplayPlayer::step() {
+  if (!error_.empty() || finished_ || static_cast<std::size_t>(next_) >= frameAt_.size()) return false;
+  const ReplayFrame& f = replay_.frames[frameAt_[static_cast<std::size_t>(next_)]];
+  applyEvents(f);
+  df::Input& input = engine_->input();
+  if (f.touches) input.setTouches(*f.touches);
+  if (f.acceleration) input.setAcceleration(*f.acceleration);
+  for (const df::Input::KeyEvent& k : f.keys) input.setKey(k.name, k.down);
+  for (const df::InputAction& a : f.actions) input.queue(a);
+  engine_->frame(f.realNow);
+  ++next_;
+  return true;
+}
+
+void ReplayPlayer::frameStarts(df::Engine& engine, double) {
+  const long frame = engine.time().frameCount;
+  const long k = frame - replay_.header.runStart;
+  if (!runLoaded_ || k % kCheckpointFrames != 0) return;
+  std::uint64_t hash = stateHash(engine);
+  found_.checkpoints.emplace_back(k, hash);
+  const auto& recorded = replay_.result.checkpoints;
+  if (checkpoint_ < recorded.size() && recorded[checkpoint_].first == k) {
+    if (recorded[checkpoint_].second != hash)
+      diverge(frame, "the game state differs from the recorded one");
+    else if (!divergence_)
+      lastMatched_ = frame;
+  }
+  ++checkpoint_;
+}
+
+void ReplayPlayer::sceneLoads(df::Engine& engine, int index) {
+  const long count = engine.time().frameCount;
+  const ReplayResult& r = replay_.result;
+  if (runLoaded_ && r.endedBySceneLoad && count == replay_.header.runStart + r.runFrames && !found_.endedBySceneLoad) {
+    readOutcome(engine, found_);
+    found_.endedBySceneLoad = true;
+  }
+  if (!runLoaded_ && count == replay_.header.runStart) {
+    runLoaded_ = true;
+    if (index != replay_.header.runScene) diverge(count, "the run's scene did not load as recorded");
+  }
+}
+
+void ReplayPlayer::finish() {
+  if (finished_ || !error_.empty()) return;
+  while (step()) {
+  }
+  finished_ = true;
+  if (!replay_.frames.empty() && !replay_.frames.back().runs) applyEvents(replay_.frames.back());
+  if (!runLoaded_) diverge(replay_.header.runStart, "the run's scene did not load at the recorded frame");
+  if (!found_.endedBySceneLoad) readOutcome(*engine_, found_);
+  found_.frames = next_;
+  found_.runFrames = next_ - replay_.header.runStart;
+  if (trace_) {
+    const df::Time& time = engine_->time();
+    df::Json line;
+    line["frame"] = time.frameCount > 0 ? time.frameCount - 1 : 0;
+    line["t"] = time.unscaledTime;
+    line["gt"] = time.time;
+    line["ev"] = "end";
+    line["state"] = snapshotState(*engine_);
+    trace_(line.dump());
+  }
+}
+
+Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
+  Verification v;
+  Replay replay;
+  std::string message;
+  ReplayProblem problem = readReplay(bytes, replay, message);
+  if (problem != ReplayProblem::None) {
+    v.status = problem == ReplayProblem::Changed ? 1 : 2;
+    v.message = message;
+    return v;
+  }
+  ReplayPlayer player(replay, std::move(registry));
+  if (!player.error().empty()) {
+    v.message = player.error();
+    return v;
+  }
+  player.finish();
+  v.found = player.result();
+  const ReplayResult& want = replay.result;
+  const ReplayResult& got = v.found;
+  auto fails = [&](long frame, const std::string& what, long matchedAt) {
+    v.status = 1;
+    v.message = "does not reproduce: diverges at frame " + std::to_string(frame) + ": " + what +
+                (matchedAt >= 0 ? " (it still matched at frame " + std::to_string(matchedAt) + ")" : "");
+    return v;
+  };
+  if (player.divergence()) {
+    const auto& d = *player.divergence();
+    return fails(d.frame, d.what, d.matchedAt);
+  }
+  const long runStart = replay.header.runStart;
+  long lastMatched = got.checkpoints.empty() ? -1 : runStart + got.checkpoints.back().first;
+  if (got.checkpoints.size() != want.checkpoints.size()) {
+    std::size_t common = std::min(got.checkpoints.size(), want.checkpoints.size());
+    long at = common < want.checkpoints.size() ? want.checkpoints[common].first : got.checkpoints[common].first;
+    return fails(runStart + at, "the recorded state hashes do not fit the run", lastMatched);
+  }
+  const long end = want.frames > 0 ? want.frames - 1 : 0;
+  if (got.finalHash != want.finalHash)
+    return fails(end, "the game state at the end differs from the recorded one", lastMatched);
+  if (got.hasScore != want.hasScore || got.score != want.score)
+    return fails(
+        end, "the run scores " + std::to_string(got.score) + " m, the replay says " + std::to_string(want.score) + " m",
+        lastMatched);
+  if (got.best != want.best)
+    return fails(end, "the best is " + std::to_string(got.best) + ", the replay says " + std::to_string(want.best),
+                 lastMatched);
+  if (got.runFrames != want.runFrames || got.frames != want.frames || got.endedBySceneLoad != want.endedBySceneLoad)
+    return fails(
+        end,
+        "the run lasts " + std::to_string(got.runFrames) + " frames, the replay says " + std::to_string(want.runFrames),
+        lastMatched);
+  v.status = 0;
+  double seconds = player.realNowOf(want.frames - 1) - player.realNowOf(runStart);
+  char length[32];
+  std::snprintf(length, sizeof length, "%.1f", seconds);
+  v.message = "reproduces: " + (want.hasScore ? std::to_string(want.score) + " m, " : std::string()) + "best " +
+              std::to_string(want.best) + ", " + std::to_string(want.runFrames) + " frames (" + length + " s)";
+  return v;
+}
+
+}  // namespace deepfall

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Replay.h"
+#include "app/ScriptRunner.h"
+#include "platform/FrameObserver.h"
+
+namespace deepfall {
+
+// Plays a replay again: the engine set up as the session was, then every frame with its recorded
+// clock, input and answers. Needs no window; the simulator, `deepfall verify`, the window's
+// `deepfall replay` and a leaderboard server use it alike.
+class ReplayPlayer : public df::FrameObserver {
+ public:
+  using Sink = std::function<void(const std::string& line)>;
+
+  // `trace`, when set, receives the trace lines from the session's start, as the recording run
+  // wrote them. `levelText` stands in for the built-in level data (a run recorded with `--level`).
+  ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink trace = {},
+               std::optional<std::string> levelText = std::nullopt);
+  ~ReplayPlayer() override;
+  ReplayPlayer(const ReplayPlayer&) = delete;
+  ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+  // A set-up problem (other level data): nothing can be played. One line.
+  const std::string& error() const { return error_; }
+
+  // Runs the next recorded frame with what came before it. Returns false, running nothing, once
+  // every frame has run.
+  bool step();
+  // Runs every frame left, then what came after the last one, and writes the `end` line.
+  void finish();
+
+  // Where the re-simulation parted from the recording, if it did: the first frame whose state
+  // differs from a recorded hash, or where a recorded answer found no screen to answer.
+  struct Divergence {
+    long frame;      // counted from the session's start, as in the trace
+    long matchedAt;  // the last frame at which the state still matched (-1: none checked)
+    std::string what;
+  };
+  const std::optional<Divergence>& divergence() const { return divergence_; }
+  // What the re-simulation came to (valid after `finish`).
+  const ReplayResult& result() const { return found_; }
+
+  df::Engine& engine() { return *engine_; }
+  const Replay& replay() const { return replay_; }
+  long frame() const { return next_; }  // frames run so far
+  long runStart() const { return replay_.header.runStart; }
+  long frames() const { return replay_.result.frames; }
+  // The recorded clock of frame `n`.
+  double realNowOf(long n) const;
+
+  void frameStarts(df::Engine& engine, double realNow) override;
+  void sceneLoads(df::Engine& engine, int index) override;
+
+ private:
+  void applyEvents(const ReplayFrame& f);
+  void diverge(long frame, std::string what);
+
+  const Replay& replay_;
+  std::unique_ptr<df::Engine> engine_;
+  std::unique_ptr<ScriptRunner> runner_;
+  Sink trace_;
+  std::string error_;
+  std::vector<std::size_t> frameAt_;  // record of each frame that runs
+  std::size_t record_ = 0;
+  long next_ = 0;
+  bool finished_ = false;
+  std::size_t checkpoint_ = 0;
+  long lastMatched_ = -1;
+  bool runLoaded_ = false;
+  ReplayResult found_;
+  std::optional<Divergence> divergence_;
+};
+
+// What `deepfall verify` found. `status`: 0 reproduces, 1 does not, 2 not a whole replay of this
+// version. `message`: one line.
+struct Verification {
+  int status = 2;
+  std::string message;
+  ReplayResult found;
+};
+Verification verifyReplay(const std::string& bytes, df::GameRegistry registry);
+
+}  // namespace deepfall

@@ -1,0 +1,245 @@
+#include "app/ReplayRecorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Engine.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ServiceScreens.h"
+
+namespace deepfall {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder keeps runs of the game, not visits to the main menu (those are in every later run's
+// replay anyway, as part of its session).
+constexpr int kMenuScene = 0;
+
+std::string stamp(std::time_t when) {
+  char text[32];
+  std::tm local{};
+  localtime_r(&when, &local);
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool isRunFile(const fs::path& p) {
+  std::string name = p.filename().string();
+  return name.rfind("run-", 0) == 0 &&
+         (name.ends_with(kReplayExtension) || name.ends_with(std::string(kReplayExtension) + ".part"));
+}
+
+}  // namespace
+
+ReplayRecorder::ReplayRecorder(df::Engine& engine, ReplayHeader header, Target target)
+    : engine_(&engine), header_(std::move(header)), target_(std::move(target)) {
+  header_.prefs = engine.prefs().entries();
+  df::ServiceScreens& screens = engine.screens();
+  header_.serviceScreens = screens.hooked();
+  // Answers given during a frame (keys, focus) follow from the frame's input; those given between
+  // frames (a touch on the screen) are kept.
+  screens.onAnswer = [this](int choice) {
+    if (engine_ && engine_->inFrame()) return;
+    pending_.push_back(ReplayEvent::of(ReplayEvent::Kind::ScreenAnswer, choice));
+  };
+  if (target_.folder) {
+    std::error_code ec;
+    fs::create_directories(*target_.folder, ec);
+    if (ec) fail("cannot make the replay folder " + *target_.folder + ": " + ec.message());
+  }
+  engine.setFrameObserver(this);
+}
+
+ReplayRecorder::~ReplayRecorder() {
+  if (file_) closeRun(false);
+  if (engine_) {
+    engine_->setFrameObserver(nullptr);
+    engine_->screens().onAnswer = nullptr;
+  }
+}
+
+void ReplayRecorder::fail(const std::string& what) {
+  if (problem_.empty()) problem_ = what;
+  stopped_ = true;
+  if (file_) closeRun(false);
+}
+
+void ReplayRecorder::noteCommand(const ScriptCommand& c) {
+  ReplayEvent e = ReplayEvent::of(ReplayEvent::Kind::Command);
+  e.command = static_cast<std::uint8_t>(c.kind);
+  e.name = c.name;
+  e.text = c.value;
+  e.on = c.on;
+  e.x = c.x;
+  pending_.push_back(std::move(e));
+}
+
+void ReplayRecorder::noteSnapshot(const std::string& label) {
+  ReplayEvent e = ReplayEvent::of(ReplayEvent::Kind::Snapshot);
+  e.name = label;
+  pending_.push_back(std::move(e));
+}
+
+void ReplayRecorder::encode(const ReplayFrame& f) {
+  if (stopped_) return;
+  std::size_t from = session_.size();
+  encoder_.frame(f, frames_, header_.fps, session_);
+  if (session_.size() > kMostBytes) {
+    fail("the session is too long to record (over " + std::to_string(kMostBytes >> 20) + " MB); recording stopped");
+    return;
+  }
+  if (file_) write(session_.substr(from));
+}
+
+void ReplayRecorder::frameStarts(df::Engine& engine, double realNow) {
+  if (inRun_ && (frames_ - runStart_) % kCheckpointFrames == 0)
+    checkpoints_.emplace_back(frames_ - runStart_, stateHash(engine));
+  const df::Input& input = engine.input();
+  ReplayFrame f;
+  f.realNow = realNow;
+  f.events = std::move(pending_);
+  pending_.clear();
+  if (input.nextTouches().size() != touches_.size() ||
+      !std::equal(touches_.begin(), touches_.end(), input.nextTouches().begin(), [](const auto& a, const auto& b) {
+        return a.phase == b.phase && a.position.x == b.position.x && a.position.y == b.position.y &&
+               a.fingerId == b.fingerId;
+      })) {
+    touches_ = input.nextTouches();
+    f.touches = touches_;
+  }
+  df::Vec3 a = input.nextAcceleration();
+  if (a.x != acceleration_.x || a.y != acceleration_.y || a.z != acceleration_.z) {
+    acceleration_ = a;
+    f.acceleration = a;
+  }
+  f.keys = input.nextKeyEvents();
+  f.actions = input.queued();
+  encode(f);
+  ++frames_;
+}
+
+void ReplayRecorder::sceneLoads(df::Engine&, int index) {
+  if (inRun_) endRun(true);
+  startRun(index);
+}
+
+void ReplayRecorder::startRun(int scene) {
+  inRun_ = true;
+  runStart_ = frames_;
+  checkpoints_.clear();
+  header_.runStart = runStart_;
+  header_.runScene = scene;
+  header_.recordedAt = static_cast<std::int64_t>(std::time(nullptr));
+  if (stopped_ || (target_.folder && scene == kMenuScene)) return;
+  ++runCount_;
+  if (target_.folder)
+    final_ =
+        (fs::path(*target_.folder) / ("run-" + stamp(static_cast<std::time_t>(header_.recordedAt)) + "-" +
+                                      std::to_string(::getpid()) + "-" + std::to_string(runCount_) + kReplayExtension))
+            .string();
+  else
+    final_ = *target_.file;
+  part_ = final_ + ".part";
+  file_ = std::fopen(part_.c_str(), "wb");
+  if (!file_) {
+    fail("cannot write the replay " + part_ + ": " + std::strerror(errno));
+    return;
+  }
+  checksum_ = fnv1a("");
+  write(ReplayEncoder::header(header_));
+  write(session_);
+  // A run on the folder's list from its start: a crash leaves it there, reported as unfinished.
+  if (target_.folder) prune();
+}
+
+void ReplayRecorder::write(const std::string& bytes) {
+  if (!file_) return;
+  checksum_ = fnv1a(bytes, checksum_);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    fail("cannot write the replay " + part_ + ": " + std::strerror(errno));
+}
+
+void ReplayRecorder::endRun(bool bySceneLoad) {
+  inRun_ = false;
+  if (!file_) return;
+  ReplayResult r;
+  readOutcome(*engine_, r);
+  r.frames = frames_;
+  r.runFrames = frames_ - runStart_;
+  r.endedBySceneLoad = bySceneLoad;
+  r.checkpoints = checkpoints_;
+  std::string end = ReplayEncoder::endOfFrames();
+  write(end);
+  write(ReplayEncoder::end(r, checksum_));
+  if (!file_) return;
+  closeRun(true);
+  if (!target_.folder || !r.hasScore) return;
+  // The best run is kept apart from the last ones.
+  fs::path best = fs::path(*target_.folder) / kBestFile;
+  Replay kept;
+  std::string ignored;
+  bool better = readReplayFile(best.string(), kept, ignored) != ReplayProblem::None || r.score > kept.result.score;
+  std::error_code ec;
+  if (better) {
+    fs::copy_file(final_, best.string() + ".part", fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(best.string() + ".part", best, ec);
+    if (ec) fail("cannot keep the best replay " + best.string() + ": " + ec.message());
+  }
+}
+
+void ReplayRecorder::closeRun(bool keep) {
+  bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  std::error_code ec;
+  if (keep && ok) {
+    // Whole once renamed: the trailer is on disk before the file takes its name.
+    fs::rename(part_, final_, ec);
+    if (!ec) {
+      written_.push_back(final_);
+      return;
+    }
+  }
+  if (keep) fail("cannot finish the replay " + final_ + (ec ? ": " + ec.message() : std::string()));
+  fs::remove(part_, ec);
+}
+
+void ReplayRecorder::prune() {
+  std::error_code ec;
+  std::vector<fs::path> runs;
+  for (const auto& entry : fs::directory_iterator(*target_.folder, ec))
+    if (isRunFile(entry.path())) runs.push_back(entry.path());
+  // Oldest first by name (the start time); the one under way is the newest and always stays.
+  std::sort(runs.begin(), runs.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  std::erase(runs, fs::path(part_));
+  while (runs.size() + 1 > kKeptRuns) {
+    fs::remove(runs.front(), ec);
+    runs.erase(runs.begin());
+  }
+}
+
+void ReplayRecorder::finish(double realNow) {
+  if (!engine_) return;
+  if (!pending_.empty()) {
+    ReplayFrame last;
+    last.runs = false;
+    last.realNow = realNow;
+    last.events = std::move(pending_);
+    pending_.clear();
+    encode(last);
+  }
+  if (inRun_) endRun(false);
+  engine_->setFrameObserver(nullptr);
+  engine_->screens().onAnswer = nullptr;
+  engine_ = nullptr;
+}
+
+}  // namespace deepfall

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Replay.h"
+#include "app/Script.h"
+#include "platform/FrameObserver.h"
+
+namespace deepfall {
+
+// Records a session into replays, one per run, from what the engine takes at the start of each
+// frame: the clock, the input (touches, tilt, keys, control actions) and, between frames, the
+// answers given on the services' screens (advert, age question, leaderboard) and a script's direct
+// commands. The window and
+// `deepfall sim --record` use it alike.
+//
+// Where the replays go:
+// - a folder (the window's): every run of the game scene becomes a file named by its start time;
+//   the folder keeps the last kKeptRuns of them, and a copy of the best-scoring one as
+//   kBestFile, so that it is bounded in size;
+// - a file (`sim --record FILE`): the replay of the session's last run.
+class ReplayRecorder : public df::FrameObserver {
+ public:
+  static constexpr std::size_t kKeptRuns = 10;
+  static constexpr const char* kBestFile = "best.dfreplay";
+  // A session longer than this (some hours of play) stops being recorded, so a replay stays small
+  // enough to send and to check.
+  static constexpr std::size_t kMostBytes = 16u << 20;
+
+  struct Target {
+    std::optional<std::string> folder;
+    std::optional<std::string> file;
+  };
+
+  // Starts recording the session of `engine`, which has not loaded its first scene yet; the
+  // header's stored values are the engine's now, as is whether the services ask through their
+  // screens.
+  ReplayRecorder(df::Engine& engine, ReplayHeader header, Target target);
+  ~ReplayRecorder() override;
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+  // A script's `set` or `ads` command, done between frames.
+  void noteCommand(const ScriptCommand& c);
+  // A script's `snapshot`, written to the trace between frames.
+  void noteSnapshot(const std::string& label);
+  // The session ends after its last frame; `realNow` is when the frame that did not run would
+  // have started. The run under way is finished and kept. Lets go of the engine.
+  void finish(double realNow);
+
+  // What went wrong writing replays, once; "" when nothing did.
+  const std::string& problem() const { return problem_; }
+  // The files written so far, in order.
+  const std::vector<std::string>& written() const { return written_; }
+
+  void frameStarts(df::Engine& engine, double realNow) override;
+  void sceneLoads(df::Engine& engine, int index) override;
+
+ private:
+  void encode(const ReplayFrame& f);
+  void startRun(int scene);
+  void endRun(bool bySceneLoad);
+  void write(const std::string& bytes);
+  void closeRun(bool keep);
+  void prune();
+  void fail(const std::string& what);
+
+  df::Engine* engine_;
+  ReplayHeader header_;
+  Target target_;
+  ReplayEncoder encoder_;
+  std::string session_;  // every frame record so far
+  long frames_ = 0;
+  std::vector<ReplayEvent> pending_;  // since the last frame
+
+  // What the last frame saw, to record only changes.
+  std::vector<df::Touch> touches_;
+  df::Vec3 acceleration_{};
+
+  // The run under way.
+  bool inRun_ = false;
+  long runStart_ = 0;
+  std::vector<std::pair<long, std::uint64_t>> checkpoints_;
+  std::FILE* file_ = nullptr;
+  std::string part_, final_;
+  std::uint64_t checksum_ = 0;
+  int runCount_ = 0;
+
+  bool stopped_ = false;  // too long, or the folder cannot be written
+  std::string problem_;
+  std::vector<std::string> written_;
+};
+
+}  // namespace deepfall

@@ -248,6 +248,8 @@ class PlaySession {
       status_ = fail(2, runner_->callError());
       return false;
     }
+    // A trace can be followed while the window runs.
+    if (trace_) std::fflush(trace_);
     backend_.syncAudio();
     if (draw) {
       backend_.draw();

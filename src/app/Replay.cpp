@@ -356,6 +356,18 @@ std::string ReplayEncoder::end(const ReplayResult& r, std::uint64_t checksum) {
   return out;
 }
 
+std::string encodeReplay(const Replay& replay) {
+  std::string out = ReplayEncoder::header(replay.header);
+  ReplayEncoder encoder;
+  long index = 0;
+  for (const ReplayFrame& f : replay.frames) {
+    encoder.frame(f, index, replay.header.fps, out);
+    index += f.runs;
+  }
+  out += ReplayEncoder::endOfFrames();
+  return out + ReplayEncoder::end(replay.result, fnv1a(out));
+}
+
 ReplayProblem readReplay(std::string_view bytes, Replay& out, std::string& message) {
   out = Replay{};
   if (bytes.substr(0, kMagic.size()) != kMagic) {

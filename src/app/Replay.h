@@ -140,6 +140,9 @@ class ReplayEncoder {
   std::int64_t lastNs_ = 0, lastStep_ = 0;
 };
 
+// The whole file of a replay (what the recorder writes bit by bit).
+std::string encodeReplay(const Replay& replay);
+
 // Reads a replay file's bytes. Returns None, or the problem with `message` saying it in one line.
 // An unfinished file still gives its header (for listing).
 ReplayProblem readReplay(std::string_view bytes, Replay& out, std::string& message);

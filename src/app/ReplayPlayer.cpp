@@ -210,7 +210,12 @@ Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
   if (got.best != want.best)
     return fails(end, "the best is " + std::to_string(got.best) + ", the replay says " + std::to_string(want.best),
                  lastMatched);
-  if (got.runFrames != want.runFrames || got.frames != want.frames || got.endedBySceneLoad != want.endedBySceneLoad)
+  if (got.endedBySceneLoad != want.endedBySceneLoad)
+    return fails(end,
+                 std::string("the run ends ") + (got.endedBySceneLoad ? "with a scene load" : "with the session") +
+                     ", the replay says otherwise",
+                 lastMatched);
+  if (got.runFrames != want.runFrames || got.frames != want.frames)
     return fails(
         end,
         "the run lasts " + std::to_string(got.runFrames) + " frames, the replay says " + std::to_string(want.runFrames),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -21,12 +22,20 @@ namespace {
 // The folder keeps runs of the game, not visits to the main menu (those are in every later run's
 // replay anyway, as part of its session).
 constexpr int kMenuScene = 0;
+constexpr long kFlushFrames = 60;
 
 std::string stamp(std::time_t when) {
   char text[32];
   std::tm local{};
   localtime_r(&when, &local);
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Runs of one session sort in order by name.
+std::string number(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%05d", n);
   return text;
 }
 
@@ -95,7 +104,10 @@ void ReplayRecorder::encode(const ReplayFrame& f) {
     fail("the session is too long to record (over " + std::to_string(kMostBytes >> 20) + " MB); recording stopped");
     return;
   }
-  if (file_) write(session_.substr(from));
+  if (!file_) return;
+  write(session_.substr(from));
+  // What a crash leaves behind is at most a second short; the reader tells it is unfinished.
+  if (frames_ % kFlushFrames == 0) std::fflush(file_);
 }
 
 void ReplayRecorder::frameStarts(df::Engine& engine, double realNow) {
@@ -140,10 +152,9 @@ void ReplayRecorder::startRun(int scene) {
   if (stopped_ || (target_.folder && scene == kMenuScene)) return;
   ++runCount_;
   if (target_.folder)
-    final_ =
-        (fs::path(*target_.folder) / ("run-" + stamp(static_cast<std::time_t>(header_.recordedAt)) + "-" +
-                                      std::to_string(::getpid()) + "-" + std::to_string(runCount_) + kReplayExtension))
-            .string();
+    final_ = (fs::path(*target_.folder) / ("run-" + stamp(static_cast<std::time_t>(header_.recordedAt)) + "-" +
+                                           std::to_string(::getpid()) + "-" + number(runCount_) + kReplayExtension))
+                 .string();
   else
     final_ = *target_.file;
   part_ = final_ + ".part";
@@ -155,6 +166,7 @@ void ReplayRecorder::startRun(int scene) {
   checksum_ = fnv1a("");
   write(ReplayEncoder::header(header_));
   write(session_);
+  std::fflush(file_);
   // A run on the folder's list from its start: a crash leaves it there, reported as unfinished.
   if (target_.folder) prune();
 }

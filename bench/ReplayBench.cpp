@@ -1,0 +1,58 @@
+// How fast a replay verifies: a ten-minute session, played by the automatic player with a restart
+// every 25 s, recorded by the simulator and verified again and again (re-simulated, its state
+// hashes compared). A leaderboard that checks every submitted run pays this per run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/ReplayPlayer.h"
+#include "app/SimDriver.h"
+#include "scenes/GameRegistry.h"
+
+namespace {
+
+const std::string& tenMinuteReplay() {
+  static const std::string bytes = [] {
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("deepfall-bench-" + std::to_string(::getpid()) + ".dfreplay");
+    deepfall::SimOptions options;
+    options.seconds = 600;
+    options.bot = "wobble";
+    options.prefs = {{"tutv2", 1}};
+    options.recordFile = file.string();
+    std::string script;
+    for (int t = 25; t < 600; t += 25) script += std::to_string(t) + " call DeathMenu.Restart\n";
+    deepfall::Script parsed;
+    deepfall::Script::parse(script, deepfall::gameRegistry(), parsed);
+    {
+      deepfall::Simulation sim(options, deepfall::gameRegistry(), parsed);
+      sim.run();
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    return read;
+  }();
+  return bytes;
+}
+
+void VerifyTenMinutes(benchmark::State& state) {
+  const std::string& bytes = tenMinuteReplay();
+  long frames = 0;
+  for (auto _ : state) {
+    deepfall::Verification v = deepfall::verifyReplay(bytes, deepfall::gameRegistry());
+    if (v.status != 0) state.SkipWithError(("the replay does not verify: " + v.message).c_str());
+    frames = v.found.frames;
+  }
+  state.counters["replay_kB"] = static_cast<double>(bytes.size()) / 1024;
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["frames_per_second"] = benchmark::Counter(
+      static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(VerifyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,289 @@
+// Replays through the simulator: a recorded run plays again to the same trace, `verify` tells a
+// faithful replay from a changed, truncated or foreign one, and the window's folder stays bounded.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Replay.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
+#include "app/SimDriver.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ServiceScreens.h"
+#include "scenes/GameRegistry.h"
+
+namespace deepfall {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("deepfall-replay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+// Runs the game's executable with `args`.
+Ran deepfall(const std::string& args) {
+  fs::path out = scratch("out.txt"), err = scratch("err.txt");
+  std::string command = std::string(DEEPFALL_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+// A simulated session of two runs: played with a script and the automatic player, left through
+// the end menu's restart, with a pause, a hold, a swipe, a smash and the stand-in's knobs.
+const char* kScript =
+    "1 tilt 0.4\n2 hold down\n3 snapshot held\n3.5 hold up\n4 swipe 200\n5 set PowerBar.power 1\n"
+    "6 tap 540 960\n6.2 tap 540 960\n7 ads rewarded notready\n8 call PauseMenu.Pause\n9 call PauseMenu.Resume\n"
+    "30 call DeathMenu.Restart\n31 key a down\n32 key a up\n39.5 snapshot last\n39.5 quit\n";
+
+class SimReplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    spit(scratch("session.script"), kScript);
+    recorded_ = deepfall("sim --seconds 40 --bot wobble --pref tutv2=1 --script " + scratch("session.script").string() +
+                         " --trace " + scratch("a.jsonl").string() + " --record " + scratch("r.dfreplay").string());
+  }
+  static Ran recorded_;
+};
+Ran SimReplay::recorded_;
+
+TEST_F(SimReplay, RecordedRunPlaysAgainToTheSameTraceAndVerifies) {
+  ASSERT_EQ(recorded_.status, 0) << recorded_.err;
+  std::string a = slurp(scratch("a.jsonl"));
+  ASSERT_NE(a.find("\"label\":\"last\""), std::string::npos);
+  ASSERT_NE(a.find("\"ev\":\"scene\",\"index\":1", a.find("\"ev\":\"scene\"") + 1), std::string::npos)
+      << "the session restarts";
+  Ran replayed = deepfall("sim --replay " + scratch("r.dfreplay").string() + " --trace " + scratch("b.jsonl").string());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_TRUE(slurp(scratch("b.jsonl")) == a) << "the replay's trace differs from the recorded run's";
+
+  Ran verified = deepfall("verify " + scratch("r.dfreplay").string());
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_NE(verified.out.find("reproduces"), std::string::npos) << verified.out;
+
+  // Only the trace and the level go with a replay: it brings its own set-up.
+  Ran mixed = deepfall("sim --replay " + scratch("r.dfreplay").string() + " --seed 3");
+  EXPECT_EQ(mixed.status, 2);
+  EXPECT_NE(mixed.err.find("--seed"), std::string::npos) << mixed.err;
+}
+
+// A replay that says something else than what its inputs give is found out, however it was changed.
+TEST_F(SimReplay, ChangedTruncatedAndForeignReplaysFail) {
+  ASSERT_EQ(recorded_.status, 0) << recorded_.err;
+  const std::string bytes = slurp(scratch("r.dfreplay"));
+  Replay replay;
+  std::string message;
+  ASSERT_EQ(readReplay(bytes, replay, message), ReplayProblem::None) << message;
+  ASSERT_EQ(encodeReplay(replay), bytes) << "reading and writing again changes nothing";
+  ASSERT_TRUE(replay.result.hasScore);
+  ASSERT_GT(replay.result.checkpoints.size(), 3u);
+
+  auto verify = [](const Replay& r) { return verifyReplay(encodeReplay(r), gameRegistry()); };
+  {
+    // A tilt changed on a frame of the run, checksum and all: the state parts from there.
+    Replay changed = replay;
+    long frame = 0, at = -1;
+    for (std::size_t i = 0; i < changed.frames.size() && at < 0; ++i) {
+      if (frame > changed.header.runStart + 200 && changed.frames[i].acceleration) {
+        changed.frames[i].acceleration->x = changed.frames[i].acceleration->x > 0 ? -1.0f : 1.0f;
+        at = frame;
+      }
+      frame += changed.frames[i].runs;
+    }
+    ASSERT_GE(at, 0);
+    Verification v = verify(changed);
+    EXPECT_EQ(v.status, 1) << v.message;
+    long first = (at - changed.header.runStart) / kCheckpointFrames * kCheckpointFrames + kCheckpointFrames +
+                 changed.header.runStart;
+    EXPECT_NE(v.message.find("diverges at frame " + std::to_string(first)), std::string::npos) << v.message;
+  }
+  {
+    Replay boasting = replay;
+    boasting.result.score += 100;
+    Verification v = verify(boasting);
+    EXPECT_EQ(v.status, 1);
+    EXPECT_NE(v.message.find("the replay says " + std::to_string(boasting.result.score) + " m"), std::string::npos)
+        << v.message;
+  }
+  {
+    // A changed byte without a new checksum.
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 0x10);
+    Verification v = verifyReplay(flipped, gameRegistry());
+    EXPECT_EQ(v.status, 1);
+    EXPECT_NE(v.message.find("checksum"), std::string::npos) << v.message;
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  Replay older = replay;
+  older.header.version = "0.0.1";
+  const Case cases[] = {
+      {"truncated", bytes.substr(0, bytes.size() - 5), "unfinished"},
+      {"header only", bytes.substr(0, 40), "unfinished"},
+      {"other version", encodeReplay(older), "deepfall 0.0.1"},
+      {"not a replay", "{\"frame\":0}\n", "not a replay"},
+      {"empty", "", "not a replay"},
+  };
+  for (const Case& c : cases) {
+    Verification v = verifyReplay(c.bytes, gameRegistry());
+    EXPECT_EQ(v.status, 2) << c.name;
+    EXPECT_NE(v.message.find(c.says), std::string::npos) << c.name << ": " << v.message;
+  }
+  spit(scratch("cut.dfreplay"), cases[0].bytes);
+  Ran cut = deepfall("verify " + scratch("cut.dfreplay").string());
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+  EXPECT_EQ(deepfall("sim --replay " + scratch("cut.dfreplay").string()).status, 2);
+}
+
+// Every field of a frame reads back as written, the clocks of a window and of odd frame rates too.
+TEST(ReplayFormat, FramesReadBackExactly) {
+  Replay r;
+  r.header.version = kVersion;
+  r.header.fps = 0;
+  r.header.prefs = {{"Highscore", -3}, {"tutv2", 1}};
+  r.header.runStart = 1;
+  ReplayFrame a;
+  a.realNow = 0.000123456;
+  a.events = {ReplayEvent::of(ReplayEvent::Kind::ScreenAnswer, 2),
+              ReplayEvent::of(ReplayEvent::Kind::ScreenAnswer, df::ServiceScreens::kEscaped)};
+  ReplayEvent set = ReplayEvent::of(ReplayEvent::Kind::Command);
+  set.command = static_cast<std::uint8_t>(ScriptCommand::Kind::Set);
+  set.name = "PowerBar.power";
+  set.text = "0.5";
+  a.events.push_back(set);
+  a.touches = std::vector<df::Touch>{{{10.5f, 1900}, df::TouchPhase::Moved, 0}};
+  a.acceleration = df::Vec3{0.25f, 0, 0};
+  a.keys = {{"space", true}, {"left shift", true}, {"space", false}};
+  a.actions = {df::InputAction::on(df::InputAction::Kind::Slide, 77, 0.75f),
+               df::InputAction::call("GameController.PlayRewardedVideoAd", {"1"}, 12)};
+  ReplayFrame b;
+  b.realNow = 1.0 / 3.0;  // not whole nanoseconds
+  b.acceleration = df::Vec3{0.1f, -9.8f, 0.5f};
+  b.touches = std::vector<df::Touch>{};
+  ReplayFrame c;
+  c.realNow = 0.35;
+  ReplayFrame after;
+  after.runs = false;
+  after.realNow = 0.37;
+  ReplayEvent snap = ReplayEvent::of(ReplayEvent::Kind::Snapshot);
+  snap.name = "at the end";
+  after.events = {snap};
+  r.frames = {a, b, c, after};
+  r.result = {3, 2, false, true, 12, 40, 99, {{0, 7}}};
+
+  Replay back;
+  std::string message;
+  ASSERT_EQ(readReplay(encodeReplay(r), back, message), ReplayProblem::None) << message;
+  EXPECT_EQ(back.header.prefs, r.header.prefs);
+  ASSERT_EQ(back.frames.size(), r.frames.size());
+  for (std::size_t i = 0; i < r.frames.size(); ++i) {
+    const ReplayFrame &x = r.frames[i], &y = back.frames[i];
+    EXPECT_EQ(y.realNow, x.realNow) << i;
+    EXPECT_EQ(y.runs, x.runs) << i;
+    EXPECT_EQ(y.events, x.events) << i;
+    EXPECT_EQ(y.touches.has_value(), x.touches.has_value()) << i;
+    if (x.touches && y.touches) {
+      ASSERT_EQ(y.touches->size(), x.touches->size());
+      for (std::size_t t = 0; t < x.touches->size(); ++t) {
+        EXPECT_EQ((*y.touches)[t].position.x, (*x.touches)[t].position.x);
+        EXPECT_EQ((*y.touches)[t].phase, (*x.touches)[t].phase);
+      }
+    }
+    EXPECT_EQ(y.acceleration.has_value(), x.acceleration.has_value()) << i;
+    if (x.acceleration && y.acceleration) {
+      EXPECT_EQ(y.acceleration->y, x.acceleration->y) << i;
+    }
+    ASSERT_EQ(y.keys.size(), x.keys.size()) << i;
+    for (std::size_t k = 0; k < x.keys.size(); ++k) {
+      EXPECT_EQ(y.keys[k].name, x.keys[k].name);
+      EXPECT_EQ(y.keys[k].down, x.keys[k].down);
+    }
+    EXPECT_EQ(y.actions, x.actions) << i;
+  }
+  EXPECT_EQ(back.result, r.result);
+}
+
+// The folder keeps the last runs and the best one; a run cut off by a crash stays, marked unfinished.
+TEST(ReplayFolder, KeepsTheLastRunsAndTheBestAndShowsAnUnfinishedOne) {
+  fs::path folder = scratch("folder");
+  fs::remove_all(folder);
+  df::Engine engine({}, gameRegistry());
+  engine.prefs().setInt("tutv2", 1);
+  ReplayHeader h;
+  h.version = kVersion;
+  h.levelHash = levelHash(engine);
+  h.fps = 60;
+  ReplayRecorder recorder(engine, h, {folder.string(), {}});
+  long frame = 0;
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) engine.frame(static_cast<double>(frame++) / 60);
+  };
+  // Scenes change as the player makes them change: through the game's own operations.
+  auto call = [&](const char* name) { engine.input().queue(df::InputAction::call(name)); };
+  engine.loadScene(1);
+  engine.loadPendingScene();
+  play(900);  // the best of them: the longest
+  for (int run = 0; run < 11; ++run) {
+    if (run == 5) {
+      call("PauseMenu.PlayMenu");  // a visit to the menu is no run of its own
+      play(60);
+      call("MainMenu.PlayGame");
+    } else {
+      call("DeathMenu.Restart");
+    }
+    play(60);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), ReplayRecorder::kKeptRuns + 1) << "the last ten and the best";
+  EXPECT_EQ(names.front(), ReplayRecorder::kBestFile);
+  EXPECT_TRUE(names.back().ends_with(".dfreplay.part")) << "the run under way";
+  EXPECT_TRUE(recorder.problem().empty()) << recorder.problem();
+
+  Replay best;
+  std::string message;
+  ASSERT_EQ(readReplayFile((folder / ReplayRecorder::kBestFile).string(), best, message), ReplayProblem::None)
+      << message;
+  EXPECT_EQ(best.result.runFrames, 901);  // the frame that ran the restart is the run's last
+  EXPECT_EQ(verifyReplay(slurp(folder / ReplayRecorder::kBestFile), gameRegistry()).status, 0);
+
+  // The run under way, as a crash would leave it.
+  fs::path moved = scratch("replays");
+  fs::remove_all(moved);
+  fs::copy(folder, moved);
+  Ran listed = deepfall("replays --prefs " + scratch("prefs.json").string());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("(unfinished)"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(" m "), std::string::npos) << listed.out;
+  EXPECT_EQ(deepfall("verify " + (moved / names.back()).string()).status, 2);
+}
+
+}  // namespace
+}  // namespace deepfall

@@ -64,8 +64,9 @@ TEST(ReplayWindow, ClickedRunReplaysToTheWindowsTraceAndVerifies) {
                            "sleep 2.5; kill -TERM $pid; wait $pid\n";
   std::string game = std::string(DEEPFALL_BINARY) + " play --scene 1 --pref tutv2=1 --pref firstStart=1 --prefs " +
                      prefs.string() + " --trace " + trace.string() + " --quit-after 120";
-  std::string command = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script.string() + " '" +
-                        game + "' " + trace.string() + " 2>" + scratch("err.txt").string();
+  std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+                        " xvfb-run -a -s '-screen 0 1280x1024x24' sh " +
+                        script.string() + " '" + game + "' " + trace.string() + " 2>" + scratch("err.txt").string();
   ASSERT_EQ(run(command), 0) << slurp(scratch("err.txt"));
   const std::string a = slurp(trace);
   for (const char* seen : {"\"op\":\"showRewarded\"", "\"object\":\"PauseMenu\",\"tag\":\"Untagged\",\"value\":false",

@@ -80,6 +80,7 @@ class PlaySession {
   ~PlaySession() {
     recorder_.reset();
     backend_.close();
+    runner_.reset();  // it lets go of the engine's hook
     engine_.reset();
     if (trace_ && trace_ != stdout) std::fclose(trace_);
     if (trace_ == stdout) std::fflush(stdout);

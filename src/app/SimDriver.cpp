@@ -60,6 +60,7 @@ Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Scr
 
 Simulation::~Simulation() {
   recorder_.reset();
+  runner_.reset();  // it lets go of the engine's hook
   // The scene goes before the trace file, since its teardown may still write.
   engine_.reset();
   if (file_ && file_ != stdout)

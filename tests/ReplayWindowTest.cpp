@@ -62,8 +62,9 @@ TEST(ReplayWindow, ClickedRunReplaysToTheWindowsTraceAndVerifies) {
                            "waitfor '\"object\":\"restartButtons\",\"tag\":\"Untagged\",\"value\":true'\n"
                            "sleep 0.5; click 270 630\n"  // Restart
                            "sleep 2.5; kill -TERM $pid; wait $pid\n";
-  std::string game = std::string(DEEPFALL_BINARY) + " play --seed 3 --scene 1 --pref tutv2=1 --pref firstStart=1 --prefs " +
-                     prefs.string() + " --trace " + trace.string() + " --quit-after 120";
+  std::string game = std::string(DEEPFALL_BINARY) +
+                     " play --seed 3 --scene 1 --pref tutv2=1 --pref firstStart=1 --prefs " + prefs.string() +
+                     " --trace " + trace.string() + " --quit-after 120";
   std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
                         " xvfb-run -a -s '-screen 0 1280x1024x24' sh " +
                         script.string() + " '" + game + "' " + trace.string() + " 2>" + scratch("err.txt").string();

@@ -6,8 +6,8 @@
 
 #include "EngineHarness.h"
 #include "HookProbe.h"
+#include "platform/Button.h"
 #include "platform/GameObject.h"
-#include "platform/HoldButton.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 
@@ -318,6 +318,7 @@ TEST(CoreHooks, PhysicsStepsFollowThePhysicsClock) {
 
 TEST(CoreFrame, OrderWithinOneFrame) {
   df::GameObject *doomed = nullptr, *newcomer = nullptr;
+  df::Button* button = nullptr;
   EngineHarness h([&](EngineHarness& h, df::Scene& s) {
     HookProbe& a = s.create("a").add<HookProbe>(h.log);
     a.whenStarted = [](HookProbe& p) {
@@ -335,12 +336,12 @@ TEST(CoreFrame, OrderWithinOneFrame) {
     };
     doomed = &s.create("doomed");
     doomed->add<HookProbe>(h.log);
-    // The control the frame's input presses.
-    s.create("hold").add<df::HoldButton>().onPress = [&] {
+    // The control the frame's input clicks.
+    button = &s.create("button").add<df::Button>("Test.click", [&] {
       h.log.push_back("input");
       newcomer->setActive(true);
       h.scene().destroy(*doomed);
-    };
+    });
     newcomer = &s.create("newcomer");
     newcomer->add<HookProbe>(h.log).logUpdates = true;
     newcomer->setActive(false);
@@ -349,7 +350,7 @@ TEST(CoreFrame, OrderWithinOneFrame) {
   h.takeLog();
 
   h.engine().input().setKey("space", true);
-  h.engine().input().queue(df::InputAction::on(df::InputAction::Kind::PressAll));
+  h.engine().input().queue(df::InputAction::on(df::InputAction::Kind::Click, button->serial()));
   h.frames();  // 2/60 s: one physics step
   EXPECT_EQ(h.takeLog(),
             (Log{"input", "newcomer:create", "newcomer:activate", "a:physics, key down", "newcomer:start", "a:update",

@@ -1,6 +1,6 @@
-// How fast a replay verifies: a ten-minute session, played by the automatic player with a restart
-// every 25 s, recorded by the simulator and verified again and again (re-simulated, its state
-// hashes compared). A leaderboard that checks every submitted run pays this per run.
+// How fast a replay verifies: a ten-minute run played by the automatic player that survives (seed
+// 2 reaches hell alive), recorded by the simulator and verified again and again (re-simulated, its
+// state hashes compared). A leaderboard that checks every submitted run pays this per run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,15 +21,12 @@ const std::string& tenMinuteReplay() {
     fs::path file = fs::temp_directory_path() / ("deepfall-bench-" + std::to_string(::getpid()) + ".dfreplay");
     deepfall::SimOptions options;
     options.seconds = 600;
-    options.bot = "wobble";
+    options.seed = 2;
+    options.bot = "survivor";
     options.prefs = {{"tutv2", 1}};
     options.recordFile = file.string();
-    std::string script;
-    for (int t = 25; t < 600; t += 25) script += std::to_string(t) + " call DeathMenu.Restart\n";
-    deepfall::Script parsed;
-    deepfall::Script::parse(script, deepfall::gameRegistry(), parsed);
     {
-      deepfall::Simulation sim(options, deepfall::gameRegistry(), parsed);
+      deepfall::Simulation sim(options, deepfall::gameRegistry());
       sim.run();
     }
     std::ifstream in(file, std::ios::binary);
@@ -43,11 +40,14 @@ const std::string& tenMinuteReplay() {
 void VerifyTenMinutes(benchmark::State& state) {
   const std::string& bytes = tenMinuteReplay();
   long frames = 0;
+  int score = 0;
   for (auto _ : state) {
     deepfall::Verification v = deepfall::verifyReplay(bytes, deepfall::gameRegistry());
     if (v.status != 0) state.SkipWithError(("the replay does not verify: " + v.message).c_str());
     frames = v.found.frames;
+    score = v.found.score;
   }
+  state.counters["score_m"] = score;
   state.counters["replay_kB"] = static_cast<double>(bytes.size()) / 1024;
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["frames_per_second"] = benchmark::Counter(

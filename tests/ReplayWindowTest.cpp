@@ -60,7 +60,7 @@ TEST(ReplayWindow, ClickedRunReplaysToTheWindowsTraceAndVerifies) {
                            "waitfor '\"op\":\"showRewarded\"'\n"
                            "sleep 5.6; click 455 57\n"  // the advert's close control, once it has run its time
                            "waitfor '\"object\":\"restartButtons\",\"tag\":\"Untagged\",\"value\":true'\n"
-                           "sleep 0.5; click 270 630\n"  // Restart
+                           "sleep 0.5; click 270 505\n"  // Restart
                            "sleep 2.5; kill -TERM $pid; wait $pid\n";
   std::string game = std::string(DEEPFALL_BINARY) +
                      " play --seed 3 --scene 1 --pref tutv2=1 --pref firstStart=1 --prefs " + prefs.string() +

@@ -202,6 +202,7 @@ class PlaySession {
     h.screenHeight = device.screenHeight();
     h.safeArea = device.safeArea();
     h.firstScene = scene;
+    h.pace = kGameFps;
     recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, ReplayRecorder::Target{replayFolder(o.prefsFile), {}});
     runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
   }

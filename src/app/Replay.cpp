@@ -21,10 +21,10 @@ constexpr std::size_t kTrailer = 16;  // checksum and end magic
 
 // Frame tags: the clock's form in the low two bits, then what the record holds.
 enum : std::uint8_t {
-  kClockFixed = 0,  // frame index / fps
-  kClockNs = 1,     // whole nanoseconds, as the change of the frame's length
-  kClockRaw = 2,    // the double itself
-  kNoFrame = 3,     // the last record: no frame runs (with events: what came after the last frame)
+  kClockOnTime = 0,   // where the session's clock puts it (ReplayClock)
+  kClockRestart = 1,  // the double itself, from which the window's pace starts again
+  kClockRaw = 2,      // the double itself, off the clock
+  kNoFrame = 3,       // the last record: no frame runs (with events: what came after the last frame)
   kEvents = 1 << 2,
   kTouches = 1 << 3,
   kAcceleration = 1 << 4,
@@ -209,6 +209,8 @@ bool readHeader(Reader& r, ReplayHeader& h) {
   h.safeArea = {r.f32(), r.f32(), r.f32(), r.f32()};
   h.firstScene = r.integer();
   h.fps = static_cast<int>(r.count(100000));
+  h.pace = r.f64();
+  if (!(h.pace >= 0 && h.pace <= 100000)) r.fail();
   std::uint8_t flags = r.byte();
   h.serviceScreens = flags & 1;
   h.adsInit = flags & 2;
@@ -258,6 +260,7 @@ std::string ReplayEncoder::header(const ReplayHeader& h) {
   for (float f : {h.safeArea.x, h.safeArea.y, h.safeArea.width, h.safeArea.height}) putF32(out, f);
   putSigned(out, h.firstScene);
   putVarint(out, static_cast<std::uint64_t>(h.fps));
+  putF64(out, h.pace);
   out.push_back(static_cast<char>((h.serviceScreens ? 1 : 0) | (h.adsInit ? 2 : 0) | (h.adsRewarded ? 4 : 0)));
   putVarint(out, h.prefs.size());
   for (const auto& [key, value] : h.prefs) {
@@ -270,17 +273,19 @@ std::string ReplayEncoder::header(const ReplayHeader& h) {
   return out;
 }
 
-void ReplayEncoder::frame(const ReplayFrame& f, long index, int fps, std::string& out) {
+void ReplayEncoder::frame(const ReplayFrame& f, long index, std::string& out) {
   std::uint8_t tag = 0;
-  std::int64_t ns = 0;
   if (!f.runs) {
     // Always with its events (maybe none), so that it never reads as the end of the frames.
     tag = kNoFrame | kEvents;
-  } else if (fps > 0 && static_cast<double>(index) / fps == f.realNow) {
-    tag = kClockFixed;
+  } else if (std::optional<double> due = clock_.onTime(index); due && *due == f.realNow) {
+    tag = kClockOnTime;
+    clock_.tick();
+  } else if (clock_.pace > 0) {
+    tag = kClockRestart;
+    clock_.restart(f.realNow);
   } else {
-    ns = std::isfinite(f.realNow) && std::abs(f.realNow) < 1e9 ? std::llround(f.realNow * 1e9) : 0;
-    tag = static_cast<double>(ns) / 1e9 == f.realNow ? kClockNs : kClockRaw;
+    tag = kClockRaw;
   }
   if (!f.events.empty() || !f.runs) tag |= kEvents;
   if (f.touches) tag |= kTouches;
@@ -292,14 +297,7 @@ void ReplayEncoder::frame(const ReplayFrame& f, long index, int fps, std::string
   if (!f.actions.empty()) tag |= kActions;
   out.push_back(static_cast<char>(tag));
   switch (tag & 3) {
-    case kClockNs: {
-      // A steady display gives frames of nearly one length: the change of length is small.
-      std::int64_t step = ns - lastNs_;
-      putSigned(out, step - lastStep_);
-      lastStep_ = step;
-      lastNs_ = ns;
-      break;
-    }
+    case kClockRestart:
     case kClockRaw:
     case kNoFrame:
       putF64(out, f.realNow);
@@ -358,10 +356,10 @@ std::string ReplayEncoder::end(const ReplayResult& r, std::uint64_t checksum) {
 
 std::string encodeReplay(const Replay& replay) {
   std::string out = ReplayEncoder::header(replay.header);
-  ReplayEncoder encoder;
+  ReplayEncoder encoder(replay.header.fps, replay.header.pace);
   long index = 0;
   for (const ReplayFrame& f : replay.frames) {
-    encoder.frame(f, index, replay.header.fps, out);
+    encoder.frame(f, index, out);
     index += f.runs;
   }
   out += ReplayEncoder::endOfFrames();
@@ -412,20 +410,23 @@ ReplayProblem readReplay(std::string_view bytes, Replay& out, std::string& messa
   // Frames, each carrying on from the one before.
   std::vector<df::Touch> touches;
   long index = 0;
-  std::int64_t lastNs = 0, lastStep = 0;
+  ReplayClock clock{out.header.fps, out.header.pace};
   while (!r.bad) {
     std::uint8_t tag = r.byte();
     if (tag == kNoFrame || r.bad) break;  // the end of the frames
     ReplayFrame f;
     switch (tag & 3) {
-      case kClockFixed:
-        if (out.header.fps <= 0) r.fail();
-        f.realNow = out.header.fps > 0 ? static_cast<double>(index) / out.header.fps : 0;
+      case kClockOnTime:
+        if (std::optional<double> due = clock.onTime(index)) {
+          f.realNow = *due;
+          clock.tick();
+        } else {
+          r.fail();
+        }
         break;
-      case kClockNs:
-        lastStep += r.signedVarint();
-        lastNs += lastStep;
-        f.realNow = static_cast<double>(lastNs) / 1e9;
+      case kClockRestart:
+        f.realNow = r.f64();
+        clock.restart(f.realNow);
         break;
       default:
         f.realNow = r.f64();

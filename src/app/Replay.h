@@ -69,7 +69,9 @@ struct ReplayHeader {
   int screenWidth = 1080, screenHeight = 1920;
   df::Rect safeArea{0, 0, 1080, 1920};
   int firstScene = 1;
-  int fps = 0;  // the simulator's fixed frame rate; 0 for a window's clock
+  int fps = 0;      // the simulator's fixed frame rate: frame n starts at n / fps; 0 for a window
+  double pace = 0;  // the window's paced rate: frames start at a start + k / pace, the start moving
+                    // after a stall; 0 for none
   // The services asked through their screens (the window; the simulator with --dialogs), whose
   // answers the replay holds; else they answered at once.
   bool serviceScreens = false;
@@ -125,19 +127,40 @@ void readOutcome(df::Engine& engine, ReplayResult& into);
 // The hash of the level data the game would load ("lvl1").
 std::uint64_t levelHash(df::Engine& engine);
 
+// Where the frames of a session fall on its clock, so that a frame on time takes no bytes: the
+// simulator's n / fps, or the window's pace (start + k / pace) with the start moving after a stall.
+struct ReplayClock {
+  int fps = 0;
+  double pace = 0;
+  double start = 0;
+  long k = -1;
+  // When the frame `index` starts if it is on time; nothing without a clock.
+  std::optional<double> onTime(long index) const {
+    if (fps > 0) return static_cast<double>(index) / fps;
+    if (pace > 0) return start + static_cast<double>(k + 1) * (1.0 / pace);
+    return std::nullopt;
+  }
+  void tick() { ++k; }
+  void restart(double at) {
+    start = at;
+    k = 0;
+  }
+};
+
 // Writes replay records one after the other; a session's frames carry their changes from the
 // frame before, so one encoder sees every frame of a session in order.
 class ReplayEncoder {
  public:
+  explicit ReplayEncoder(int fps = 0, double pace = 0) : clock_{fps, pace} {}
   static std::string header(const ReplayHeader& h);
   // Appends one frame (or the last record) to `out`.
-  void frame(const ReplayFrame& f, long index, int fps, std::string& out);
+  void frame(const ReplayFrame& f, long index, std::string& out);
   // The end record and the trailer; `checksum` is the running hash of every byte before them.
   static std::string end(const ReplayResult& r, std::uint64_t checksum);
   static std::string endOfFrames();
 
  private:
-  std::int64_t lastNs_ = 0, lastStep_ = 0;
+  ReplayClock clock_;
 };
 
 // The whole file of a replay (what the recorder writes bit by bit).

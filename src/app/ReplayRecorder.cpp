@@ -48,7 +48,7 @@ bool isRunFile(const fs::path& p) {
 }  // namespace
 
 ReplayRecorder::ReplayRecorder(df::Engine& engine, ReplayHeader header, Target target)
-    : engine_(&engine), header_(std::move(header)), target_(std::move(target)) {
+    : engine_(&engine), header_(std::move(header)), target_(std::move(target)), encoder_(header_.fps, header_.pace) {
   header_.prefs = engine.prefs().entries();
   df::ServiceScreens& screens = engine.screens();
   header_.serviceScreens = screens.hooked();
@@ -99,7 +99,7 @@ void ReplayRecorder::noteSnapshot(const std::string& label) {
 void ReplayRecorder::encode(const ReplayFrame& f) {
   if (stopped_) return;
   std::size_t from = session_.size();
-  encoder_.frame(f, frames_, header_.fps, session_);
+  encoder_.frame(f, frames_, session_);
   if (session_.size() > kMostBytes) {
     fail("the session is too long to record (over " + std::to_string(kMostBytes >> 20) + " MB); recording stopped");
     return;

@@ -38,13 +38,14 @@ class Board {
     c.submits = {0, 1};
     c.reads = {0, 1};
     c.workers = 2;
+    c.port = 0;
     return c;
   }
 
  private:
+  // On the loopback, on a free port unless the test names one.
   static ServerConfig withFreePort(ServerConfig c) {
     c.host = "127.0.0.1";
-    c.port = 0;
     return c;
   }
   std::unique_ptr<RunStore> store_;

@@ -95,6 +95,11 @@ void GlobalBoardClient::submit(const std::string& replay) {
 
 std::size_t GlobalBoardClient::waiting() const { return waitingFiles(outbox_).size(); }
 
+std::string GlobalBoardClient::where() const {
+  std::string text = server_.text();
+  return text.substr(text.find("//") + 2);
+}
+
 long long GlobalBoardClient::player() const {
   std::lock_guard lock(mutex_);
   return player_;

@@ -40,7 +40,8 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   // The player as the server knows it (0 before its first run was accepted).
   long long player() const;
 
-  std::string where() const override { return server_.text(); }
+  // HOST:PORT, short enough for the screen.
+  std::string where() const override;
   std::optional<std::vector<Entry>> entries() const override;
   void refresh() override;
 

@@ -83,13 +83,13 @@ std::vector<std::string> Leaderboard::screenLines(const std::vector<std::int64_t
   std::vector<std::string> lines;
   std::optional<std::vector<GlobalLeaderboard::Entry>> global = global_ ? global_->entries() : std::nullopt;
   if (global) {
-    lines.push_back("Global board, " + global_->where());
+    lines.push_back("Global board at " + global_->where());
     for (const auto& e : *global)
       lines.push_back(std::to_string(e.rank) + ".   " + e.name + "   " + std::to_string(e.score));
     if (global->empty()) lines.push_back("No scores yet");
     return lines;
   }
-  lines.push_back(global_ ? "Local board: " + global_->where() + " cannot be reached" : "Local board");
+  lines.push_back(global_ ? "Local board: " + global_->where() + " unreachable" : "Local board");
   for (std::size_t i = 0; i < best.size(); ++i)
     lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
   if (best.empty()) lines.push_back("No scores yet");

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "server/PlayerName.h"
+#include "app/PlayerName.h"
 #include "server/Secrets.h"
 #include "server/VerificationPool.h"
 
@@ -163,7 +163,8 @@ void LeaderboardServer::routes() {
     } else {
       if (!req.has_param("name")) return error(res, 400, "no-player", "give player=ID, or name=NAME for a new player");
       std::string name = req.get_param_value("name");
-      if (std::string problem = nameProblem(name); !problem.empty()) return error(res, 400, "bad-name", problem);
+      if (std::string problem = deepfall::nameProblem(name); !problem.empty())
+        return error(res, 400, "bad-name", problem);
       token = newToken();
       sub.newPlayerName = name;
       sub.newTokenHash = sha256Hex(token);
@@ -251,7 +252,8 @@ void LeaderboardServer::routes() {
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
       return error(res, 400, "bad-json", "the body must be {\"name\": TEXT}");
     std::string name = body["name"].get<std::string>();
-    if (std::string problem = nameProblem(name); !problem.empty()) return error(res, 400, "bad-name", problem);
+    if (std::string problem = deepfall::nameProblem(name); !problem.empty())
+      return error(res, 400, "bad-name", problem);
     store_.renamePlayer(p->id, name);
     reply(res, 200, {{"id", p->id}, {"name", name}});
   });

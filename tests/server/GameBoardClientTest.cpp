@@ -61,7 +61,7 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return client->waiting() == 2 && !client->entries(); }));
   std::vector<std::string> lines = local.screenLines(local.entries("b"));
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Local board: " + address.text() + " cannot be reached");
+  EXPECT_EQ(lines[0], "Local board: 127.0.0.1:" + std::to_string(port) + " unreachable");
   EXPECT_EQ(lines[1], "1.   42");
 
   ServerConfig config = Board::quiet();
@@ -89,7 +89,7 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   }));
   lines = local.screenLines(local.entries("b"));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Global board, " + address.text());
+  EXPECT_EQ(lines[0], "Global board at 127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(lines[1], "1.   Ada   500");
   EXPECT_TRUE(logged.empty()) << logged.front();
 }

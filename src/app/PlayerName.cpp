@@ -1,8 +1,8 @@
-#include "server/PlayerName.h"
+#include "app/PlayerName.h"
 
 #include <cstdint>
 
-namespace deepfall::server {
+namespace deepfall {
 
 std::string nameProblem(std::string_view name) {
   if (name.empty()) return "the name is empty";
@@ -34,4 +34,4 @@ std::string nameProblem(std::string_view name) {
   return "";
 }
 
-}  // namespace deepfall::server
+}  // namespace deepfall

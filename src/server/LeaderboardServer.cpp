@@ -174,7 +174,7 @@ void LeaderboardServer::routes() {
     if (admission.kind == Admission::Kind::NotAReplay) return error(res, 422, "not-a-replay", admission.message);
     if (admission.kind == Admission::Kind::OtherVersion) return error(res, 422, "other-version", admission.message);
 
-    sub.contentHash = sha256Hex(req.body);
+    sub.contentHash = sha256Hex(admission.identity.empty() ? req.body : admission.identity);
     sub.replay = req.body;
     Submitted done = store_.submit(sub);  // committed: the run survives whatever happens next
     if (done.duplicate) {

@@ -28,6 +28,9 @@ struct Admission {
   };
   Kind kind = Kind::NotAReplay;
   std::string message;  // one line, for the answer
+  // What makes two submissions the same run, when that is less than every byte (a copy whose
+  // date was changed is still the same run); empty: the bytes themselves.
+  std::string identity = {};
 };
 
 // The one way the server learns whether a run is genuine. The game's own verifier plays the

@@ -117,7 +117,9 @@ TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
   config.maxReplayBytes = 4096;
   Board board(db_, verifier_, config);
   Client c(board.port());
-  auto [id, token] = newPlayer(c, "Ada", 10);
+  const auto [idGiven, tokenGiven] = newPlayer(c, "Ada", 10);
+  const long long id = idGiven;  // the cases' lambdas take these by reference
+  const std::string token = tokenGiven;
   const std::string me = "?player=" + std::to_string(id);
   const std::string wrong(64, 'a');
 

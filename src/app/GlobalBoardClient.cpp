@@ -68,6 +68,40 @@ GlobalBoardClient::~GlobalBoardClient() {
 }
 
 void GlobalBoardClient::submit(const std::string& replay) {
+  if (!keep(replay)) return;
+  {
+    std::lock_guard lock(mutex_);
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+void GlobalBoardClient::submitFile(std::string path) {
+  {
+    std::lock_guard lock(mutex_);
+    handedOver_.push_back(std::move(path));
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+void GlobalBoardClient::takeFiles() {
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(mutex_);
+    paths.swap(handedOver_);
+  }
+  for (const std::string& path : paths) {
+    df::storedfile::ReadResult read = df::storedfile::readWhole(path);
+    if (read.status != df::storedfile::ReadResult::Status::ok) {
+      log_("global board: cannot read the run's replay " + path + " to send it (" + read.problem + ")");
+      continue;
+    }
+    keep(read.content);
+  }
+}
+
+bool GlobalBoardClient::keep(const std::string& replay) {
   std::vector<fs::path> files = waitingFiles(outbox_);
   for (std::size_t i = 0; files.size() - i >= kMostWaiting; ++i) {
     std::error_code ec;
@@ -84,13 +118,9 @@ void GlobalBoardClient::submit(const std::string& replay) {
   std::string problem = df::storedfile::writeAtomically((fs::path(outbox_) / name).string(), replay);
   if (!problem.empty()) {
     log_("global board: cannot keep the run to send it later (" + problem + ")");
-    return;
+    return false;
   }
-  {
-    std::lock_guard lock(mutex_);
-    wake_ = true;
-  }
-  cv_.notify_all();
+  return true;
 }
 
 std::size_t GlobalBoardClient::waiting() const { return waitingFiles(outbox_).size(); }
@@ -124,9 +154,10 @@ void GlobalBoardClient::work() {
     {
       std::unique_lock lock(mutex_);
       cv_.wait_for(lock, pause, [this] { return stopping_ || wake_; });
-      if (stopping_) return;
+      if (stopping_) break;
       wake_ = false;
     }
+    takeFiles();
     if (sendOutbox() && fetchBoard()) {
       backOff = kFirstRetry;
       pause = kLongestRetry;  // nothing waits: look at the board now and then
@@ -135,6 +166,8 @@ void GlobalBoardClient::work() {
       backOff = std::min(kLongestRetry, backOff * 2);
     }
   }
+  // The session's last run, handed over as the game closes, waits for the next session.
+  takeFiles();
 }
 
 bool GlobalBoardClient::sendOutbox() {

@@ -35,6 +35,9 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   // Keeps a finished run's replay in the outbox and wakes the worker. Writes a file; never
   // waits for the network.
   void submit(const std::string& replay);
+  // The same for a replay the game has written to `path`: the worker thread copies it into the
+  // outbox, so the caller (the frame) does no file work at all.
+  void submitFile(std::string path);
   // Replays still in the outbox.
   std::size_t waiting() const;
   // The player as the server knows it (0 before its first run was accepted).
@@ -47,6 +50,10 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
 
  private:
   void work();
+  // Keeps `replay` in the outbox; false when it cannot be written.
+  bool keep(const std::string& replay);
+  // Copies the files handed over by submitFile into the outbox.
+  void takeFiles();
   // Sends what waits; false when the server could not be reached (try again later).
   bool sendOutbox();
   bool fetchBoard();
@@ -66,6 +73,7 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   std::string token_;
   bool blocked_ = false;  // the server refuses our token: sending stops until the game restarts
   std::optional<std::vector<Entry>> board_;
+  std::vector<std::string> handedOver_;  // by submitFile, not yet in the outbox
   unsigned long long sequence_ = 0;
   std::thread worker_;
 };

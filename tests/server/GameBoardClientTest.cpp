@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "BoardFixture.h"
@@ -92,6 +93,41 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   EXPECT_EQ(lines[0], "Global board at 127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(lines[1], "1.   Ada   500");
   EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
+// The window hands over the path of the replay it wrote: the worker copies it, so a run that ends
+// as the game closes still waits in the outbox, and the next session sends it.
+TEST(GameBoardClient, AReplayHandedOverByItsPathIsKeptThenSent) {
+  fs::path dir = fs::temp_directory_path() / ("deepfall-client-file-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "replays");
+  std::string db = (dir / "board.sqlite").string();
+  MadeUpVerifier verifier;
+  int port = 0;
+  { port = Board(db, verifier).port(); }
+  ServerAddress address;
+  ASSERT_EQ(ServerAddress::parse("http://127.0.0.1:" + std::to_string(port), address), "");
+  std::string written = (dir / "replays" / "run.dfreplay").string();
+  { std::ofstream(written, std::ios::binary) << run(250); }
+  std::vector<std::string> logged;
+  auto log = [&](const std::string& line) { logged.push_back(line); };
+  {
+    GlobalBoardClient client(address, (dir / "account.json").string(), (dir / "outbox").string(), "Ada", log);
+    client.submitFile(written);
+    client.submitFile((dir / "replays" / "gone.dfreplay").string());
+  }
+  EXPECT_TRUE(fs::exists(written)) << "the game's own replay stays where it was written";
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("gone.dfreplay"), std::string::npos) << logged[0];
+
+  ServerConfig config = Board::quiet();
+  config.port = port;
+  Board board(db, verifier, config);
+  GlobalBoardClient client(address, (dir / "account.json").string(), (dir / "outbox").string(), "Ada", log);
+  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client.waiting() == 0; }));
+  Client c(board.port());
+  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/health").body["verified"] == 1; }));
+  EXPECT_EQ(c.get("/v1/leaderboard?top=5").body["entries"][0]["score"], 250);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "BoardFixture.h"
+#include "app/GlobalBoardSetting.h"
 #include "app/Replay.h"
 #include "server/GameRunVerifier.h"
 
@@ -227,6 +228,61 @@ TEST_F(ReplayBoard, AServerKilledDuringSubmissionsKeepsEveryRunItAccepted) {
   int status = 0;
   ::waitpid(server, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "SIGTERM stops it cleanly";
+}
+
+int exitCode(const std::string& command) {
+  int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The window's own path: a run played in it (the automatic player under Xvfb) is recorded, handed
+// to the board's client as the session closes and kept in its outbox; the next session sends it,
+// and the server verifies the window's replay and ranks it under the player's name.
+TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
+  if (exitCode("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+  Board board(db_, verifier_);
+  const std::string prefs = scratch("window-prefs.json").string();
+  for (const std::string& p : {prefs, GlobalBoardSetting::outbox(prefs), GlobalBoardSetting::accountFile(prefs),
+                               GlobalBoardSetting::settingFile(prefs), prefs + ".replays"})
+    fs::remove_all(p);
+  auto session = [&](int seconds) {
+    std::string game = std::string(DEEPFALL_BINARY) + " play --seed 2 --scene 1 --pref tutv2=1 --pref firstStart=1" +
+                       " --bot wobble --prefs " + prefs +
+                       " --leaderboard http://127.0.0.1:" + std::to_string(board.port()) +
+                       " --player-name Ada --quit-after " + std::to_string(seconds);
+    std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+                          " xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                          game + " 2>" + scratch("window-err.txt").string();
+    EXPECT_EQ(exitCode(command), 0) << slurp(scratch("window-err.txt"));
+  };
+  auto waiting = [&] {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(GlobalBoardSetting::outbox(prefs), ec))
+      if (e.path().extension() == ".dfreplay") files.push_back(e.path());
+    return files;
+  };
+
+  session(6);
+  std::vector<fs::path> kept = waiting();
+  ASSERT_EQ(kept.size(), 1u) << "the session's run waits in the outbox";
+  const Replay played = decoded(slurp(kept[0]));
+  ASSERT_TRUE(played.result.hasScore);
+
+  session(4);
+  Client c(board.port());
+  Answer health;
+  for (int i = 0; i < 3000; ++i) {
+    health = c.get("/v1/health");
+    if (health.body["verified"] == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(health.body["verified"], 1) << health.body.dump();
+  Answer top = c.get("/v1/leaderboard?top=5");
+  ASSERT_EQ(top.body["entries"].size(), 1u) << top.body.dump();
+  EXPECT_EQ(top.body["entries"][0]["name"], "Ada");
+  EXPECT_EQ(top.body["entries"][0]["score"], played.result.score);
+  EXPECT_EQ(waiting().size(), 1u) << "the second session's own run waits for the next one";
 }
 
 }  // namespace

@@ -231,6 +231,20 @@ const std::map<std::string, OptionRule>& rules() {
           c.play.quitAfter = *s;
           return "";
         }}},
+      {"--leaderboard",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a board server's http:// URL, or off");
+          c.play.leaderboard = v[0];
+          return "";
+        }}},
+      {"--player-name",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a name");
+          c.play.playerName = v[0];
+          return "";
+        }}},
       {"--bench-frames",
        {1, true, false,
         [](const std::string& o, V v, CommandLine& c) -> std::string {
@@ -276,6 +290,10 @@ Options of play:
   --fullscreen          starts in full screen (F11 toggles it)
   --screenshot T FILE   writes what the window shows at T real seconds as a PNG (repeatable)
   --quit-after S        quits after S real seconds
+  --leaderboard URL|off sends every run's replay to the board server at URL (http://HOST:PORT), which
+                        ranks it once it has played it again; the leaderboard screen shows that board
+                        when it can be reached (kept for the next launches; off: the local board only)
+  --player-name NAME    your name on that board (kept too)
   --bench-frames N      times N frames of a busy moment and prints the median and 99th percentile
                         (a run of its own: fixed seed, stored values in memory, no --script)
 

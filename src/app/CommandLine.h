@@ -24,6 +24,8 @@ struct PlayOptions {
   std::optional<std::string> scriptText;
   bool memoryPrefs = false;
   bool fixedClock = false;
+  std::optional<std::string> leaderboard;  // a board server's URL, or "off"
+  std::optional<std::string> playerName;   // the player's name on that board
 };
 
 // What `deepfall ...` was asked to do.

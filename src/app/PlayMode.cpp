@@ -17,6 +17,8 @@
 #include "app/Bots.h"
 #include "app/FramePacer.h"
 #include "app/Gallery.h"
+#include "app/GlobalBoardClient.h"
+#include "app/GlobalBoardSetting.h"
 #include "app/InputFile.h"
 #include "app/Numbers.h"
 #include "app/ReplayCommands.h"
@@ -26,6 +28,7 @@
 #include "app/ScriptRunner.h"
 #include "app/Snapshot.h"
 #include "platform/Device.h"
+#include "platform/Leaderboard.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/SafeText.h"
@@ -172,6 +175,23 @@ class PlaySession {
         return fail(2, "the preference file " + file + " " + why + "; close the other game first");
       std::cerr << "deepfall: the preference file " << file << " " << why
                 << "; it is left untouched and this run's preferences stay in memory\n";
+    }
+    // The gallery's screens keep their store in memory and speak to no server.
+    if (!benching && config.prefsFile) {
+      GlobalBoardSetting board;
+      if (std::string e = GlobalBoardSetting::resolve(*config.prefsFile, command_.play.leaderboard,
+                                                      command_.play.playerName, board);
+          !e.empty())
+        return fail(2, e);
+      ServerAddress address;
+      if (board.url && ServerAddress::parse(*board.url, address).empty()) {
+        // Its worker thread speaks to the server; what goes wrong there is told on stderr, not in
+        // the game's log, which belongs to the frames (and to their replays).
+        globalBoard_ = std::make_unique<GlobalBoardClient>(
+            address, GlobalBoardSetting::accountFile(*config.prefsFile), GlobalBoardSetting::outbox(*config.prefsFile),
+            board.name, [](const std::string& line) { std::cerr << "deepfall: " + line + "\n"; });
+        engine_->leaderboard().useGlobal(globalBoard_.get());
+      }
     }
     // Stored values the run starts from are set up, not played: the trace does not show them.
     engine_->trace().setSink({});
@@ -443,6 +463,7 @@ class PlaySession {
 
   const CommandLine& command_;
   Clock::time_point started_;
+  std::unique_ptr<GlobalBoardClient> globalBoard_;  // outlives the engine, whose board points to it
   std::unique_ptr<df::Engine> engine_;
   df::SdlBackend backend_;
   std::unique_ptr<ScriptRunner> runner_;

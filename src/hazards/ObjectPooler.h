@@ -28,7 +28,7 @@ class ObjectPooler : public df::Component {
   df::GameObject* GetPooledObject(std::string_view tag);
 
   // The pool of the current scene.
-  static inline ObjectPooler* SharedInstance = nullptr;
+  static inline thread_local ObjectPooler* SharedInstance = nullptr;
   std::vector<df::GameObject*> pooledObjects;
   std::vector<ObjectPoolItem> itemsToPool;
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/GlobalLeaderboard.h"
 #include "platform/Log.h"
 #include "platform/SafeText.h"
 #include "platform/StoredFile.h"
@@ -74,7 +75,25 @@ void Leaderboard::reportScore(std::int64_t score, const std::string& board) {
 
 void Leaderboard::show(const std::string& board) {
   trace_.emit("service", {{"service", "leaderboard"}, {"op", "show"}, {"board", board}});
+  if (global_) global_->refresh();  // for the next time: this one shows what is there now
   if (onShow) onShow(board, entries(board));
+}
+
+std::vector<std::string> Leaderboard::screenLines(const std::vector<std::int64_t>& best) const {
+  std::vector<std::string> lines;
+  std::optional<std::vector<GlobalLeaderboard::Entry>> global = global_ ? global_->entries() : std::nullopt;
+  if (global) {
+    lines.push_back("Global board at " + global_->where());
+    for (const auto& e : *global)
+      lines.push_back(std::to_string(e.rank) + ".   " + e.name + "   " + std::to_string(e.score));
+    if (global->empty()) lines.push_back("No scores yet");
+    return lines;
+  }
+  lines.push_back(global_ ? "Local board: " + global_->where() + " unreachable" : "Local board");
+  for (std::size_t i = 0; i < best.size(); ++i)
+    lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
+  if (best.empty()) lines.push_back("No scores yet");
+  return lines;
 }
 
 std::vector<std::int64_t> Leaderboard::entries(const std::string& board) const {

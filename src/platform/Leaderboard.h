@@ -9,6 +9,7 @@
 
 namespace df {
 
+class GlobalLeaderboard;
 class Log;
 class Trace;
 
@@ -32,6 +33,12 @@ class Leaderboard {
   // The best scores of a board, highest first; empty for a board never reported to. Not traced.
   std::vector<std::int64_t> entries(const std::string& board) const;
 
+  // From now on the screen shows `global`'s board when it can, this local one otherwise
+  // (nullptr: the local one only). Scores are still recorded here.
+  void useGlobal(GlobalLeaderboard* global) { global_ = global; }
+  // The lines of the leaderboard screen: which board it is, then its entries.
+  std::vector<std::string> screenLines(const std::vector<std::int64_t>& best) const;
+
   // Backend hook that draws the leaderboard screen; unset in the simulator.
   std::function<void(const std::string& board, const std::vector<std::int64_t>& best)> onShow;
 
@@ -46,6 +53,7 @@ class Leaderboard {
   bool initialized_ = false;
   bool writeFailing_ = false;
   bool keepOffDisk_ = false;
+  GlobalLeaderboard* global_ = nullptr;
 };
 
 }  // namespace df

@@ -76,9 +76,7 @@ void ServiceScreens::showBoard(const std::string&, const std::vector<std::int64_
   Screen s;
   // The board's name is the service's key for it; the player reads a title.
   s.title = "Best scores";
-  for (std::size_t i = 0; i < best.size(); ++i)
-    s.lines.push_back(std::to_string(i + 1) + ".   " + std::to_string(best[i]));
-  if (best.empty()) s.lines.push_back("No scores yet");
+  s.lines = leaderboard_.screenLines(best);
   s.choices.push_back({"Close", {390, 1650, 300, 120}});
   s.chosen.push_back([] {});
   s.escape = [] {};

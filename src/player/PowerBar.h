@@ -49,7 +49,7 @@ class PowerBar : public df::Component {
   float maxPower = 0;
   bool activeP = false;
   // The meter's level, shared by everything that fills it.
-  static inline float power = 0;
+  static inline thread_local float power = 0;
   float fillBarCopy = 0;
   bool smash = false;
 

@@ -79,7 +79,8 @@ std::string boolArgument(const std::string& call, const std::vector<std::string>
   return call + ": the argument must be 1, 0, true or false, got \"" + args[0] + "\"";
 }
 
-// A new engine is a fresh launch of the game: the static fields start over.
+// A new engine is a fresh launch of the game: the static fields start over. They are the
+// thread's (thread_local): a board server checks several runs at once, each game on a thread of its own.
 void resetStatics() {
   PowerBar::power = 0;
   PauseMenu::GameIsPaused = false;

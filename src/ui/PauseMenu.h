@@ -43,7 +43,7 @@ class PauseMenu : public df::Component {
   void OptionsMenu() {}
 
   // True while the pause screen or its countdown is up.
-  static inline bool GameIsPaused = false;
+  static inline thread_local bool GameIsPaused = false;
   bool paused = false;
   df::GameObject* pauseButton = nullptr;
   df::GameObject* DashButtons = nullptr;

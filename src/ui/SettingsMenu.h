@@ -65,7 +65,7 @@ class SettingsMenu : public df::Component {
   void ShowLeaderboard();
 
   // The most recently created settings menu while it lives; null once it has gone.
-  static inline SettingsMenu* inst = nullptr;
+  static inline thread_local SettingsMenu* inst = nullptr;
 
   df::AudioSource* musicSource = nullptr;
   df::GameObject* moreGamesObj = nullptr;

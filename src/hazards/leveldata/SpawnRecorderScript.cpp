@@ -5,7 +5,7 @@
 
 namespace deepfall {
 
-int SpawnRecorderScript::aliveCountE1 = 0;
+thread_local int SpawnRecorderScript::aliveCountE1 = 0;
 
 void SpawnRecorderScript::onUpdate() {
   if (engine().input().keyDown("r") && !recording) start(RecordTime());

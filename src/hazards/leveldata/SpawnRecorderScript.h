@@ -19,7 +19,7 @@ class SpawnRecorderScript : public df::Component {
   void SaveRockData(float posx, float size, float speed);
 
   // Not used by any behaviour.
-  static int aliveCountE1;
+  static thread_local int aliveCountE1;
 
   static constexpr double kWindow = 5;
 

@@ -1,0 +1,93 @@
+// The global board's server: board reads per second over the loopback (a SQLite board of 1,000
+// players), and, with the game's replays, verified runs per second on one core.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "server/LeaderboardServer.h"
+#include "server/RunStore.h"
+#ifdef DEEPFALL_HAS_VERIFIER
+#include "server/GameRunVerifier.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace deepfall::server;
+
+// Every run is what it says: the reads are what is measured here.
+class TrustingVerifier : public RunVerifier {
+ public:
+  Admission admit(std::string_view) const override { return {Admission::Kind::Accepted, ""}; }
+  Verdict verify(std::string_view r) const override {
+    Verdict v;
+    v.kind = Verdict::Kind::Verified;
+    v.score = static_cast<long long>(std::hash<std::string_view>()(r) % 100000);
+    return v;
+  }
+};
+
+void BoardReads(benchmark::State& state) {
+  fs::path db = fs::temp_directory_path() / ("deepfall-boardbench-" + std::to_string(::getpid()) + ".sqlite");
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+  TrustingVerifier verifier;
+  auto store = openStore(db.string());
+  ServerConfig config;
+  config.port = 0;
+  config.reads = {0, 1};
+  config.submits = {0, 1};
+  LeaderboardServer server(*store, verifier, config, [](const std::string&) {});
+  server.bind();
+  std::thread serving([&] { server.serve(); });
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  for (int i = 0; i < 1000; ++i)
+    client.Post(("/v1/runs?name=p" + std::to_string(i)).c_str(), "run " + std::to_string(i),
+                "application/octet-stream");
+  while (store->counts().queued + store->counts().verifying > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  for (auto _ : state) {
+    auto r = client.Get("/v1/leaderboard?top=10");
+    if (!r || r->status != 200) state.SkipWithError("the board did not answer");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  server.stop();
+  serving.join();
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+}
+BENCHMARK(BoardReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+#ifdef DEEPFALL_HAS_VERIFIER
+// One minute of play, verified as the server does it, on one thread.
+void VerifiedRunsPerCore(benchmark::State& state) {
+  fs::path file = fs::temp_directory_path() / ("deepfall-boardbench-" + std::to_string(::getpid()) + ".dfreplay");
+  std::string command = std::string(DEEPFALL_BINARY) + " sim --seconds 60 --bot wobble --pref tutv2=1 --record " +
+                        file.string() + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    state.SkipWithError("could not record a run");
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string replay((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  GameRunVerifier verifier;
+  for (auto _ : state) {
+    Verdict v = verifier.verify(replay);
+    if (v.kind != Verdict::Kind::Verified) state.SkipWithError(v.reason.c_str());
+  }
+  state.counters["runs/s/core"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(VerifiedRunsPerCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include "app/GlobalBoardClient.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "platform/StoredFile.h"
+
+namespace deepfall {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// After a failed attempt the worker waits this long, twice as long after each further one.
+constexpr std::chrono::seconds kFirstRetry{15};
+constexpr std::chrono::seconds kLongestRetry{300};
+
+std::vector<fs::path> waitingFiles(const std::string& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".dfreplay") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string messageOf(const HttpAnswer& a) {
+  nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+  if (body.is_object() && body.contains("message") && body["message"].is_string()) return body["message"];
+  return "status " + std::to_string(a.status);
+}
+
+}  // namespace
+
+GlobalBoardClient::GlobalBoardClient(ServerAddress server, std::string accountFile, std::string outbox,
+                                     std::string name, Log log)
+    : server_(std::move(server)),
+      http_(server_),
+      accountFile_(std::move(accountFile)),
+      outbox_(std::move(outbox)),
+      name_(std::move(name)),
+      log_(std::move(log)) {
+  loadAccount();
+  std::error_code ec;
+  fs::create_directories(outbox_, ec);
+  // Names sort in the order the runs ended, after whatever earlier sessions left.
+  sequence_ = static_cast<unsigned long long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  worker_ = std::thread([this] { work(); });
+}
+
+GlobalBoardClient::~GlobalBoardClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  worker_.join();
+}
+
+void GlobalBoardClient::submit(const std::string& replay) {
+  if (!keep(replay)) return;
+  {
+    std::lock_guard lock(mutex_);
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+void GlobalBoardClient::submitFile(std::string path) {
+  {
+    std::lock_guard lock(mutex_);
+    handedOver_.push_back(std::move(path));
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+void GlobalBoardClient::takeFiles() {
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(mutex_);
+    paths.swap(handedOver_);
+  }
+  for (const std::string& path : paths) {
+    df::storedfile::ReadResult read = df::storedfile::readWhole(path);
+    if (read.status != df::storedfile::ReadResult::Status::ok) {
+      log_("global board: cannot read the run's replay " + path + " to send it (" + read.problem + ")");
+      continue;
+    }
+    keep(read.content);
+  }
+}
+
+bool GlobalBoardClient::keep(const std::string& replay) {
+  std::vector<fs::path> files = waitingFiles(outbox_);
+  for (std::size_t i = 0; files.size() - i >= kMostWaiting; ++i) {
+    std::error_code ec;
+    fs::remove(files[i], ec);
+    log_("global board: the outbox is full; dropped the oldest run waiting, " + files[i].filename().string());
+  }
+  unsigned long long n;
+  {
+    std::lock_guard lock(mutex_);
+    n = ++sequence_;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "run-%020llu.dfreplay", n);
+  std::string problem = df::storedfile::writeAtomically((fs::path(outbox_) / name).string(), replay);
+  if (!problem.empty()) {
+    log_("global board: cannot keep the run to send it later (" + problem + ")");
+    return false;
+  }
+  return true;
+}
+
+std::size_t GlobalBoardClient::waiting() const { return waitingFiles(outbox_).size(); }
+
+std::string GlobalBoardClient::where() const {
+  std::string text = server_.text();
+  return text.substr(text.find("//") + 2);
+}
+
+long long GlobalBoardClient::player() const {
+  std::lock_guard lock(mutex_);
+  return player_;
+}
+
+std::optional<std::vector<GlobalBoardClient::Entry>> GlobalBoardClient::entries() const {
+  std::lock_guard lock(mutex_);
+  return board_;
+}
+
+void GlobalBoardClient::refresh() {
+  {
+    std::lock_guard lock(mutex_);
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+void GlobalBoardClient::work() {
+  std::chrono::seconds pause{0}, backOff = kFirstRetry;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait_for(lock, pause, [this] { return stopping_ || wake_; });
+      if (stopping_) break;
+      wake_ = false;
+    }
+    takeFiles();
+    if (sendOutbox() && fetchBoard()) {
+      backOff = kFirstRetry;
+      pause = kLongestRetry;  // nothing waits: look at the board now and then
+    } else {
+      pause = backOff;
+      backOff = std::min(kLongestRetry, backOff * 2);
+    }
+  }
+  // The session's last run, handed over as the game closes, waits for the next session.
+  takeFiles();
+}
+
+bool GlobalBoardClient::sendOutbox() {
+  for (const fs::path& file : waitingFiles(outbox_)) {
+    std::string replay = readAll(file);
+    long long player;
+    std::string token;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || blocked_) return !stopping_;
+      player = player_;
+      token = token_;
+    }
+    HttpAnswer a =
+        player ? http_.post("/v1/runs?player=" + std::to_string(player), replay, {"Authorization: Bearer " + token})
+               : http_.post("/v1/runs?name=" + HttpClient::escape(name_), replay, {});
+    if (a.status == 0 || a.status == 429 || a.status >= 500) {
+      if (a.status == 0) {
+        std::lock_guard lock(mutex_);
+        board_.reset();  // the screen says the global board cannot be reached
+      }
+      return false;
+    }
+    std::error_code ec;
+    if (a.status == 200 || a.status == 202) {
+      nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+      if (!player && body.is_object() && body.contains("player") && body.contains("token")) {
+        std::lock_guard lock(mutex_);
+        player_ = body["player"].get<long long>();
+        token_ = body["token"].get<std::string>();
+      }
+      if (!player) saveAccount();
+      fs::remove(file, ec);
+      continue;
+    }
+    if (a.status == 404 && player) {
+      // The server no longer knows us (its board was started anew): the next run makes a new player.
+      log_("global board: " + server_.text() + " no longer knows player " + std::to_string(player) +
+           "; the next run registers anew");
+      std::lock_guard lock(mutex_);
+      player_ = 0;
+      token_.clear();
+      return false;
+    }
+    if (a.status == 401 || a.status == 403) {
+      log_("global board: " + server_.text() + " refuses this player's token (" + messageOf(a) + "); runs wait in " +
+           outbox_);
+      std::lock_guard lock(mutex_);
+      blocked_ = true;
+      return true;
+    }
+    // Refused for good (not a replay of a version the server knows, too large, someone else's):
+    // kept aside, not sent again.
+    fs::path refused = fs::path(outbox_) / "refused";
+    fs::create_directories(refused, ec);
+    fs::rename(file, refused / file.filename(), ec);
+    log_("global board: " + server_.text() + " refused " + file.filename().string() + ": " + messageOf(a));
+  }
+  return true;
+}
+
+bool GlobalBoardClient::fetchBoard() {
+  HttpAnswer a = http_.get("/v1/leaderboard?top=" + std::to_string(kShownEntries));
+  nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+  std::optional<std::vector<Entry>> board;
+  if (a.status == 200 && body.is_object() && body.contains("entries") && body["entries"].is_array()) {
+    board.emplace();
+    for (const auto& e : body["entries"]) {
+      if (!e.is_object() || !e.value("rank", nlohmann::json()).is_number_integer()) continue;
+      board->push_back({e.value("rank", 0LL), e.value("name", std::string()), e.value("score", 0LL)});
+    }
+  }
+  std::lock_guard lock(mutex_);
+  board_ = std::move(board);
+  return board_.has_value();
+}
+
+void GlobalBoardClient::loadAccount() {
+  df::storedfile::ReadResult read = df::storedfile::readWhole(accountFile_);
+  if (read.status != df::storedfile::ReadResult::Status::ok) return;
+  nlohmann::json doc;
+  if (!df::storedfile::parseJson(read.content, doc).empty() || !doc.is_object()) {
+    log_("global board: " + accountFile_ + " is damaged; the next run registers a new player");
+    return;
+  }
+  const nlohmann::json& account = doc.value(server_.text(), nlohmann::json());
+  if (account.is_object() && account.value("player", nlohmann::json()).is_number_integer() &&
+      account.value("token", nlohmann::json()).is_string()) {
+    player_ = account["player"].get<long long>();
+    token_ = account["token"].get<std::string>();
+  }
+}
+
+void GlobalBoardClient::saveAccount() {
+  nlohmann::json doc = nlohmann::json::object();
+  df::storedfile::ReadResult read = df::storedfile::readWhole(accountFile_);
+  if (read.status == df::storedfile::ReadResult::Status::ok) {
+    nlohmann::json old;
+    if (df::storedfile::parseJson(read.content, old).empty() && old.is_object()) doc = old;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    doc[server_.text()] = {{"player", player_}, {"token", token_}};
+  }
+  std::string problem = df::storedfile::writeAtomically(accountFile_, doc.dump(2) + "\n");
+  if (!problem.empty()) log_("global board: cannot keep the player's token in " + accountFile_ + " (" + problem + ")");
+}
+
+}  // namespace deepfall

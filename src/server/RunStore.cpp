@@ -1,0 +1,15 @@
+#include "server/RunStore.h"
+
+#include "server/PostgresStore.h"
+#include "server/SqliteStore.h"
+
+namespace deepfall::server {
+
+bool isPostgresUri(std::string_view db) { return db.starts_with("postgresql://") || db.starts_with("postgres://"); }
+
+std::unique_ptr<RunStore> openStore(const std::string& db) {
+  if (isPostgresUri(db)) return std::make_unique<PostgresStore>(db);
+  return std::make_unique<SqliteStore>(db);
+}
+
+}  // namespace deepfall::server

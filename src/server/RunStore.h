@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/RunVerifier.h"
+
+namespace deepfall::server {
+
+struct PlayerRecord {
+  long long id = 0;
+  std::string name;
+  std::string tokenHash;  // SHA-256 of the player's token; the token itself is never stored
+};
+
+// A run as the board keeps it.
+struct RunRecord {
+  long long id = 0;
+  long long player = 0;
+  std::string name;    // the player's display name
+  std::string status;  // "queued", "verifying", "verified", "rejected"
+  long long score = 0, frames = 0;
+  std::string reason;
+  long long divergingFrame = -1;
+  std::int64_t submittedAt = 0;  // Unix seconds
+};
+
+// One line of the board: a player's best verified run.
+struct BoardEntry {
+  long long rank = 0;
+  long long player = 0;
+  std::string name;
+  long long score = 0;
+  long long run = 0;
+};
+
+// A submission to be stored: by a known player, or by a new one when `newPlayerName` is set.
+struct Submission {
+  long long player = 0;
+  std::optional<std::string> newPlayerName;
+  std::string newTokenHash;
+  std::string contentHash;
+  std::string_view replay;
+};
+
+struct Submitted {
+  long long run = 0;
+  long long player = 0;    // the submitter (new or known)
+  bool duplicate = false;  // the same replay was already stored: `run` is that one
+  long long owner = 0;     // who submitted it first
+};
+
+// The next run for a verification worker.
+struct Job {
+  long long run = 0;
+  std::string replay;
+};
+
+struct StoreCounts {
+  long long queued = 0, verifying = 0, verified = 0, rejected = 0, players = 0;
+};
+
+// Where the board keeps players and runs. Every write is committed before the call returns.
+// Safe to call from many threads; several server instances may share a PostgreSQL store.
+class RunStore {
+ public:
+  virtual ~RunStore() = default;
+
+  // Stores a submitted run (and its new player). A replay stored before is not stored again,
+  // and then no new player is made either.
+  virtual Submitted submit(const Submission& s) = 0;
+  virtual std::optional<PlayerRecord> player(long long id) = 0;
+  virtual void renamePlayer(long long id, const std::string& name) = 0;
+
+  // Hands the oldest waiting run to `instance`: a queued one, or one whose verification by an
+  // instance has lasted longer than `leaseSeconds` (that instance died).
+  virtual std::optional<Job> claim(const std::string& instance, int leaseSeconds) = 0;
+  // Records what verification found; ranks a verified run when it is the player's best. Does
+  // nothing when the run is no longer this instance's.
+  virtual void finish(const std::string& instance, long long run, const Verdict& verdict) = 0;
+  // Puts the runs that this store's previous server left half-verified back in the queue, where
+  // nothing else can be verifying them (one server per SQLite file).
+  virtual void resumeAbandoned() = 0;
+
+  virtual std::optional<RunRecord> run(long long id) = 0;
+  virtual std::vector<BoardEntry> top(int count) = 0;
+  // About `count` entries centred on the player's, or none when the player has no verified run.
+  virtual std::vector<BoardEntry> around(long long player, int count) = 0;
+  virtual std::optional<BoardEntry> best(long long player) = 0;
+  virtual StoreCounts counts() = 0;
+};
+
+// Opens (creating or migrating its schema) the store named by `--db`: a PostgreSQL connection
+// URI ("postgresql://..." or "postgres://..."), otherwise a SQLite file path.
+// Throws std::runtime_error with a one-line message when it cannot.
+std::unique_ptr<RunStore> openStore(const std::string& db);
+
+bool isPostgresUri(std::string_view db);
+
+}  // namespace deepfall::server

@@ -1,0 +1,337 @@
+#include "server/SqliteStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+#include "server/Schema.h"
+
+namespace deepfall::server {
+
+namespace {
+
+// One prepared statement, bound by position from 1, finalised when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail("prepare");
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int i, long long v) {
+    if (sqlite3_bind_int64(stmt_, i, v) != SQLITE_OK) fail("bind");
+    return *this;
+  }
+  Statement& bind(int i, std::string_view v) {
+    if (sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
+    return *this;
+  }
+  Statement& blob(int i, std::string_view v) {
+    if (sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_STATIC) != SQLITE_OK) fail("bind");
+    return *this;
+  }
+  // Steps once: true while there is a row.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail("step");
+    return false;
+  }
+  long long integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+  bool null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::string text(int col) const {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("SQLite ") + what + ": " + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    throw std::runtime_error("SQLite: " + message);
+  }
+}
+
+// A write transaction that rolls back unless committed. IMMEDIATE takes the write lock at once,
+// so two writers never deadlock upgrading a read.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    exec(db_, "COMMIT");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+const char* kBoardColumns =
+    "SELECT b.player_id, p.name, b.score, b.run_id FROM best b JOIN players p ON p.id = b.player_id ";
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+  // The lock comes first, so that a second server never touches a file the first one serves.
+  lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) throw std::runtime_error("cannot open the database " + path);
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lockFd_);
+    throw std::runtime_error("the database " + path + " is in use by another deepfall-server");
+  }
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    ::close(lockFd_);
+    throw std::runtime_error("cannot open the database " + path + ": " + message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 10000);
+    exec(db_, "PRAGMA journal_mode=WAL");
+    // A commit reaches the disk before `submit` returns.
+    exec(db_, "PRAGMA synchronous=FULL");
+    durable_ = true;
+    exec(db_, "PRAGMA foreign_keys=ON");
+    migrate();
+  } catch (...) {
+    ::close(lockFd_);
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  sqlite3_close(db_);
+  ::close(lockFd_);
+}
+
+void SqliteStore::migrate() {
+  Transaction t(db_);
+  exec(db_, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  long long version = 0;
+  {
+    Statement q(db_, "SELECT version FROM schema_version");
+    if (q.step()) version = q.integer(0);
+  }
+  const auto& steps = schemaSteps(Dialect::Sqlite);
+  if (version > static_cast<long long>(steps.size()))
+    throw std::runtime_error("the database " + path_ + " has schema version " + std::to_string(version) +
+                             ", newer than this server's " + std::to_string(steps.size()));
+  for (auto i = static_cast<std::size_t>(version); i < steps.size(); ++i) exec(db_, steps[i].c_str());
+  if (version == 0) {
+    Statement(db_, "INSERT INTO schema_version (version) VALUES (?)")
+        .bind(1, static_cast<long long>(steps.size()))
+        .step();
+  } else {
+    Statement(db_, "UPDATE schema_version SET version = ?").bind(1, static_cast<long long>(steps.size())).step();
+  }
+  t.commit();
+}
+
+void SqliteStore::syncEveryCommit(bool on) {
+  if (on == durable_) return;
+  exec(db_, on ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  durable_ = on;
+}
+
+Submitted SqliteStore::submit(const Submission& s) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(true);
+  Transaction t(db_);
+  Submitted out;
+  {
+    Statement q(db_, "SELECT id, player_id FROM runs WHERE content_hash = ?");
+    q.bind(1, s.contentHash);
+    if (q.step()) {
+      out.run = q.integer(0);
+      out.owner = q.integer(1);
+      out.player = s.newPlayerName ? 0 : s.player;
+      out.duplicate = true;
+      return out;  // rolled back: nothing to store
+    }
+  }
+  out.player = s.player;
+  if (s.newPlayerName) {
+    Statement q(db_, "INSERT INTO players (name, token_hash, created_at) VALUES (?, ?, ?)");
+    q.bind(1, *s.newPlayerName).bind(2, s.newTokenHash).bind(3, now()).step();
+    out.player = sqlite3_last_insert_rowid(db_);
+  }
+  Statement q(db_,
+              "INSERT INTO runs (player_id, content_hash, replay, status, submitted_at) VALUES (?, ?, ?, 'queued', ?)");
+  q.bind(1, out.player).bind(2, s.contentHash).blob(3, s.replay).bind(4, now()).step();
+  out.run = sqlite3_last_insert_rowid(db_);
+  out.owner = out.player;
+  t.commit();
+  return out;
+}
+
+std::optional<PlayerRecord> SqliteStore::player(long long id) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT id, name, token_hash FROM players WHERE id = ?");
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  return PlayerRecord{q.integer(0), q.text(1), q.text(2)};
+}
+
+void SqliteStore::renamePlayer(long long id, const std::string& name) {
+  std::lock_guard lock(mutex_);
+  Transaction t(db_);
+  Statement(db_, "UPDATE players SET name = ? WHERE id = ?").bind(1, name).bind(2, id).step();
+  t.commit();
+}
+
+std::optional<Job> SqliteStore::claim(const std::string& instance, int leaseSeconds) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(false);
+  Transaction t(db_);
+  Statement q(db_,
+              "UPDATE runs SET status = 'verifying', claimed_by = ?, claimed_at = ? WHERE id = ("
+              "SELECT id FROM runs WHERE status = 'queued' OR (status = 'verifying' AND claimed_at < ?) "
+              "ORDER BY id LIMIT 1) RETURNING id, replay");
+  std::int64_t at = now();
+  q.bind(1, instance).bind(2, at).bind(3, at - leaseSeconds);
+  if (!q.step()) return std::nullopt;
+  Job job{q.integer(0), q.text(1)};
+  while (q.step()) {
+  }
+  t.commit();
+  return job;
+}
+
+void SqliteStore::finish(const std::string& instance, long long run, const Verdict& v) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(false);
+  Transaction t(db_);
+  const bool verified = v.kind == Verdict::Kind::Verified;
+  {
+    Statement q(db_,
+                "UPDATE runs SET status = ?, score = ?, frames = ?, reason = ?, diverging_frame = ?, finished_at = ?, "
+                "claimed_by = NULL WHERE id = ? AND status = 'verifying' AND claimed_by = ?");
+    q.bind(1, verified ? "verified" : "rejected").bind(2, v.score).bind(3, v.frames).bind(4, v.reason);
+    q.bind(5, v.divergingFrame).bind(6, now()).bind(7, run).bind(8, instance).step();
+  }
+  if (sqlite3_changes(db_) == 0) return;  // another instance took it over
+  if (verified) {
+    Statement q(db_,
+                "INSERT INTO best (player_id, score, run_id) SELECT player_id, ?, id FROM runs WHERE id = ? "
+                "ON CONFLICT (player_id) DO UPDATE SET score = excluded.score, run_id = excluded.run_id "
+                "WHERE excluded.score > best.score");
+    q.bind(1, v.score).bind(2, run).step();
+  }
+  t.commit();
+}
+
+void SqliteStore::resumeAbandoned() {
+  std::lock_guard lock(mutex_);
+  Transaction t(db_);
+  exec(db_, "UPDATE runs SET status = 'queued', claimed_by = NULL, claimed_at = NULL WHERE status = 'verifying'");
+  t.commit();
+}
+
+std::optional<RunRecord> SqliteStore::run(long long id) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_,
+              "SELECT r.id, r.player_id, p.name, r.status, r.score, r.frames, r.reason, r.diverging_frame, "
+              "r.submitted_at FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = ?");
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  RunRecord r;
+  r.id = q.integer(0);
+  r.player = q.integer(1);
+  r.name = q.text(2);
+  r.status = q.text(3);
+  r.score = q.integer(4);
+  r.frames = q.integer(5);
+  r.reason = q.text(6);
+  r.divergingFrame = q.null(7) ? -1 : q.integer(7);
+  r.submittedAt = q.integer(8);
+  return r;
+}
+
+std::vector<BoardEntry> SqliteStore::board(long long offset, int count) {
+  Statement q(db_, (std::string(kBoardColumns) + "ORDER BY b.score DESC, b.run_id ASC LIMIT ? OFFSET ?").c_str());
+  q.bind(1, static_cast<long long>(count)).bind(2, offset);
+  std::vector<BoardEntry> out;
+  while (q.step())
+    out.push_back(
+        {offset + static_cast<long long>(out.size()) + 1, q.integer(0), q.text(1), q.integer(2), q.integer(3)});
+  return out;
+}
+
+long long SqliteStore::rankOf(long long score, long long run) {
+  Statement q(db_, "SELECT COUNT(*) FROM best WHERE score > ? OR (score = ? AND run_id < ?)");
+  q.bind(1, score).bind(2, score).bind(3, run);
+  q.step();
+  return q.integer(0) + 1;
+}
+
+std::vector<BoardEntry> SqliteStore::top(int count) {
+  std::lock_guard lock(mutex_);
+  return board(0, count);
+}
+
+std::vector<BoardEntry> SqliteStore::around(long long player, int count) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT score, run_id FROM best WHERE player_id = ?");
+  q.bind(1, player);
+  if (!q.step()) return {};
+  long long rank = rankOf(q.integer(0), q.integer(1));
+  Statement total(db_, "SELECT COUNT(*) FROM best");
+  total.step();
+  long long first = std::max(1LL, std::min(rank - count / 2, total.integer(0) - count + 1));
+  return board(first - 1, count);
+}
+
+std::optional<BoardEntry> SqliteStore::best(long long player) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, (std::string(kBoardColumns) + "WHERE b.player_id = ?").c_str());
+  q.bind(1, player);
+  if (!q.step()) return std::nullopt;
+  BoardEntry e{0, q.integer(0), q.text(1), q.integer(2), q.integer(3)};
+  e.rank = rankOf(e.score, e.run);
+  return e;
+}
+
+StoreCounts SqliteStore::counts() {
+  std::lock_guard lock(mutex_);
+  StoreCounts c;
+  Statement q(db_, "SELECT status, COUNT(*) FROM runs GROUP BY status");
+  while (q.step()) {
+    std::string status = q.text(0);
+    long long n = q.integer(1);
+    if (status == "queued") c.queued = n;
+    if (status == "verifying") c.verifying = n;
+    if (status == "verified") c.verified = n;
+    if (status == "rejected") c.rejected = n;
+  }
+  Statement p(db_, "SELECT COUNT(*) FROM players");
+  p.step();
+  c.players = p.integer(0);
+  return c;
+}
+
+}  // namespace deepfall::server

@@ -1,0 +1,64 @@
+// deepfall-server: the global board. Every submitted run is played again by the game's own code
+// before its score counts.
+#include <signal.h>
+
+#include <iostream>
+#include <thread>
+
+#include "app/CommandLine.h"
+#include "server/GameRunVerifier.h"
+#include "server/LeaderboardServer.h"
+#include "server/ServerCommandLine.h"
+
+int main(int argc, char** argv) {
+  using namespace deepfall::server;
+  ServerCommandLine command;
+  if (std::string e = parseServerCommandLine({argv + 1, argv + argc}, command); !e.empty()) {
+    std::cerr << "deepfall-server: " << e << '\n';
+    return 2;
+  }
+  if (command.help) {
+    std::cout << serverHelpText();
+    return 0;
+  }
+  if (command.version) {
+    std::cout << "deepfall-server " << deepfall::kVersion << '\n';
+    return 0;
+  }
+  // SIGINT and SIGTERM stop the server through a thread of their own; the runs being verified
+  // finish first. (A kill loses nothing either: what was accepted is stored.)
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  auto log = [](const std::string& line) { std::cerr << "deepfall-server: " + line + "\n"; };
+  std::unique_ptr<RunStore> store;
+  try {
+    store = openStore(command.db);
+  } catch (const std::exception& e) {
+    log(e.what());
+    return 1;
+  }
+  GameRunVerifier verifier;
+  LeaderboardServer server(*store, verifier, command.config, log);
+  if (std::string e = server.bind(); !e.empty()) {
+    log(e);
+    return 1;
+  }
+  std::cout << "deepfall-server: listening on " << command.config.host << ":" << server.port() << ", board "
+            << (isPostgresUri(command.db) ? "in PostgreSQL" : command.db) << ", " << command.config.workers
+            << " verification worker(s)" << std::endl;
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&stops, &signal);
+    server.stop();
+  });
+  server.serve();
+  // Stopped some other way: let the waiting thread go too.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  return 0;
+}

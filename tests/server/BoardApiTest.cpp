@@ -1,0 +1,311 @@
+// The board's HTTP API on the loopback, with a verifier that reads tiny made-up replays, so that
+// what is tested here is the server: storage, players and tokens, errors, limits, concurrency.
+// The same tests run on SQLite and, when installed, on a throwaway PostgreSQL cluster.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "BoardFixture.h"
+#include "MadeUpVerifier.h"
+#include "PostgresCluster.h"
+
+namespace deepfall::server::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+PostgresCluster& cluster() {
+  static PostgresCluster c;
+  return c;
+}
+
+class BoardApi : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "postgres") {
+      if (!cluster().available()) GTEST_SKIP() << "no PostgreSQL for the board's tests: " << cluster().why();
+      db_ = cluster().freshDatabase();
+    } else {
+      fs::path dir = fs::temp_directory_path() / ("deepfall-board-" + std::to_string(::getpid()));
+      fs::create_directories(dir);
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      db_ = (dir / (name.substr(0, name.find('/')) + ".sqlite")).string();
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db_ + suffix);
+    }
+  }
+  std::string db_;
+  MadeUpVerifier verifier_;
+};
+
+// Registers a player with its first run; returns (player, token).
+std::pair<long long, std::string> newPlayer(Client& c, const std::string& name, long long score) {
+  Answer a = c.submit(run(score), "?name=" + name);
+  EXPECT_EQ(a.status, 202) << a.body.dump();
+  return {a.body.value("player", 0LL), a.body.value("token", std::string())};
+}
+
+TEST_P(BoardApi, RunsAreVerifiedThenRankedByEachPlayersBest) {
+  Board board(db_, verifier_);
+  Client c(board.port());
+  Answer first = c.submit(run(120), "?name=Ada");
+  ASSERT_EQ(first.status, 202) << first.body.dump();
+  EXPECT_EQ(first.body["status"], "queued");
+  long long ada = first.body["player"];
+  std::string token = first.body["token"];
+  EXPECT_EQ(token.size(), 64u);
+
+  Answer done = c.settled(first.body["id"]);
+  EXPECT_EQ(done.body["status"], "verified");
+  EXPECT_EQ(done.body["score"], 120);
+  EXPECT_EQ(done.body["name"], "Ada");
+
+  auto [bo, boToken] = newPlayer(c, "Bo%20%C3%A9", 300);  // "Bo é"
+  Answer better = c.submit(run(200), "?player=" + std::to_string(ada), token);
+  ASSERT_EQ(better.status, 202) << better.body.dump();
+  Answer worse = c.submit(run(50), "?player=" + std::to_string(ada), token);
+  ASSERT_EQ(worse.status, 202);
+  Answer rejected = c.submit(run(999, " diverge 431"), "?player=" + std::to_string(ada), token);
+  ASSERT_EQ(rejected.status, 202);
+  c.settled(better.body["id"]);
+  c.settled(worse.body["id"]);
+  Answer r = c.settled(rejected.body["id"]);
+  EXPECT_EQ(r.body["status"], "rejected");
+  EXPECT_EQ(r.body["divergingFrame"], 431);
+  EXPECT_FALSE(r.body.contains("score"));
+
+  Answer top = c.get("/v1/leaderboard?top=10");
+  ASSERT_EQ(top.status, 200);
+  ASSERT_EQ(top.body["entries"].size(), 2u) << top.body.dump();
+  EXPECT_EQ(top.body["entries"][0]["name"], "Bo é");
+  EXPECT_EQ(top.body["entries"][0]["score"], 300);
+  EXPECT_EQ(top.body["entries"][0]["rank"], 1);
+  EXPECT_EQ(top.body["entries"][1]["name"], "Ada");
+  EXPECT_EQ(top.body["entries"][1]["score"], 200) << "a player's best counts, neither a worse run nor a rejected one";
+  EXPECT_EQ(top.body["entries"][1]["run"], better.body["id"]);
+
+  Answer best = c.get("/v1/players/" + std::to_string(ada));
+  EXPECT_EQ(best.body["best"]["score"], 200);
+  EXPECT_EQ(best.body["best"]["rank"], 2);
+
+  // Renaming shows on the board; the board around a player centres on it.
+  EXPECT_EQ(c.put("/v1/players/" + std::to_string(ada), R"({"name":"Ada L"})", token).status, 200);
+  for (int i = 0; i < 6; ++i) newPlayer(c, "p" + std::to_string(i), 10 + i);
+  auto [last, lastToken] = newPlayer(c, "last", 1);
+  for (int i = 0; i < 200 && c.get("/v1/health").body["queued"] != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Answer around = c.get("/v1/leaderboard?around=" + std::to_string(ada) + "&count=3");
+  ASSERT_EQ(around.body["entries"].size(), 3u) << around.body.dump();
+  EXPECT_EQ(around.body["entries"][0]["rank"], 1);
+  EXPECT_EQ(around.body["entries"][1]["name"], "Ada L");
+  Answer bottom = c.get("/v1/leaderboard?around=" + std::to_string(last) + "&count=4");
+  ASSERT_EQ(bottom.body["entries"].size(), 4u);
+  EXPECT_EQ(bottom.body["entries"][3]["name"], "last") << "the last player's board ends with it";
+  EXPECT_EQ(bottom.body["entries"][3]["rank"], 9);
+}
+
+TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
+  ServerConfig config = Board::quiet();
+  config.maxReplayBytes = 4096;
+  Board board(db_, verifier_, config);
+  Client c(board.port());
+  const auto [idGiven, tokenGiven] = newPlayer(c, "Ada", 10);
+  const long long id = idGiven;  // the cases' lambdas take these by reference
+  const std::string token = tokenGiven;
+  const std::string me = "?player=" + std::to_string(id);
+  const std::string wrong(64, 'a');
+
+  struct Case {
+    const char* what;
+    std::function<Answer()> ask;
+    int status;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"empty body", [&] { return c.submit("", me, token); }, 400, "no-replay"},
+      {"not a replay", [&] { return c.submit("GIF89a....", me, token); }, 422, "not-a-replay"},
+      {"another version", [&] { return c.submit("RUN2 10", me, token); }, 422, "other-version"},
+      {"oversize", [&] { return c.submit(run(1, std::string(5000, ' ')), me, token); }, 413, "too-large"},
+      {"unknown player", [&] { return c.submit(run(11), "?player=987654", token); }, 404, "unknown-player"},
+      {"player not a number", [&] { return c.submit(run(11), "?player=ada", token); }, 400, "bad-player"},
+      {"no token", [&] { return c.submit(run(11), me); }, 401, "no-token"},
+      {"wrong token", [&] { return c.submit(run(11), me, wrong); }, 403, "wrong-token"},
+      {"a shorter token", [&] { return c.submit(run(11), me, token.substr(1)); }, 403, "wrong-token"},
+      {"no player, no name", [&] { return c.submit(run(11), ""); }, 400, "no-player"},
+      {"name too long", [&] { return c.submit(run(11), "?name=" + std::string(25, 'x')); }, 400, "bad-name"},
+      {"name not UTF-8", [&] { return c.submit(run(11), "?name=a%FFb"); }, 400, "bad-name"},
+      {"overlong UTF-8", [&] { return c.submit(run(11), "?name=%C0%AF"); }, 400, "bad-name"},
+      {"control character", [&] { return c.submit(run(11), "?name=a%0Ab"); }, 400, "bad-name"},
+      {"empty name", [&] { return c.submit(run(11), "?name="); }, 400, "bad-name"},
+      {"rename: malformed JSON", [&] { return c.put("/v1/players/" + std::to_string(id), "{\"name\":", token); }, 400,
+       "bad-json"},
+      {"rename: no name", [&] { return c.put("/v1/players/" + std::to_string(id), "{\"nom\":\"x\"}", token); }, 400,
+       "bad-json"},
+      {"rename: JSON not UTF-8",
+       [&] { return c.put("/v1/players/" + std::to_string(id), "{\"name\":\"\xff\"}", token); }, 400, "bad-json"},
+      {"rename: wrong token", [&] { return c.put("/v1/players/" + std::to_string(id), R"({"name":"x"})", wrong); }, 403,
+       "wrong-token"},
+      {"rename: unknown player", [&] { return c.put("/v1/players/55555", R"({"name":"x"})", token); }, 404,
+       "unknown-player"},
+      {"run not a number", [&] { return c.get("/v1/runs/abc"); }, 404, "unknown-run"},
+      {"unknown run", [&] { return c.get("/v1/runs/424242"); }, 404, "unknown-run"},
+      {"top 0", [&] { return c.get("/v1/leaderboard?top=0"); }, 400, "bad-count"},
+      {"top too many", [&] { return c.get("/v1/leaderboard?top=101"); }, 400, "bad-count"},
+      {"top not a number", [&] { return c.get("/v1/leaderboard?top=ten"); }, 400, "bad-count"},
+      {"around unknown", [&] { return c.get("/v1/leaderboard?around=777"); }, 404, "unknown-player"},
+      {"top and around", [&] { return c.get("/v1/leaderboard?top=3&around=1"); }, 400, "bad-query"},
+      {"unknown player's best", [&] { return c.get("/v1/players/31337"); }, 404, "unknown-player"},
+      {"no such route", [&] { return c.get("/v2/everything"); }, 404, "not-found"},
+  };
+  for (const Case& k : cases) {
+    Answer a = k.ask();
+    EXPECT_EQ(a.status, k.status) << k.what << ": " << a.body.dump();
+    EXPECT_EQ(a.body.value("error", ""), k.error) << k.what;
+    EXPECT_FALSE(a.body.value("message", "").empty()) << k.what;
+  }
+  Answer health = c.get("/v1/health");
+  EXPECT_EQ(health.status, 200) << "the server still answers";
+  EXPECT_EQ(health.body["players"], 1) << "no bad request made a player";
+  StoreCounts counts = board.store().counts();
+  EXPECT_EQ(counts.queued + counts.verifying + counts.verified + counts.rejected, 1) << "nor stored a run";
+}
+
+TEST_P(BoardApi, TheSameReplayCountsOnce) {
+  Board board(db_, verifier_);
+  Client c(board.port());
+  Answer first = c.submit(run(77), "?name=Ada");
+  ASSERT_EQ(first.status, 202);
+  std::string token = first.body["token"];
+  std::string me = "?player=" + std::to_string(first.body["player"].get<long long>());
+  // The game sends again when it never heard the answer: it gets the same run.
+  Answer again = c.submit(run(77), me, token);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["id"], first.body["id"]);
+  EXPECT_EQ(again.body["duplicate"], true);
+  // Someone else's copy of it is refused, and makes no player.
+  EXPECT_EQ(c.submit(run(77), "?name=Copycat").status, 409);
+  EXPECT_EQ(c.get("/v1/health").body["players"], 1);
+  c.settled(first.body["id"]);
+  Answer top = c.get("/v1/leaderboard?top=5");
+  ASSERT_EQ(top.body["entries"].size(), 1u);
+  EXPECT_EQ(verifier_.calls.load(), 1);
+}
+
+TEST_P(BoardApi, OneClientIsLimitedAndTheOthersAreNot) {
+  ServerConfig config = Board::quiet();
+  config.submits = {60, 3};
+  config.trustProxy = true;  // clients told apart by the proxy's header
+  Board board(db_, verifier_, config);
+  httplib::Client http("127.0.0.1", board.port());
+  auto post = [&](const std::string& client, int score) {
+    return http.Post(("/v1/runs?name=n" + std::to_string(score)).c_str(), {{"X-Forwarded-For", "10.0.0.9, " + client}},
+                     run(score), "application/octet-stream");
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("10.1.1.1", i)->status, 202);
+  auto limited = post("10.1.1.1", 3);
+  EXPECT_EQ(limited->status, 429);
+  EXPECT_EQ(limited->get_header_value("Retry-After"), "1");
+  EXPECT_NE(limited->body.find("rate-limited"), std::string::npos);
+  EXPECT_EQ(post("10.2.2.2", 4)->status, 202) << "another client is not held back";
+  EXPECT_EQ(http.Get("/v1/leaderboard")->status, 200) << "reads have their own allowance";
+}
+
+TEST_P(BoardApi, AThousandRunsFromSixteenClientsAreAllAccountedFor) {
+  ServerConfig config = Board::quiet();
+  config.httpThreads = 16;
+  Board board(db_, verifier_, config);
+  constexpr int kClients = 16, kRuns = 1000;
+  std::mutex mutex;
+  std::map<long long, int> runs;  // run id -> score
+  std::map<int, long long> players;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int k = 0; k < kClients; ++k) {
+    clients.emplace_back([&, k] {
+      Client c(board.port());
+      long long player = 0;
+      std::string token;
+      for (int i = k; i < kRuns; i += kClients) {
+        // Every tenth run is forged: rejected, never ranked.
+        std::string replay = run(i, i % 10 == 9 ? " diverge 5" : "");
+        Answer a = player ? c.submit(replay, "?player=" + std::to_string(player), token)
+                          : c.submit(replay, "?name=client" + std::to_string(k));
+        if (a.status != 202) {
+          ++failures;
+          continue;
+        }
+        if (!player) {
+          player = a.body["player"];
+          token = a.body["token"];
+        }
+        std::lock_guard lock(mutex);
+        runs[a.body["id"]] = i;
+        players[k] = player;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  ASSERT_EQ(failures.load(), 0);
+  ASSERT_EQ(runs.size(), static_cast<std::size_t>(kRuns)) << "every run has its own id";
+
+  Client c(board.port());
+  StoreCounts counts;
+  for (int i = 0; i < 3000; ++i) {  // at most 30 s
+    counts = board.store().counts();
+    if (counts.verified + counts.rejected == kRuns) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(counts.verified, kRuns - kRuns / 10);
+  EXPECT_EQ(counts.rejected, kRuns / 10);
+  EXPECT_EQ(verifier_.calls.load(), kRuns) << "each run verified once";
+  for (const auto& [id, score] : runs) {
+    Answer a = c.get("/v1/runs/" + std::to_string(id));
+    ASSERT_EQ(a.body["status"], score % 10 == 9 ? "rejected" : "verified") << "run " << id;
+    if (score % 10 != 9) {
+      ASSERT_EQ(a.body["score"], score);
+    }
+  }
+  // Each client's best is its largest run that is not forged.
+  Answer top = c.get("/v1/leaderboard?top=16");
+  ASSERT_EQ(top.body["entries"].size(), static_cast<std::size_t>(kClients));
+  for (const auto& e : top.body["entries"]) {
+    int k = std::stoi(e["name"].get<std::string>().substr(6));
+    int best = -1;
+    for (int i = k; i < kRuns; i += kClients) {
+      if (i % 10 != 9) best = i;
+    }
+    EXPECT_EQ(e["score"], best) << e.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, BoardApi, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// Several stateless instances share one PostgreSQL board: each run is verified by one of them.
+TEST(SharedPostgres, TwoInstancesShareTheQueue) {
+  if (!cluster().available()) GTEST_SKIP() << "no PostgreSQL for the board's tests: " << cluster().why();
+  std::string db = cluster().freshDatabase();
+  MadeUpVerifier verifier;
+  Board a(db, verifier), b(db, verifier);
+  Client ca(a.port()), cb(b.port());
+  std::vector<long long> ids;
+  for (int i = 0; i < 100; ++i) {
+    Answer r = (i % 2 ? ca : cb).submit(run(i + 1), "?name=p" + std::to_string(i));
+    ASSERT_EQ(r.status, 202);
+    ids.push_back(r.body["id"]);
+  }
+  for (long long id : ids) EXPECT_EQ((id % 2 ? cb : ca).settled(id).body["status"], "verified");
+  EXPECT_EQ(verifier.calls.load(), 100);
+  EXPECT_EQ(cb.get("/v1/leaderboard?top=1").body["entries"][0]["score"], 100);
+}
+
+}  // namespace
+}  // namespace deepfall::server::test

@@ -10,11 +10,9 @@
 #include <iterator>
 #include <thread>
 
+#include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/RunStore.h"
-#ifdef DEEPFALL_HAS_VERIFIER
-#include "server/GameRunVerifier.h"
-#endif
 
 namespace {
 
@@ -66,7 +64,6 @@ void BoardReads(benchmark::State& state) {
 }
 BENCHMARK(BoardReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-#ifdef DEEPFALL_HAS_VERIFIER
 // One minute of play, verified as the server does it, on one thread.
 void VerifiedRunsPerCore(benchmark::State& state) {
   fs::path file = fs::temp_directory_path() / ("deepfall-boardbench-" + std::to_string(::getpid()) + ".dfreplay");
@@ -88,6 +85,5 @@ void VerifiedRunsPerCore(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(VerifiedRunsPerCore)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 
 }  // namespace

@@ -97,6 +97,7 @@ class PlaySession {
     if (recorder_) {
       recorder_->finish(lastNow_);
       if (!recorder_->problem().empty()) std::cerr << "deepfall: replays: " << recorder_->problem() << '\n';
+      handOverReplays();
     }
     writeEnd();
     // A trace that did not reach its file fails the run, as in the simulator.
@@ -227,6 +228,15 @@ class PlaySession {
     runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
   }
 
+  // Each run's replay, once written, goes to the global board: only its path is handed over here,
+  // the board's worker thread copies and sends it.
+  void handOverReplays() {
+    if (!recorder_) return;
+    const std::vector<std::string>& written = recorder_->written();
+    for (; handedOver_ < written.size(); ++handedOver_)
+      if (globalBoard_) globalBoard_->submitFile(written[handedOver_]);
+  }
+
   void writeLine(long frame, double t, const char* ev, df::Json fields) {
     if (!sink_) return;
     df::Json line;
@@ -266,6 +276,7 @@ class PlaySession {
     }
     runner_->endFrame(backend_.pointerTouch());
     engine_->frame(now);
+    handOverReplays();
     if (!runner_->callError().empty()) {
       status_ = fail(2, runner_->callError());
       return false;
@@ -468,7 +479,8 @@ class PlaySession {
   df::SdlBackend backend_;
   std::unique_ptr<ScriptRunner> runner_;
   std::unique_ptr<ReplayRecorder> recorder_;
-  double lastNow_ = 0;  // the start of the last frame begun, run or not
+  std::size_t handedOver_ = 0;  // of the recorder's replays, those given to the global board
+  double lastNow_ = 0;          // the start of the last frame begun, run or not
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
   std::FILE* trace_ = nullptr;

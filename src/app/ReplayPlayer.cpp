@@ -185,6 +185,7 @@ Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
   const ReplayResult& got = v.found;
   auto fails = [&](long frame, const std::string& what, long matchedAt) {
     v.status = 1;
+    v.divergingFrame = frame;
     v.message = "does not reproduce: diverges at frame " + std::to_string(frame) + ": " + what +
                 (matchedAt >= 0 ? " (it still matched at frame " + std::to_string(matchedAt) + ")" : "");
     return v;

@@ -80,10 +80,12 @@ class ReplayPlayer : public df::FrameObserver {
 };
 
 // What `deepfall verify` found. `status`: 0 reproduces, 1 does not, 2 not a whole replay of this
-// version. `message`: one line.
+// version. `message`: one line. `divergingFrame`: where a run that does not reproduce parts from
+// its recording (counted from the session's start), -1 when that is not known (a changed file).
 struct Verification {
   int status = 2;
   std::string message;
+  long divergingFrame = -1;
   ReplayResult found;
 };
 Verification verifyReplay(const std::string& bytes, df::GameRegistry registry);

@@ -1,29 +1,12 @@
 #include "server/GameRunVerifier.h"
 
-#include <charconv>
 #include <string>
-#include <string_view>
 
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall::server {
-
-namespace {
-
-// The frame that `deepfall verify`'s message names ("... diverges at frame N: ..."), or -1.
-long long divergingFrame(const std::string& message) {
-  static constexpr std::string_view kAt = "diverges at frame ";
-  std::size_t at = message.find(kAt);
-  if (at == std::string::npos) return -1;
-  long long frame = -1;
-  const char* from = message.data() + at + kAt.size();
-  std::from_chars(from, message.data() + message.size(), frame);
-  return frame;
-}
-
-}  // namespace
 
 Admission GameRunVerifier::admit(std::string_view bytes) const {
   Replay replay;
@@ -57,7 +40,7 @@ Verdict GameRunVerifier::verify(std::string_view bytes) const {
     out.frames = v.found.runFrames;
   } else if (v.status == 1) {
     out.kind = Verdict::Kind::Rejected;
-    out.divergingFrame = divergingFrame(v.message);
+    out.divergingFrame = v.divergingFrame;
   } else {
     out.kind = Verdict::Kind::NotAReplay;
   }

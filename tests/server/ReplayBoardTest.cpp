@@ -235,20 +235,20 @@ int exitCode(const std::string& command) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The window's own path: a run played in it (the automatic player under Xvfb) is recorded, handed
-// to the board's client as the session closes and kept in its outbox; the next session sends it,
-// and the server verifies the window's replay and ranks it under the player's name.
+// The window's own path: a run played in it (the player idle, under Xvfb) is recorded and handed
+// to the board's client as the session closes. The server is away, so the run waits in the
+// outbox; the next session sends it, and the server verifies the window's replay and ranks it
+// under the player's name.
 TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
   if (exitCode("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
-  Board board(db_, verifier_);
-  const std::string prefs = scratch("window-prefs.json").string();
-  for (const std::string& p : {prefs, GlobalBoardSetting::outbox(prefs), GlobalBoardSetting::accountFile(prefs),
-                               GlobalBoardSetting::settingFile(prefs), prefs + ".replays"})
-    fs::remove_all(p);
+  const std::string prefs = scratch("window/prefs.json").string();
+  fs::remove_all(scratch("window"));
+  fs::create_directories(scratch("window"));
+  int port = 0;
+  { port = Board(db_, verifier_).port(); }  // free a moment ago; nothing listens there now
   auto session = [&](int seconds) {
     std::string game = std::string(DEEPFALL_BINARY) + " play --seed 2 --scene 1 --pref tutv2=1 --pref firstStart=1" +
-                       " --bot wobble --prefs " + prefs +
-                       " --leaderboard http://127.0.0.1:" + std::to_string(board.port()) +
+                       " --prefs " + prefs + " --leaderboard http://127.0.0.1:" + std::to_string(port) +
                        " --player-name Ada --quit-after " + std::to_string(seconds);
     std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
                           " xvfb-run -a -s '-screen 0 1280x1024x24' " +
@@ -263,26 +263,32 @@ TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
     return files;
   };
 
-  session(6);
+  session(5);
   std::vector<fs::path> kept = waiting();
   ASSERT_EQ(kept.size(), 1u) << "the session's run waits in the outbox";
   const Replay played = decoded(slurp(kept[0]));
   ASSERT_TRUE(played.result.hasScore);
+  ASSERT_GT(played.result.score, 0);
 
-  session(4);
+  ServerConfig config = Board::quiet();
+  config.port = port;
+  Board board(db_, verifier_, config);
+  session(3);
   Client c(board.port());
   Answer health;
   for (int i = 0; i < 3000; ++i) {
     health = c.get("/v1/health");
-    if (health.body["verified"] == 1) break;
+    if (health.body["verified"] >= 1 && health.body["queued"] == 0 && health.body["verifying"] == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(health.body["verified"], 1) << health.body.dump();
+  ASSERT_GE(health.body["verified"], 1) << health.body.dump();
+  EXPECT_EQ(health.body["rejected"], 0);
   Answer top = c.get("/v1/leaderboard?top=5");
   ASSERT_EQ(top.body["entries"].size(), 1u) << top.body.dump();
   EXPECT_EQ(top.body["entries"][0]["name"], "Ada");
   EXPECT_EQ(top.body["entries"][0]["score"], played.result.score);
-  EXPECT_EQ(waiting().size(), 1u) << "the second session's own run waits for the next one";
+  // The second session's shorter run was handed over as it closed: sent then, or waiting for the next.
+  EXPECT_EQ(waiting().size() + health.body["verified"].get<std::size_t>(), 2u) << health.body.dump();
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ class ReplayPlayer : public df::FrameObserver {
   Sink trace_;
   std::string error_;
   std::vector<std::size_t> frameAt_;  // record of each frame that runs
-  std::size_t record_ = 0;
   long next_ = 0;
   bool finished_ = false;
   std::size_t checkpoint_ = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "LiveComponent.h"
 #include "app/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "platform/Engine.h"
@@ -29,13 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 0.02f;
-
-template <class T>
-T* live(df::Engine& engine) {
-  for (df::Component* c : engine.activeScene()->components())
-    if (auto* t = dynamic_cast<T*>(c); t && !t->gameObject().destroyed()) return t;
-  return nullptr;
-}
 
 int enabledBodies(const b2World& world) {
   int n = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCount.h"
+#include "LiveComponent.h"
 #include "app/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "platform/Engine.h"
@@ -15,13 +16,6 @@
 #include "scenes/GameRegistry.h"
 
 namespace {
-
-template <class T>
-T* live(df::Engine& engine) {
-  for (df::Component* c : engine.activeScene()->components())
-    if (auto* t = dynamic_cast<T*>(c); t && !t->gameObject().destroyed()) return t;
-  return nullptr;
-}
 
 TEST(FrameAllocation, NoneInALateBiomeStretch) {
   deepfall::SimOptions o;

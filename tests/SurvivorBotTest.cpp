@@ -1,6 +1,7 @@
 // The automatic player that stays alive: long runs and benchmarks rely on it to reach the late biomes.
 #include <gtest/gtest.h>
 
+#include "LiveComponent.h"
 #include "app/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "platform/Engine.h"
@@ -9,13 +10,6 @@
 #include "scenes/GameRegistry.h"
 
 namespace {
-
-template <class T>
-T* live(df::Engine& engine) {
-  for (df::Component* c : engine.activeScene()->components())
-    if (auto* t = dynamic_cast<T*>(c); t && !t->gameObject().destroyed()) return t;
-  return nullptr;
-}
 
 TEST(SurvivorBot, ReachesHellAliveInTenMinutes) {
   deepfall::SimOptions o;

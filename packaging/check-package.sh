@@ -36,7 +36,7 @@ done
 
 # The files, all under /usr, none of them from the build machine's folders.
 contents="$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')"
-for file in /usr/bin/deepfall /usr/share/applications/game.deepfall.Deepfall.desktop \
+for file in /usr/bin/deepfall /usr/libexec/deepfall/deepfall-window /usr/share/applications/game.deepfall.Deepfall.desktop \
   /usr/share/metainfo/game.deepfall.Deepfall.metainfo.xml /usr/share/man/man6/deepfall.6.gz; do
   printf '%s\n' "$contents" | grep -qx "$file" || problem "the package lacks $file"
 done
@@ -73,6 +73,13 @@ env -u XDG_DATA_HOME HOME="$home" "$game" sim --seconds 1 --bot wobble --trace "
   problem "the built game's simulation failed"
 cmp -s "$work/unpacked.trace" "$work/built.trace" || problem "the unpacked game plays otherwise than the built one"
 tail -n 1 "$work/unpacked.trace" | grep -q '"ev":"end"' || problem "the unpacked game's trace has no end"
+
+# `deepfall` finds its window program in the package's libexec folder: with no display at all, that
+# program's own one-line error comes back, not a missing program.
+nodisplay="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$home" \
+  "$game" play --prefs "$work/nodisplay.prefs" --quit-after 1 2>&1 >/dev/null)" && status=0 || status=$?
+[ "$status" = 1 ] && printf '%s\n' "$nodisplay" | grep -q "no display" ||
+  problem "the unpacked game did not reach its window program (exit $status): $nodisplay"
 
 if command -v xvfb-run >/dev/null 2>&1; then
   env -u XDG_DATA_HOME HOME="$home" SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$suppressions" \

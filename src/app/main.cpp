@@ -1,5 +1,5 @@
-// deepfall: the game. `deepfall sim ...` runs it headless; `deepfall [play] ...` opens the window.
-#include <chrono>
+// deepfall: the game. `deepfall sim ...` runs it headless; `deepfall [play] ...` opens the window,
+// which is the program deepfall-window: this one links none of the window's libraries.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,36 +8,36 @@
 #include "app/LevelsCommand.h"
 #include "app/ReplayCommands.h"
 #include "app/SimDriver.h"
+#include "app/WindowProgram.h"
 #include "scenes/GameRegistry.h"
-#ifdef DEEPFALL_HAS_SDL
-#include "app/PlayMode.h"
+
+namespace {
+
+// Play, the gallery and the replay viewer: the window program takes over with the same arguments.
+// `instead` is what a build without a window suggests.
+int inTheWindow(char** argv, const char* instead) {
+#ifdef DEEPFALL_WINDOW_PROGRAM
+  (void)instead;
+  return deepfall::runWindowProgram(argv, DEEPFALL_WINDOW_PROGRAM, DEEPFALL_WINDOW_INSTALLED, std::cerr);
+#else
+  (void)argv;
+  std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); " << instead << '\n';
+  return 2;
 #endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "levels")
     return deepfall::runLevelsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-  if (!args.empty() && args[0] == "gallery") {
-#ifdef DEEPFALL_HAS_SDL
-    return deepfall::runGallery({args.begin() + 1, args.end()}, deepfall::gameRegistry);
-#else
-    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); the gallery needs one\n";
-    return 2;
-#endif
-  }
+  if (!args.empty() && args[0] == "gallery") return inTheWindow(argv, "the gallery needs one");
   if (!args.empty() && args[0] == "replays")
     return deepfall::runReplaysCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "verify")
     return deepfall::runVerifyCommand({args.begin() + 1, args.end()}, deepfall::gameRegistry(), std::cout, std::cerr);
-  if (!args.empty() && args[0] == "replay") {
-#ifdef DEEPFALL_HAS_SDL
-    return deepfall::runReplayViewer({args.begin() + 1, args.end()}, deepfall::gameRegistry());
-#else
-    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); use deepfall sim --replay\n";
-    return 2;
-#endif
-  }
+  if (!args.empty() && args[0] == "replay") return inTheWindow(argv, "use deepfall sim --replay");
   deepfall::CommandLine command;
   if (std::string error = deepfall::parseCommandLine(args, command); !error.empty()) {
     std::cerr << "deepfall: " << error << '\n';
@@ -51,19 +51,11 @@ int main(int argc, char** argv) {
     std::cout << "deepfall " << deepfall::kVersion << '\n';
     return 0;
   }
+  if (command.mode == deepfall::CommandLine::Mode::Play) return inTheWindow(argv, "use deepfall sim");
   df::GameRegistry registry = deepfall::gameRegistry();
   if (command.listCalls) {
     for (const auto& [name, call] : registry.calls) std::cout << name << '\n';
     return 0;
-  }
-  if (command.mode == deepfall::CommandLine::Mode::Play) {
-#ifdef DEEPFALL_HAS_SDL
-    return deepfall::runPlay(command, std::move(registry), started);
-#else
-    (void)started;
-    std::cerr << "deepfall: this build has no window (configured with DEEPFALL_SDL=OFF); use deepfall sim\n";
-    return 2;
-#endif
   }
   if (command.options.replayFile) return deepfall::runSimReplay(command, std::move(registry), std::cerr);
   deepfall::Simulation simulation(command.options, std::move(registry));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/AssetFacts.h"
@@ -33,6 +35,8 @@ class Resources {
   const Sprite& addSprite(Sprite sprite);
   const AudioClip& addClip(AudioClip clip);
   void addText(const std::string& name, std::string text) { texts_[name] = std::move(text); }
+  // A text the program holds for its whole run (built into it): kept as a view, never copied here.
+  void addBuiltInText(const std::string& name, std::string_view text) { texts_[name] = text; }
 
   // The facts of the recipes registered from now on, in the order they are registered (the build
   // measures them by registering the same recipes in the same order); the tables must outlive this.
@@ -50,7 +54,7 @@ class Resources {
  private:
   std::map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
-  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::variant<std::string, std::string_view>> texts_;
   std::span<const SpriteFacts> spriteFacts_;
   std::span<const ClipFacts> clipFacts_;
   std::size_t spriteRecipes_ = 0, clipRecipes_ = 0;
@@ -70,7 +74,7 @@ inline const AudioClip* Resources::clip(const std::string& name) const {
 inline std::optional<std::string> Resources::text(const std::string& name) const {
   auto it = texts_.find(name);
   if (it == texts_.end()) return std::nullopt;
-  return it->second;
+  return std::visit([](const auto& text) { return std::string(text); }, it->second);
 }
 
 }  // namespace df

@@ -1,12 +1,10 @@
 #include "scenes/LevelAsset.h"
 
-#include <string>
-
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 
 namespace deepfall {
 
-void registerLevelAsset(df::Engine& engine) { engine.resources().addText("lvl1", std::string(levelAssetText())); }
+void registerLevelAsset(df::Engine& engine) { engine.resources().addBuiltInText("lvl1", levelAssetText()); }
 
 }  // namespace deepfall

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "GameSceneRun.h"
+#include "LiveComponent.h"
+#include "app/Script.h"
+#include "app/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
 #include "hazards/CameraShaker.h"
@@ -18,6 +21,7 @@
 #include "platform/Random.h"
 #include "platform/Transform.h"
 #include "player/Bird.h"
+#include "scenes/GameRegistry.h"
 #include "ui/PauseMenu.h"
 
 namespace {
@@ -206,6 +210,41 @@ TEST(PursuerDeath, ComesDownThroughTheCharacterAndStopsJustBelowTheFloor) {
   p.pursuer.DisableHazardDestoyer();
   EXPECT_FALSE(destroyer.activeSelf());
 }
+
+// Nobody dodges: the hazards land two hits, the death strike starts and the pursuer's descent must
+// end the run wherever the character is, pressed against either wall included.
+class PursuerDeathAtTheWall : public testing::TestWithParam<float> {};
+
+TEST_P(PursuerDeathAtTheWall, TheDeathStrikeEndsTheRun) {
+  const float tilt = GetParam();
+  deepfall::SimOptions o;
+  o.seconds = 300;
+  o.prefs = {{"tutv2", 1}};
+  deepfall::Script script;
+  ASSERT_EQ(deepfall::Script::parse("0 tilt " + std::to_string(tilt) + "\n", deepfall::gameRegistry(), script), "");
+  deepfall::Simulation sim(o, deepfall::gameRegistry(), script);
+  ASSERT_FALSE(sim.failed()) << sim.error();
+  long struckAt = -1;
+  float strikeX = 0;
+  deepfall::Bird* bird = nullptr;
+  while (sim.step()) {
+    bird = live<deepfall::Bird>(sim.engine());
+    ASSERT_NE(bird, nullptr);
+    if (struckAt < 0 && live<deepfall::shake>(sim.engine())->deathStrike) {
+      struckAt = sim.framesRun();
+      strikeX = bird->transform().position().x;
+    }
+    if (bird->PlayerDead) break;
+  }
+  ASSERT_GE(struckAt, 0) << "no death strike in 300 s";
+  EXPECT_GT(std::abs(strikeX), 2.5f) << "the character was not at a wall";
+  ASSERT_TRUE(bird->PlayerDead) << "still alive " << sim.framesRun() - struckAt << " frames after the death strike";
+  // The descent of 0.14 a frame crosses the view in well under three seconds.
+  EXPECT_LT(sim.framesRun() - struckAt, 3 * 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pursuer, PursuerDeathAtTheWall, testing::Values(-1.0f, 1.0f),
+                         [](const testing::TestParamInfo<float>& i) { return i.param < 0 ? "Left" : "Right"; });
 
 // The main camera and its shaker.
 struct Shaking {

@@ -40,6 +40,9 @@ constexpr df::Vec3 kPursuerParent{kShaftLeft, kPlayerY - 8, 0};
 constexpr float kPursuerStartHeight = 16;
 constexpr float kPursuerExtraDescent = 0.002f;
 constexpr float kPursuerSpin = 2;
+// Its lethal edge reaches as deep as the rock, 1.3 under its centre, and spans the shaft with a
+// margin past both walls: a character pressed against a wall is still caught by the death strike.
+constexpr df::Vec2 kPursuerLethalSize{kShaftRight - kShaftLeft + 1, 2.6f};
 // Hazards enter below the bottom of the widest view.
 constexpr float kSpawnHeight = -15;
 // The first wave comes two seconds after a start; rock waves by default.

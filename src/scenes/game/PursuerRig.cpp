@@ -4,7 +4,6 @@
 #include "hazards/DestroyHazardBox.h"
 #include "hazards/shake.h"
 #include "platform/BoxCollider2D.h"
-#include "platform/CircleCollider2D.h"
 #include "platform/Rigidbody2D.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
@@ -19,7 +18,7 @@ PursuerRig buildPursuerRig(df::Scene& s, PauseMenu& pause) {
   df::GameObject& rock = kit::object(s, "rock", &pursuerObj);
   kit::drawn(rock, "pursuerRock", tuning::kHazardOrder, {3, 3, 1});
   df::GameObject& lethal = kit::object(s, "lethalContact", &pursuerObj, {}, true, tag::kLethal);
-  lethal.add<df::CircleCollider2D>(1.3f);
+  lethal.add<df::BoxCollider2D>(tuning::kPursuerLethalSize);
   df::GameObject& destroyer = kit::object(s, "hazardDestroyer", &pursuerObj, {0, -1.5f, 0}, false);
   destroyer.add<df::BoxCollider2D>(df::Vec2{6, 1}).isTrigger = true;
   destroyer.add<DestroyHazardBox>();

@@ -20,6 +20,10 @@ class Bot {
     virtual ~Actions() = default;
     virtual void tilt(float x) = 0;
     virtual void tap(float x, float y) = 0;
+    // A swipe from the middle of the screen, `dx` pixels sideways (positive: to the right).
+    virtual void swipe(float dx) = 0;
+    // A tap on the middle of the named control, when a player could press it now.
+    virtual void press(const std::string& control) = 0;
     // The press-and-hold control: press (true) or release (false).
     virtual void hold(bool down) = 0;
   };

@@ -350,6 +350,8 @@ class PlaySession {
     BotActions(df::Engine& e, ScriptRunner& r) : engine(e), runner(r) {}
     void tilt(float x) override { engine.input().setAcceleration({x, 0, 0}); }
     void tap(float x, float y) override { runner.tap(x, y); }
+    void swipe(float dx) override { runner.swipe(dx, 0); }
+    void press(const std::string& control) override { runner.press(control); }
     void hold(bool down) override { runner.hold(down); }
     df::Engine& engine;
     ScriptRunner& runner;

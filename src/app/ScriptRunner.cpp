@@ -78,12 +78,9 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
     case K::Tap:
       tap(c.x, c.y);
       break;
-    case K::Swipe: {
-      df::Vec2 centre{screenWidth_ / 2, screenHeight_ / 2};
-      touch_ = df::Touch{centre, df::TouchPhase::Began, 0};
-      releaseNext_ = centre + df::Vec2{c.x, c.y};
+    case K::Swipe:
+      swipe(c.x, c.y);
       break;
-    }
     case K::Hold:
       hold(c.on);
       break;
@@ -114,6 +111,12 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       break;
   }
   return "";
+}
+
+void ScriptRunner::swipe(float dx, float dy) {
+  df::Vec2 centre{screenWidth_ / 2, screenHeight_ / 2};
+  touch_ = df::Touch{centre, df::TouchPhase::Began, 0};
+  releaseNext_ = centre + df::Vec2{dx, dy};
 }
 
 void ScriptRunner::hold(bool down) {

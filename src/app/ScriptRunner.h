@@ -31,6 +31,8 @@ class ScriptRunner {
   std::string apply(const ScriptCommand& c);
   // A touch that begins this frame and ends at the same place on the next.
   void tap(float x, float y);
+  // A touch that begins at the middle of the screen this frame and ends (dx, dy) from there on the next.
+  void swipe(float dx, float dy);
   // A tap on the middle of the control on the object called `name`, when a player could press it
   // now (see InterfaceHitTest::pressable); nothing when it is hidden or covered. Returns "" or,
   // when the active scene has no control of that name, what is wrong.

@@ -46,6 +46,9 @@ struct Simulation::BotInput : Bot::Actions {
   explicit BotInput(Simulation& s) : sim(s) {}
   void tilt(float x) override { sim.engine_->input().setAcceleration({x, 0, 0}); }
   void tap(float x, float y) override { sim.runner_->tap(x, y); }
+  void swipe(float dx) override { sim.runner_->swipe(dx, 0); }
+  // A control that is not in the scene is no reason to stop a run: the bot simply finds nothing.
+  void press(const std::string& control) override { sim.runner_->press(control); }
   void hold(bool down) override { sim.runner_->hold(down); }
   Simulation& sim;
 };

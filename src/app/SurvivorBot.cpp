@@ -1,0 +1,443 @@
+#include "app/SurvivorBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "gameflow/Tags.h"
+#include "hazards/Coin.h"
+#include "hazards/MoveUpRocks.h"
+#include "hazards/MoveUpSpikes.h"
+#include "hazards/shake.h"
+#include "platform/Camera.h"
+#include "platform/CircleCollider2D.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "player/Bird.h"
+#include "player/PowerBar.h"
+#include "ui/PauseMenu.h"
+
+namespace deepfall {
+
+namespace {
+
+// The character's half width and half height, as a box around its six-sided outline.
+constexpr float kBirdHalf = 0.45f;
+// Room kept from every hazard: first a comfortable one, then the least that still passes.
+constexpr float kWideMargin = 0.15f, kNarrowMargin = 0.03f;
+// The steering speed the planner counts on: a little under what the tilt gives, and while the
+// control is held no more than the held blend settles at (the relaxed pull keeps it near 10.8).
+constexpr float kSpeedTrust = 0.9f;
+constexpr float kHeldSpeed = 10.8f;
+// Pursuer heights: hold below the first, let go above the second; below the last, hold whatever
+// comes (its lethal edge reaches the character at about 9.75).
+constexpr float kHoldAt = 12.8f, kReleaseAt = 15.8f, kMustHoldAt = 10.6f;
+// A dash: 30 units a second for 0.13 game seconds, of which the first 0.07 nothing hurts.
+constexpr float kDashSpeed = 30, kDashLength = 0.13f, kDashGrace = 0.07f;
+// Screen pixels a dash swipe travels (more than the 20 that count as a swipe).
+constexpr float kSwipePixels = 200;
+// A lane that stays free this many steps is as good as any; past that the target decides, at
+// this many steps per unit of distance from it.
+constexpr int kFreeEnough = 16;
+constexpr float kTargetPull = 0.5f;
+constexpr long kTapGapFrames = 2;
+constexpr long kHoldRetryFrames = 10;
+constexpr long kPressRetryFrames = 6;
+constexpr long kDashRetryFrames = 20;
+constexpr long kLookAfterFrames = 2;  // the pool fills before the first frame ends
+// A coin is forgotten before it can be removed (7 game seconds after it came).
+constexpr double kCoinKept = 6.5;
+// Components looked at for new objects: the growth of the scene's list and this many more, at most the last.
+constexpr std::size_t kNewLook = 12, kMostNewLook = 96;
+constexpr float kDegrees = std::numbers::pi_v<float> / 180;
+
+int laneOf(float x) {
+  long i = std::lround((x - SurvivorBot::kLeft) / SurvivorBot::kLaneStep);
+  return static_cast<int>(std::clamp(i, 0l, static_cast<long>(SurvivorBot::kLanes - 1)));
+}
+
+float laneX(int i) { return SurvivorBot::kLeft + SurvivorBot::kLaneStep * static_cast<float>(i); }
+
+// The free run of lanes around `i` in `row` (when `i` itself is free).
+void runAround(const std::array<std::uint8_t, SurvivorBot::kLanes>& row, int i, int& lo, int& hi) {
+  lo = hi = i;
+  while (lo > 0 && !row[static_cast<std::size_t>(lo - 1)]) --lo;
+  while (hi < SurvivorBot::kLanes - 1 && !row[static_cast<std::size_t>(hi + 1)]) ++hi;
+}
+
+}  // namespace
+
+void SurvivorBot::look(df::Scene& scene) {
+  birdObject_ = scene.findWithTag(tag::kPlayer);
+  bird_ = birdObject_ ? birdObject_->get<Bird>() : nullptr;
+  body_ = birdObject_ ? birdObject_->get<df::Rigidbody2D>() : nullptr;
+  pursuer_ = bird_ ? bird_->sk : nullptr;
+  meter_ = bird_ ? bird_->p : nullptr;
+  hazardCount_ = 0;
+  meet(scene, 0, 0);
+}
+
+void SurvivorBot::measure(df::GameObject& o, const MoveUpRocks* rock, const MoveUpSpikes* riser) {
+  if (!tag::isHurtingHazard(o) || hazardCount_ == hazards_.size()) return;
+  for (std::size_t i = 0; i < hazardCount_; ++i)
+    if (hazards_[i].object == &o) return;
+  Hazard h;
+  h.object = &o;
+  h.rock = rock;
+  h.riser = riser;
+  const df::Transform& t = o.transform();
+  df::Vec3 p = t.position();
+  float scale = std::fabs(t.lossyScale().x);
+  if (!(scale > 0)) return;
+  float c = std::cos(-t.rotation() * kDegrees), s = std::sin(-t.rotation() * kDegrees);
+  for (const auto& component : o.components()) {
+    auto* collider = dynamic_cast<const df::Collider2D*>(component.get());
+    if (!collider || collider->isTrigger || h.partCount == h.parts.size()) continue;
+    Part part;
+    part.collider = collider;
+    part.circle = rock != nullptr;
+    bool any = false;
+    for (df::Vec2 q : collider->worldOutline()) {
+      float dx = (q.x - p.x) / scale, dy = (q.y - p.y) / scale;
+      float lx = c * dx - s * dy, ly = s * dx + c * dy;
+      part.x0 = any ? std::min(part.x0, lx) : lx;
+      part.x1 = any ? std::max(part.x1, lx) : lx;
+      part.y0 = any ? std::min(part.y0, ly) : ly;
+      part.y1 = any ? std::max(part.y1, ly) : ly;
+      part.radius = std::max(part.radius, std::hypot(lx, ly));
+      any = true;
+    }
+    if (any) h.parts[h.partCount++] = part;
+  }
+  if (h.partCount > 0) hazards_[hazardCount_++] = h;
+}
+
+// Rising hazards and coins among the scene's components from `from` on: pools grow and coins
+// come by making new objects, whose components join the end of the scene's list.
+void SurvivorBot::meet(df::Scene& scene, std::size_t from, double now) {
+  const auto& all = scene.components();
+  for (std::size_t i = from; i < all.size(); ++i) {
+    df::Component* c = all[i];
+    if (!c) continue;
+    if (auto* rock = dynamic_cast<const MoveUpRocks*>(c)) {
+      measure(c->gameObject(), rock, nullptr);
+    } else if (auto* riser = dynamic_cast<const MoveUpSpikes*>(c)) {
+      measure(c->gameObject(), nullptr, riser);
+    } else if (auto* coin = dynamic_cast<const Coin*>(c); coin && coin->gameObject().compareTag(tag::kCoin)) {
+      bool known = false;
+      std::size_t free = coins_.size();
+      for (std::size_t k = 0; k < coins_.size(); ++k) {
+        known = known || coins_[k].coin == coin;
+        if (!coins_[k].coin && free == coins_.size()) free = k;
+      }
+      if (!known && free < coins_.size()) coins_[free] = {coin, now};
+    }
+  }
+  madeSeen_ = scene.madeCount();
+  componentsSeen_ = all.size();
+}
+
+void SurvivorBot::lookForCoins(df::Scene& scene, double now) {
+  for (CoinSeen& c : coins_)
+    if (c.coin && now - c.seenAt >= kCoinKept) c = {};
+  if (scene.madeCount() == madeSeen_) return;
+  // The new objects' components, and a few before them in case others were taken out meanwhile.
+  const std::size_t size = scene.components().size();
+  std::size_t grown = size > componentsSeen_ ? size - componentsSeen_ : 0;
+  std::size_t look = std::min(size, std::min(grown + kNewLook, kMostNewLook));
+  meet(scene, size - look, now);
+}
+
+// The parts of every hazard in view (its top above the bottom of the camera's view), as they are now.
+void SurvivorBot::see(float birdY, float viewBottom) {
+  seenCount_ = 0;
+  for (std::size_t i = 0; i < hazardCount_; ++i) {
+    const Hazard& h = hazards_[i];
+    const df::GameObject& o = *h.object;
+    if (!o.activeInHierarchy() || o.destroyed()) continue;
+    const df::Transform& t = o.transform();
+    df::Vec3 p = t.position();
+    if (p.y > birdY + 4) continue;  // risen past the character
+    float scale = std::fabs(t.lossyScale().x);
+    float rise = h.rock ? h.rock->speed2 : h.riser->speed;
+    float c = std::cos(t.rotation() * kDegrees), s = std::sin(t.rotation() * kDegrees);
+    for (std::size_t k = 0; k < h.partCount && seenCount_ < seen_.size(); ++k) {
+      const Part& part = h.parts[k];
+      if (!part.collider->isActiveAndEnabled()) continue;
+      Seen v{};
+      v.rise = std::max(0.0f, rise);
+      if (part.circle) {
+        v.circle = true;
+        v.cx = p.x;
+        v.cy = p.y;
+        v.radius = part.radius * scale;
+        v.x0 = p.x - v.radius;
+        v.x1 = p.x + v.radius;
+        v.y0 = p.y - v.radius;
+        v.y1 = p.y + v.radius;
+      } else {
+        bool any = false;
+        for (float lx : {part.x0, part.x1})
+          for (float ly : {part.y0, part.y1}) {
+            float wx = p.x + scale * (c * lx - s * ly), wy = p.y + scale * (s * lx + c * ly);
+            v.x0 = any ? std::min(v.x0, wx) : wx;
+            v.x1 = any ? std::max(v.x1, wx) : wx;
+            v.y0 = any ? std::min(v.y0, wy) : wy;
+            v.y1 = any ? std::max(v.y1, wy) : wy;
+            any = true;
+          }
+      }
+      if (v.y1 < viewBottom) continue;  // not on the screen yet
+      seen_[seenCount_++] = v;
+    }
+  }
+}
+
+void SurvivorBot::block(float birdY, float margin) {
+  for (Row& row : blocked_) row.fill(0);
+  const float bandLo = birdY - kBirdHalf - margin, bandHi = birdY + kBirdHalf + margin;
+  for (std::size_t n = 0; n < seenCount_; ++n) {
+    const Seen& v = seen_[n];
+    for (int k = 0; k < kSteps; ++k) {
+      float ta = kStep * static_cast<float>(k), tb = ta + kStep;
+      float lo = v.y0 + v.rise * ta, hi = v.y1 + v.rise * tb;  // swept over the step
+      if (lo >= bandHi) break;                                 // above the character from here on
+      if (hi <= bandLo) continue;                              // still below it
+      float left = v.x0, right = v.x1;
+      if (v.circle) {
+        // Nearest the centre comes to the character's band during the step.
+        float cLo = v.cy + v.rise * ta, cHi = v.cy + v.rise * tb;
+        float gap = std::max({0.0f, bandLo + margin - cHi, cLo - (bandHi - margin)});
+        float r = v.radius + margin;
+        if (gap >= r) continue;
+        float half = std::sqrt(r * r - gap * gap);
+        left = v.cx - half;
+        right = v.cx + half;
+      } else {
+        left -= margin;
+        right += margin;
+      }
+      // Lanes whose character would overlap.
+      float from = (left - kBirdHalf - kLeft) / kLaneStep, to = (right + kBirdHalf - kLeft) / kLaneStep;
+      int i0 = static_cast<int>(std::floor(from)) + 1, i1 = static_cast<int>(std::ceil(to)) - 1;
+      i0 = std::max(i0, 0);
+      i1 = std::min(i1, kLanes - 1);
+      Row& row = blocked_[static_cast<std::size_t>(k)];
+      for (int i = i0; i <= i1; ++i) row[static_cast<std::size_t>(i)] = 1;
+    }
+  }
+}
+
+bool SurvivorBot::plan(int from, float lanesPerStep) {
+  const int reach = static_cast<int>(lanesPerStep);
+  through_[kSteps].fill(1);
+  std::array<int, kLanes + 1> count{};
+  for (int k = kSteps - 1; k >= 0; --k) {
+    const Row& row = blocked_[static_cast<std::size_t>(k)];
+    const Row& next = through_[static_cast<std::size_t>(k + 1)];
+    Row& here = through_[static_cast<std::size_t>(k)];
+    for (int i = 0; i < kLanes; ++i)
+      count[static_cast<std::size_t>(i + 1)] = count[static_cast<std::size_t>(i)] + next[static_cast<std::size_t>(i)];
+    // Free runs, left to right: a move within a step stays inside one.
+    int runStart = 0;
+    for (int i = 0; i < kLanes; ++i) {
+      if (row[static_cast<std::size_t>(i)]) {
+        here[static_cast<std::size_t>(i)] = 0;
+        runStart = i + 1;
+        continue;
+      }
+      int runEnd = i;
+      while (runEnd + 1 < kLanes && !row[static_cast<std::size_t>(runEnd + 1)]) ++runEnd;
+      for (int j = i; j <= runEnd; ++j) {
+        int a = std::max(j - reach, runStart), b = std::min(j + reach, runEnd);
+        here[static_cast<std::size_t>(j)] = count[static_cast<std::size_t>(b + 1)] > count[static_cast<std::size_t>(a)];
+      }
+      i = runEnd;
+    }
+  }
+  return through_[0][static_cast<std::size_t>(from)] != 0;
+}
+
+int SurvivorBot::firstMove(int from, float lanesPerStep, float target) const {
+  const int reach = static_cast<int>(lanesPerStep);
+  int lo = std::max(0, from - reach), hi = std::min(kLanes - 1, from + reach);
+  if (!blocked_[0][static_cast<std::size_t>(from)]) {
+    int runLo, runHi;
+    runAround(blocked_[0], from, runLo, runHi);
+    lo = std::max(lo, runLo);
+    hi = std::min(hi, runHi);
+  }
+  // Free for longer first, up to the time a dodge needs; then nearer the target.
+  int best = -1;
+  float bestCost = 0;
+  for (int i = lo; i <= hi; ++i) {
+    if (!through_[1][static_cast<std::size_t>(i)]) continue;
+    int free = 0;
+    while (free < kSteps && !blocked_[static_cast<std::size_t>(free)][static_cast<std::size_t>(i)]) ++free;
+    float cost = -static_cast<float>(std::min(free, kFreeEnough)) + kTargetPull * std::fabs(laneX(i) - target) +
+                 0.01f * static_cast<float>(std::abs(i - from));
+    if (best < 0 || cost < bestCost) {
+      best = i;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+// A swipe now ends on the next frame, whose update starts the dash and its grace; the frame after
+// moves the character at the dash's speed until the dash is over.
+bool SurvivorBot::dashClear(float x, int side, float frameTime) const {
+  const float start = 2 * frameTime, end = start + kDashLength, graceEnd = start + kDashGrace;
+  const float to = std::clamp(x + static_cast<float>(side) * kDashSpeed * kDashLength, kLeft, -kLeft);
+  for (int k = 0; k < kSteps; ++k) {
+    const float ta = kStep * static_cast<float>(k), tb = ta + kStep;
+    if (ta >= end) return through_[static_cast<std::size_t>(k)][static_cast<std::size_t>(laneOf(to))] != 0;
+    if (ta >= start && tb <= graceEnd + kStep / 2) continue;  // what it meets then does not hurt
+    auto at = [&](float t) {
+      float moved = kDashSpeed * std::clamp(t - start, 0.0f, kDashLength);
+      return std::clamp(x + static_cast<float>(side) * moved, kLeft, -kLeft);
+    };
+    int a = laneOf(at(ta)), b = laneOf(at(tb));
+    for (int i = std::min(a, b); i <= std::max(a, b); ++i)
+      if (blocked_[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
+void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) {
+  df::Scene* scene = engine.activeScene();
+  if (scene != scene_) {
+    scene_ = scene;
+    framesInScene_ = 0;
+    bird_ = nullptr;
+    birdObject_ = nullptr;
+    hazardCount_ = 0;
+    coins_ = {};
+    madeSeen_ = 0;
+    holding_ = false;
+    sending_ = false;
+    secondTapAt_ = -1;
+  }
+  if (!scene || ++framesInScene_ < kLookAfterFrames) return;
+  if (!birdObject_) look(*scene);
+  if (!bird_ || !birdObject_->activeInHierarchy() || birdObject_->destroyed() || bird_->PlayerDead) return;
+
+  // The revive offer freezes the game: its button is what a player taps (it is covered for the
+  // first half second; a tap then does nothing and is made again).
+  if (bird_->reviveOfferOpen()) {
+    if (frame >= nextPressAt_) {
+      actions.press("reviveButton");
+      nextPressAt_ = frame + kPressRetryFrames;
+    }
+    return;
+  }
+  if (bird_->pause && bird_->pause->paused) return;
+
+  const df::Time& time = engine.time();
+  const double now = time.time;
+  lookForCoins(*scene, now);
+  df::Vec3 at = birdObject_->transform().position();
+  float viewBottom = -1e9f;
+  if (bird_->mainCamera && bird_->mainCam)
+    viewBottom = bird_->mainCamera->transform().position().y - bird_->mainCam->orthographicSize;
+  see(at.y, viewBottom);
+
+  // Where the character will be when this frame's tilt takes hold: the frame's physics steps run
+  // before its update reads the tilt, so they still move it at the last frame's.
+  const float frameTime = time.timeScale / 60;
+  auto stepsBy = [&](double t) {
+    return std::max(0.0, std::floor((t - time.physicsTime) / df::Time::kPhysicsStep + 1e-6));
+  };
+  const double stepsNow = stepsBy(time.time + frameTime);
+  const double stepsNext = std::max(1.0, stepsBy(time.time + 2 * frameTime) - stepsNow);
+  float lastSpeed = lastTilt_ * bird_->movespeed;
+  if (bird_->dashedLP || bird_->dashedRP || bird_->intro) lastSpeed = body_ ? body_->velocity().x : 0;
+  float x = std::clamp(at.x + lastSpeed * df::Time::kPhysicsStep * static_cast<float>(stepsNow), kLeft, -kLeft);
+  const int from = laneOf(x);
+
+  const bool smashing = (meter_ && meter_->smash) || bird_->Ppressed;
+  const bool shielded = smashing || bird_->coolDown;
+  const float height = pursuer_ ? pursuer_->transform().localPosition.y : 100;
+  sending_ = sending_ ? height < kReleaseAt : height < kHoldAt;
+  const bool wantHold = sending_ && !smashing && pursuer_ && !pursuer_->deathStrike;
+  const float speed = std::max(0.0f, bird_->movespeed) * kSpeedTrust;
+  const float heldSpeed = std::min(speed, kHeldSpeed * kSpeedTrust);
+  auto lanes = [](float s) { return s * kStep / kLaneStep; };
+
+  // The target: the next coin that reaches the character's height in time, else the middle.
+  float target = 0;
+  float soonest = kStep * kSteps;
+  for (const CoinSeen& c : coins_) {
+    if (!c.coin) continue;
+    const df::GameObject& o = c.coin->gameObject();
+    auto* trigger = o.get<df::CircleCollider2D>();
+    if (!o.activeInHierarchy() || o.destroyed() || !trigger || !trigger->isActiveAndEnabled() || !c.coin->rb) continue;
+    df::Vec3 p = o.transform().position();
+    df::Vec2 v = c.coin->rb->velocity();
+    if (v.y <= 0 || p.y > at.y) continue;
+    float t = (at.y - p.y) / v.y;
+    if (t < soonest && std::fabs(p.x + v.x * t - x) <= speed * t + 0.5f) {
+      soonest = t;
+      target = p.x + v.x * t;
+    }
+  }
+
+  // A plan at the held speed first when the pursuer wants sending back; else, or when that is
+  // not safe, at the free speed; with the wide margin first, then the narrow one.
+  bool hold = false;
+  bool clear = false;
+  float usedSpeed = speed;
+  block(at.y, kWideMargin);
+  if (wantHold && plan(from, lanes(heldSpeed))) {
+    hold = true;
+    clear = true;
+    usedSpeed = heldSpeed;
+  } else if (plan(from, lanes(speed))) {
+    clear = true;
+  } else {
+    block(at.y, kNarrowMargin);
+    clear = plan(from, lanes(speed));
+  }
+  if (wantHold && height < kMustHoldAt) hold = true;
+
+  int move = firstMove(from, lanes(usedSpeed), target);
+  if (!clear && !shielded) {
+    // Cornered: a full meter smashes through; else a dash aside that lands somewhere safe.
+    bool ready = meter_ && meter_->activeP && !bird_->preventDoublePower && !bird_->revivePowerTime;
+    if (ready && secondTapAt_ < 0) {
+      actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
+      secondTapAt_ = frame + kTapGapFrames;
+    } else if (!ready && frame >= nextDashAt_ && !bird_->intro) {
+      for (int side : {move >= from ? 1 : -1, move >= from ? -1 : 1}) {
+        if (!dashClear(x, side, frameTime)) continue;
+        actions.swipe(static_cast<float>(side) * kSwipePixels);
+        nextDashAt_ = frame + kDashRetryFrames;
+        hold = false;
+        break;
+      }
+    }
+  }
+  if (secondTapAt_ == frame) {
+    actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
+    secondTapAt_ = -1;
+  }
+
+  float goal = move >= 0 ? laneX(move) : x;
+  // Full tilt until the goal is within the next frame's travel.
+  float travel = std::max(bird_->movespeed, 1.0f) * df::Time::kPhysicsStep * static_cast<float>(stepsNext);
+  lastTilt_ = std::clamp((goal - x) / travel, -1.0f, 1.0f);
+  actions.tilt(lastTilt_);
+
+  // A hit or a dash lets go of the control, so a press is sent again while the game does not see one.
+  holding_ = hold;
+  if (holding_ != bird_->pressed && frame >= nextHoldAt_) {
+    actions.hold(holding_);
+    nextHoldAt_ = frame + kHoldRetryFrames;
+  }
+}
+
+}  // namespace deepfall

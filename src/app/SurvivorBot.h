@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/Bots.h"
+
+namespace df {
+class Collider2D;
+class GameObject;
+class Rigidbody2D;
+class Scene;
+}  // namespace df
+
+namespace deepfall {
+
+class Bird;
+class Coin;
+class MoveUpRocks;
+class MoveUpSpikes;
+class PowerBar;
+class shake;
+
+// Stays alive as long as it can, looking at the game as a player looks at the screen. It sees
+// every hazard that has come into view, with its shape and its rising speed, and plans a path
+// across the shaft over the next second and a half that keeps clear of all of them at the speed
+// the tilt steers at; among the safe paths it takes the one towards a coin, else towards the
+// middle. It holds to send the pursuer back up while the way ahead leaves time for the slower
+// steering, smashes with a full power meter or dashes aside when no path is clear, and takes the
+// revive offer by tapping its button.
+class SurvivorBot : public Bot {
+ public:
+  SurvivorBot(int width, int height) : width_(width), height_(height) {}
+  void act(long frame, double realTime, df::Engine& engine, Actions& actions) override;
+
+  // The shaft as the planner sees it: lanes across it, a bird's width apart at most.
+  static constexpr float kLeft = -3, kLaneStep = 0.1f;
+  static constexpr int kLanes = 61;  // to x 3
+  // Game seconds per planning step, and steps ahead.
+  static constexpr float kStep = 0.05f;
+  static constexpr int kSteps = 30;
+
+ private:
+  // A collider part of a pooled hazard: a circle (rocks) or a box, in the hazard's own units.
+  struct Part {
+    const df::Collider2D* collider = nullptr;
+    bool circle = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // box, at scale 1 and no rotation
+    float radius = 0;                      // circle
+  };
+  struct Hazard {
+    df::GameObject* object = nullptr;
+    const MoveUpRocks* rock = nullptr;
+    const MoveUpSpikes* riser = nullptr;
+    std::array<Part, 2> parts{};
+    std::size_t partCount = 0;
+  };
+  // A part in view this frame, in world units: its box now (a circle's centre and radius) and its
+  // rising speed.
+  struct Seen {
+    bool circle;
+    float x0, y0, x1, y1;
+    float cx, cy, radius;
+    float rise;
+  };
+  struct CoinSeen {
+    const Coin* coin = nullptr;
+    double seenAt = 0;  // game time
+  };
+  using Row = std::array<std::uint8_t, kLanes>;
+
+  void look(df::Scene& scene);
+  void measure(df::GameObject& object, const MoveUpRocks* rock, const MoveUpSpikes* riser);
+  void meet(df::Scene& scene, std::size_t from, double now);
+  // Forgets coins that may be gone and meets what the scene has made since the last frame.
+  void lookForCoins(df::Scene& scene, double now);
+  void see(float birdY, float viewBottom);
+  // Marks the lanes each step leaves the character no room in, with `margin` to spare.
+  void block(float birdY, float margin);
+  // Works out, step by step from the last, where the character can be at each step and still get
+  // through to the end; false when it cannot get through from where it is.
+  bool plan(int from, float lanesPerStep);
+  // The lane to make for in the first step: reachable, safe onward, nearest `target`.
+  int firstMove(int from, float lanesPerStep, float target) const;
+  // Whether a dash to `side` (-1 left, 1 right) swiped now from `x` meets nothing that hurts and
+  // ends where the character can get through onward.
+  bool dashClear(float x, int side, float frameTime) const;
+
+  int width_, height_;
+  df::Scene* scene_ = nullptr;
+  long framesInScene_ = 0;
+  df::GameObject* birdObject_ = nullptr;
+  Bird* bird_ = nullptr;
+  df::Rigidbody2D* body_ = nullptr;
+  shake* pursuer_ = nullptr;
+  PowerBar* meter_ = nullptr;
+  std::array<Hazard, 64> hazards_{};
+  std::size_t hazardCount_ = 0;
+  std::array<Seen, 48> seen_{};
+  std::size_t seenCount_ = 0;
+  std::array<CoinSeen, 16> coins_{};
+  std::size_t madeSeen_ = 0, componentsSeen_ = 0;
+  std::array<Row, kSteps> blocked_{};
+  std::array<Row, kSteps + 1> through_{};
+  float lastTilt_ = 0;
+  bool holding_ = false;
+  bool sending_ = false;  // sending the pursuer back up: from kHoldAt until kReleaseAt
+  long nextHoldAt_ = 0;
+  long secondTapAt_ = -1;
+  long nextPressAt_ = 0;
+  long nextDashAt_ = 0;
+};
+
+}  // namespace deepfall

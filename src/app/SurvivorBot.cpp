@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "gameflow/Tags.h"
 #include "hazards/Coin.h"
@@ -192,6 +193,10 @@ void SurvivorBot::see(float birdY, float viewBottom) {
           }
       }
       if (v.y1 < viewBottom) continue;  // not on the screen yet
+      if (!v.circle) {
+        v.cx = (v.x0 + v.x1) / 2;
+        v.cy = (v.y0 + v.y1) / 2;
+      }
       seen_[seenCount_++] = v;
     }
   }
@@ -288,24 +293,50 @@ int SurvivorBot::firstMove(int from, float lanesPerStep, float target) const {
   return best;
 }
 
-// A swipe now ends on the next frame, whose update starts the dash and its grace; the frame after
-// moves the character at the dash's speed until the dash is over.
-bool SurvivorBot::dashClear(float x, int side, float frameTime) const {
-  const float start = 2 * frameTime, end = start + kDashLength, graceEnd = start + kDashGrace;
-  const float to = std::clamp(x + static_cast<float>(side) * kDashSpeed * kDashLength, kLeft, -kLeft);
-  for (int k = 0; k < kSteps; ++k) {
-    const float ta = kStep * static_cast<float>(k), tb = ta + kStep;
-    if (ta >= end) return through_[static_cast<std::size_t>(k)][static_cast<std::size_t>(laneOf(to))] != 0;
-    if (ta >= start && tb <= graceEnd + kStep / 2) continue;  // what it meets then does not hurt
-    auto at = [&](float t) {
-      float moved = kDashSpeed * std::clamp(t - start, 0.0f, kDashLength);
-      return std::clamp(x + static_cast<float>(side) * moved, kLeft, -kLeft);
-    };
-    int a = laneOf(at(ta)), b = laneOf(at(tb));
-    for (int i = std::min(a, b); i <= std::max(a, b); ++i)
-      if (blocked_[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]) return false;
+// Plays a dash swiped now, frame by frame and physics step by physics step, as the game will: the
+// swipe ends on the next frame, whose update starts the dash and its grace; the steps of the
+// frames after move the character at the dash's speed. Hazards move once a frame, in the update.
+// A contact that begins in the grace does not hurt, nor later while it lasts, so a fast hazard
+// may pass through; any other that begins does.
+bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
+  const auto framesFor = [&](float seconds) { return static_cast<int>(std::ceil(seconds / m.frameTime - 1e-4f)); };
+  const int graceTo = 1 + framesFor(kDashGrace), dashTo = 1 + framesFor(kDashLength);
+  const int frames = dashTo + 2;
+  std::array<bool, std::tuple_size_v<decltype(seen_)>> touching{};
+  float x = m.x0;
+  double physics = m.physicsTime;
+  for (int j = 0; j <= frames; ++j) {
+    const double frameEnd = m.time + m.frameTime * static_cast<double>(j + 1);
+    const float speed = j == 0        ? m.lastSpeed
+                        : j == 1      ? static_cast<float>(side) * m.speed
+                        : j <= dashTo ? static_cast<float>(side) * kDashSpeed
+                                      : 0.0f;
+    const float hazardsAt = m.frameTime * static_cast<float>(j);
+    const bool graced = j >= 2 && j <= graceTo;
+    for (; physics + df::Time::kPhysicsStep <= frameEnd + 1e-9; physics += df::Time::kPhysicsStep) {
+      for (std::size_t n = 0; n < seenCount_; ++n) {
+        bool touches = overlaps(seen_[n], x, birdY, hazardsAt, kNarrowMargin);
+        if (touches && !touching[n] && !graced) return false;
+        touching[n] = touches;
+      }
+      x = std::clamp(x + speed * df::Time::kPhysicsStep, kLeft, -kLeft);
+    }
   }
-  return true;
+  const int landStep =
+      std::min(kSteps, static_cast<int>(std::ceil(m.frameTime * static_cast<float>(frames + 1) / kStep)));
+  return through_[static_cast<std::size_t>(landStep)][static_cast<std::size_t>(laneOf(x))] != 0;
+}
+
+bool SurvivorBot::overlaps(const Seen& v, float x, float birdY, float t, float margin) {
+  const float rise = v.rise * t;
+  const float dy = std::fabs(v.cy + rise - birdY), dx = std::fabs(v.cx - x);
+  if (v.circle) {
+    // The circle against the character's box.
+    float nx = std::max(0.0f, dx - kBirdHalf), ny = std::max(0.0f, dy - kBirdHalf);
+    return nx * nx + ny * ny < (v.radius + margin) * (v.radius + margin);
+  }
+  return v.x0 - margin < x + kBirdHalf && v.x1 + margin > x - kBirdHalf && v.y0 + rise - margin < birdY + kBirdHalf &&
+         v.y1 + rise + margin > birdY - kBirdHalf;
 }
 
 void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) {
@@ -357,6 +388,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
   float lastSpeed = lastTilt_ * bird_->movespeed;
   if (bird_->dashedLP || bird_->dashedRP || bird_->intro) lastSpeed = body_ ? body_->velocity().x : 0;
   float x = std::clamp(at.x + lastSpeed * df::Time::kPhysicsStep * static_cast<float>(stepsNow), kLeft, -kLeft);
+  const Motion motion{at.x, lastSpeed, bird_->movespeed, frameTime, time.time, time.physicsTime};
   const int from = laneOf(x);
 
   const bool smashing = (meter_ && meter_->smash) || bird_->Ppressed;
@@ -406,19 +438,24 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
 
   int move = firstMove(from, lanes(usedSpeed), target);
   if (!clear && !shielded) {
-    // Cornered: a full meter smashes through; else a dash aside that lands somewhere safe.
+    // Cornered: a dash that meets nothing outside its grace and lands somewhere safe; else a
+    // smash with a full meter, which bursts through everything.
     bool ready = meter_ && meter_->activeP && !bird_->preventDoublePower && !bird_->revivePowerTime;
-    if (ready && secondTapAt_ < 0) {
-      actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
-      secondTapAt_ = frame + kTapGapFrames;
-    } else if (!ready && frame >= nextDashAt_ && !bird_->intro) {
+    bool dashed = false;
+    if (frame >= nextDashAt_ && !bird_->intro && secondTapAt_ < 0) {
       for (int side : {move >= from ? 1 : -1, move >= from ? -1 : 1}) {
-        if (!dashClear(x, side, frameTime)) continue;
+        if (!dashClear(motion, side, at.y)) continue;
         actions.swipe(static_cast<float>(side) * kSwipePixels);
         nextDashAt_ = frame + kDashRetryFrames;
+        lastSwipeAt_ = frame;
         hold = false;
+        dashed = true;
         break;
       }
+    }
+    if (!dashed && ready && secondTapAt_ < 0 && frame > lastSwipeAt_ + 1) {
+      actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
+      secondTapAt_ = frame + kTapGapFrames;
     }
   }
   if (secondTapAt_ == frame) {

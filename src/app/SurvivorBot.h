@@ -64,6 +64,14 @@ class SurvivorBot : public Bot {
     float cx, cy, radius;
     float rise;
   };
+  // How the character moves now, for playing a dash ahead.
+  struct Motion {
+    float x0;         // where the character is
+    float lastSpeed;  // sideways, over the next frame's physics
+    float speed;      // what a full tilt gives
+    float frameTime;  // game seconds a frame takes
+    double time, physicsTime;
+  };
   struct CoinSeen {
     const Coin* coin = nullptr;
     double seenAt = 0;  // game time
@@ -83,9 +91,11 @@ class SurvivorBot : public Bot {
   bool plan(int from, float lanesPerStep);
   // The lane to make for in the first step: reachable, safe onward, nearest `target`.
   int firstMove(int from, float lanesPerStep, float target) const;
-  // Whether a dash to `side` (-1 left, 1 right) swiped now from `x` meets nothing that hurts and
-  // ends where the character can get through onward.
-  bool dashClear(float x, int side, float frameTime) const;
+  // Whether a dash to `side` (-1 left, 1 right) swiped now meets nothing that hurts and ends where
+  // the character can get through onward.
+  bool dashClear(const Motion& motion, int side, float birdY) const;
+  // Whether the part, `t` game seconds on, touches the character at `x`, with `margin` to spare.
+  static bool overlaps(const Seen& v, float x, float birdY, float t, float margin);
 
   int width_, height_;
   df::Scene* scene_ = nullptr;
@@ -110,6 +120,7 @@ class SurvivorBot : public Bot {
   long secondTapAt_ = -1;
   long nextPressAt_ = 0;
   long nextDashAt_ = 0;
+  long lastSwipeAt_ = -10;
 };
 
 }  // namespace deepfall

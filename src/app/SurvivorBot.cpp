@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <tuple>
 
@@ -301,7 +303,10 @@ int SurvivorBot::firstMove(int from, float lanesPerStep, float target) const {
 bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
   const auto framesFor = [&](float seconds) { return static_cast<int>(std::ceil(seconds / m.frameTime - 1e-4f)); };
   const int graceTo = 1 + framesFor(kDashGrace), dashTo = 1 + framesFor(kDashLength);
-  const int frames = dashTo + 2;
+  // Played until the plan's step after the dash, from which the plan knows the way on.
+  const int landStep =
+      std::min(kSteps, static_cast<int>(std::ceil(m.frameTime * static_cast<float>(dashTo + 2) / kStep)));
+  const int frames = static_cast<int>(std::ceil(kStep * static_cast<float>(landStep) / m.frameTime)) + 1;
   std::array<bool, std::tuple_size_v<decltype(seen_)>> touching{};
   float x = m.x0;
   double physics = m.physicsTime;
@@ -311,32 +316,23 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
                         : j == 1      ? static_cast<float>(side) * m.speed
                         : j <= dashTo ? static_cast<float>(side) * kDashSpeed
                                       : 0.0f;
-    const float hazardsAt = m.frameTime * static_cast<float>(j);
-    const bool graced = j >= 2 && j <= graceTo;
-    for (; physics + df::Time::kPhysicsStep <= frameEnd + 1e-9; physics += df::Time::kPhysicsStep) {
-      for (std::size_t n = 0; n < seenCount_; ++n) {
-        bool touches = overlaps(seen_[n], x, birdY, hazardsAt, kNarrowMargin);
-        if (touches && !touching[n] && !graced) return false;
-        touching[n] = touches;
-      }
+    float from = x;
+    for (; physics + df::Time::kPhysicsStep <= frameEnd + 1e-9; physics += df::Time::kPhysicsStep)
       x = std::clamp(x + speed * df::Time::kPhysicsStep, kLeft, -kLeft);
+    // What the character's way in this frame meets of each hazard's way since the last.
+    const bool graced = j >= 2 && j <= graceTo;
+    const float lo = std::min(from, x), hi = std::max(from, x);
+    const float t0 = m.frameTime * static_cast<float>(std::max(0, j - 1)), t1 = m.frameTime * static_cast<float>(j);
+    for (std::size_t n = 0; n < seenCount_; ++n) {
+      const Seen& v = seen_[n];
+      bool touches = v.x0 - kNarrowMargin < hi + kBirdHalf && v.x1 + kNarrowMargin > lo - kBirdHalf &&
+                     v.y0 + v.rise * t0 - kNarrowMargin < birdY + kBirdHalf &&
+                     v.y1 + v.rise * t1 + kNarrowMargin > birdY - kBirdHalf;
+      if (touches && !touching[n] && !graced) return false;
+      touching[n] = touches;
     }
   }
-  const int landStep =
-      std::min(kSteps, static_cast<int>(std::ceil(m.frameTime * static_cast<float>(frames + 1) / kStep)));
   return through_[static_cast<std::size_t>(landStep)][static_cast<std::size_t>(laneOf(x))] != 0;
-}
-
-bool SurvivorBot::overlaps(const Seen& v, float x, float birdY, float t, float margin) {
-  const float rise = v.rise * t;
-  const float dy = std::fabs(v.cy + rise - birdY), dx = std::fabs(v.cx - x);
-  if (v.circle) {
-    // The circle against the character's box.
-    float nx = std::max(0.0f, dx - kBirdHalf), ny = std::max(0.0f, dy - kBirdHalf);
-    return nx * nx + ny * ny < (v.radius + margin) * (v.radius + margin);
-  }
-  return v.x0 - margin < x + kBirdHalf && v.x1 + margin > x - kBirdHalf && v.y0 + rise - margin < birdY + kBirdHalf &&
-         v.y1 + rise + margin > birdY - kBirdHalf;
 }
 
 void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) {
@@ -446,6 +442,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
       for (int side : {move >= from ? 1 : -1, move >= from ? -1 : 1}) {
         if (!dashClear(motion, side, at.y)) continue;
         actions.swipe(static_cast<float>(side) * kSwipePixels);
+        if (std::getenv("BOTDBG")) std::fprintf(stderr, "SWIPE f%ld side %d\n", frame, side);
         nextDashAt_ = frame + kDashRetryFrames;
         lastSwipeAt_ = frame;
         hold = false;
@@ -456,6 +453,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
     if (!dashed && ready && secondTapAt_ < 0 && frame > lastSwipeAt_ + 1) {
       actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
       secondTapAt_ = frame + kTapGapFrames;
+      if (std::getenv("BOTDBG")) std::fprintf(stderr, "SMASH f%ld\n", frame);
     }
   }
   if (secondTapAt_ == frame) {
@@ -464,6 +462,29 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
   }
 
   float goal = move >= 0 ? laneX(move) : x;
+  if (std::getenv("BOTDBG") && frame >= std::atol(std::getenv("BOTDBG")) &&
+      frame < std::atol(std::getenv("BOTDBG")) + 40) {
+    std::fprintf(stderr, "  vb%.2f y%.2f intro%d cool%d strike%d pp%d smash%d ts%.2f\n", viewBottom, at.y, bird_->intro,
+                 bird_->coolDown, bird_->strike, bird_->Ppressed, meter_ && meter_->smash, time.timeScale);
+    for (std::size_t n = 0; n < hazardCount_; ++n) {
+      auto& h = hazards_[n];
+      if (h.object->activeInHierarchy())
+        std::fprintf(stderr, "   hz %s %.2f,%.2f\n", h.object->tag().c_str(), h.object->transform().position().x,
+                     h.object->transform().position().y);
+    }
+    std::fprintf(stderr, "f%ld x%.2f from%d move%d clear%d hold%d hz%zu seen%zu spd%.1f tgt%.2f\n", frame, at.x, from,
+                 move, clear, hold, hazardCount_, seenCount_, speed, target);
+    for (std::size_t n = 0; n < seenCount_; ++n) {
+      const Seen& v = seen_[n];
+      std::fprintf(stderr, "   c%d %.2f..%.2f y %.2f..%.2f r%.2f rise %.1f\n", v.circle, v.x0, v.x1, v.y0, v.y1,
+                   v.radius, v.rise);
+    }
+    for (int k = 0; k < 12; ++k) {
+      std::fprintf(stderr, "   ");
+      for (int i = 0; i < kLanes; ++i) std::fputc(blocked_[k][i] ? '#' : (through_[k][i] ? '.' : 'x'), stderr);
+      std::fputc('\n', stderr);
+    }
+  }
   // Full tilt until the goal is within the next frame's travel.
   float travel = std::max(bird_->movespeed, 1.0f) * df::Time::kPhysicsStep * static_cast<float>(stepsNext);
   lastTilt_ = std::clamp((goal - x) / travel, -1.0f, 1.0f);

@@ -94,8 +94,6 @@ class SurvivorBot : public Bot {
   // Whether a dash to `side` (-1 left, 1 right) swiped now meets nothing that hurts and ends where
   // the character can get through onward.
   bool dashClear(const Motion& motion, int side, float birdY) const;
-  // Whether the part, `t` game seconds on, touches the character at `x`, with `margin` to spare.
-  static bool overlaps(const Seen& v, float x, float birdY, float t, float margin);
 
   int width_, height_;
   df::Scene* scene_ = nullptr;

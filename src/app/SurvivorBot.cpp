@@ -1,9 +1,8 @@
 #include "app/SurvivorBot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 #include <tuple>
 
@@ -65,11 +64,24 @@ int laneOf(float x) {
 
 float laneX(int i) { return SurvivorBot::kLeft + SurvivorBot::kLaneStep * static_cast<float>(i); }
 
-// The free run of lanes around `i` in `row` (when `i` itself is free).
-void runAround(const std::array<std::uint8_t, SurvivorBot::kLanes>& row, int i, int& lo, int& hi) {
-  lo = hi = i;
-  while (lo > 0 && !row[static_cast<std::size_t>(lo - 1)]) --lo;
-  while (hi < SurvivorBot::kLanes - 1 && !row[static_cast<std::size_t>(hi + 1)]) ++hi;
+// The lanes whose character, centred there, lies strictly between `left` and `right`.
+SurvivorBot::Lanes lanesBetween(float left, float right) {
+  int i0 = static_cast<int>(std::floor((left - SurvivorBot::kLeft) / SurvivorBot::kLaneStep)) + 1;
+  int i1 = static_cast<int>(std::ceil((right - SurvivorBot::kLeft) / SurvivorBot::kLaneStep)) - 1;
+  i0 = std::max(i0, 0);
+  i1 = std::min(i1, SurvivorBot::kLanes - 1);
+  if (i0 > i1) return 0;
+  return (SurvivorBot::kAllLanes >> (SurvivorBot::kLanes - 1 - i1)) & ~((SurvivorBot::Lanes{1} << i0) - 1);
+}
+
+// The lanes reachable from `lanes` by moving at most `reach` lanes through `free` ones.
+SurvivorBot::Lanes spread(SurvivorBot::Lanes lanes, SurvivorBot::Lanes free, int reach) {
+  for (int d = 0; d < reach; ++d) {
+    SurvivorBot::Lanes wider = (lanes | (lanes << 1) | (lanes >> 1)) & free;
+    if (wider == lanes) break;
+    lanes = wider;
+  }
+  return lanes;
 }
 
 }  // namespace
@@ -205,16 +217,21 @@ void SurvivorBot::see(float birdY, float viewBottom) {
 }
 
 void SurvivorBot::block(float birdY, float margin) {
-  for (Row& row : blocked_) row.fill(0);
+  blocked_.fill(0);
   const float bandLo = birdY - kBirdHalf - margin, bandHi = birdY + kBirdHalf + margin;
   for (std::size_t n = 0; n < seenCount_; ++n) {
     const Seen& v = seen_[n];
-    for (int k = 0; k < kSteps; ++k) {
+    // The steps in which the part's height, swept over the step, meets the character's.
+    int first = 0, last = kSteps - 1;
+    if (v.rise > 0) {
+      first = std::max(0, static_cast<int>(std::floor((bandLo - v.y1) / v.rise / kStep)));
+      last = std::min(kSteps - 1, static_cast<int>(std::floor((bandHi - v.y0) / v.rise / kStep)));
+    } else if (v.y0 >= bandHi || v.y1 <= bandLo) {
+      continue;
+    }
+    for (int k = first; k <= last; ++k) {
       float ta = kStep * static_cast<float>(k), tb = ta + kStep;
-      float lo = v.y0 + v.rise * ta, hi = v.y1 + v.rise * tb;  // swept over the step
-      if (lo >= bandHi) break;                                 // above the character from here on
-      if (hi <= bandLo) continue;                              // still below it
-      float left = v.x0, right = v.x1;
+      float left = v.x0 - margin, right = v.x1 + margin;
       if (v.circle) {
         // Nearest the centre comes to the character's band during the step.
         float cLo = v.cy + v.rise * ta, cHi = v.cy + v.rise * tb;
@@ -224,69 +241,46 @@ void SurvivorBot::block(float birdY, float margin) {
         float half = std::sqrt(r * r - gap * gap);
         left = v.cx - half;
         right = v.cx + half;
-      } else {
-        left -= margin;
-        right += margin;
       }
-      // Lanes whose character would overlap.
-      float from = (left - kBirdHalf - kLeft) / kLaneStep, to = (right + kBirdHalf - kLeft) / kLaneStep;
-      int i0 = static_cast<int>(std::floor(from)) + 1, i1 = static_cast<int>(std::ceil(to)) - 1;
-      i0 = std::max(i0, 0);
-      i1 = std::min(i1, kLanes - 1);
-      Row& row = blocked_[static_cast<std::size_t>(k)];
-      for (int i = i0; i <= i1; ++i) row[static_cast<std::size_t>(i)] = 1;
+      blocked_[static_cast<std::size_t>(k)] |= lanesBetween(left - kBirdHalf, right + kBirdHalf);
     }
   }
 }
 
 bool SurvivorBot::plan(int from, float lanesPerStep) {
   const int reach = static_cast<int>(lanesPerStep);
-  through_[kSteps].fill(1);
-  std::array<int, kLanes + 1> count{};
+  through_[kSteps] = kAllLanes;
   for (int k = kSteps - 1; k >= 0; --k) {
-    const Row& row = blocked_[static_cast<std::size_t>(k)];
-    const Row& next = through_[static_cast<std::size_t>(k + 1)];
-    Row& here = through_[static_cast<std::size_t>(k)];
-    for (int i = 0; i < kLanes; ++i)
-      count[static_cast<std::size_t>(i + 1)] = count[static_cast<std::size_t>(i)] + next[static_cast<std::size_t>(i)];
-    // Free runs, left to right: a move within a step stays inside one.
-    int runStart = 0;
-    for (int i = 0; i < kLanes; ++i) {
-      if (row[static_cast<std::size_t>(i)]) {
-        here[static_cast<std::size_t>(i)] = 0;
-        runStart = i + 1;
-        continue;
-      }
-      int runEnd = i;
-      while (runEnd + 1 < kLanes && !row[static_cast<std::size_t>(runEnd + 1)]) ++runEnd;
-      for (int j = i; j <= runEnd; ++j) {
-        int a = std::max(j - reach, runStart), b = std::min(j + reach, runEnd);
-        here[static_cast<std::size_t>(j)] = count[static_cast<std::size_t>(b + 1)] > count[static_cast<std::size_t>(a)];
-      }
-      i = runEnd;
-    }
+    const Lanes free = ~blocked_[static_cast<std::size_t>(k)] & kAllLanes;
+    through_[static_cast<std::size_t>(k)] = spread(through_[static_cast<std::size_t>(k + 1)] & free, free, reach);
   }
-  return through_[0][static_cast<std::size_t>(from)] != 0;
+  return (through_[0] >> from) & 1;
 }
 
 int SurvivorBot::firstMove(int from, float lanesPerStep, float target) const {
+  const Lanes free0 = ~blocked_[0] & kAllLanes;
+  // The lanes a step's move can reach along free lanes, or any in reach when the character is
+  // caught already.
+  const Lanes start = Lanes{1} << from;
   const int reach = static_cast<int>(lanesPerStep);
-  int lo = std::max(0, from - reach), hi = std::min(kLanes - 1, from + reach);
-  if (!blocked_[0][static_cast<std::size_t>(from)]) {
-    int runLo, runHi;
-    runAround(blocked_[0], from, runLo, runHi);
-    lo = std::max(lo, runLo);
-    hi = std::min(hi, runHi);
+  Lanes reachable = (free0 & start) ? spread(start, free0, reach) : spread(start, kAllLanes, reach);
+  Lanes candidates = reachable & through_[1];
+  // How many steps each lane stays free.
+  std::array<int, kLanes> freeFor;
+  freeFor.fill(kSteps);
+  Lanes open = kAllLanes;
+  for (int k = 0; k < kSteps && open; ++k) {
+    Lanes closing = open & blocked_[static_cast<std::size_t>(k)];
+    open &= ~closing;
+    for (; closing; closing &= closing - 1) freeFor[static_cast<std::size_t>(std::countr_zero(closing))] = k;
   }
   // Free for longer first, up to the time a dodge needs; then nearer the target.
   int best = -1;
   float bestCost = 0;
-  for (int i = lo; i <= hi; ++i) {
-    if (!through_[1][static_cast<std::size_t>(i)]) continue;
-    int free = 0;
-    while (free < kSteps && !blocked_[static_cast<std::size_t>(free)][static_cast<std::size_t>(i)]) ++free;
-    float cost = -static_cast<float>(std::min(free, kFreeEnough)) + kTargetPull * std::fabs(laneX(i) - target) +
-                 0.01f * static_cast<float>(std::abs(i - from));
+  for (; candidates; candidates &= candidates - 1) {
+    int i = std::countr_zero(candidates);
+    float cost = -static_cast<float>(std::min(freeFor[static_cast<std::size_t>(i)], kFreeEnough)) +
+                 kTargetPull * std::fabs(laneX(i) - target) + 0.01f * static_cast<float>(std::abs(i - from));
     if (best < 0 || cost < bestCost) {
       best = i;
       bestCost = cost;
@@ -332,7 +326,7 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
       touching[n] = touches;
     }
   }
-  return through_[static_cast<std::size_t>(landStep)][static_cast<std::size_t>(laneOf(x))] != 0;
+  return (through_[static_cast<std::size_t>(landStep)] >> laneOf(x)) & 1;
 }
 
 void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) {
@@ -442,7 +436,6 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
       for (int side : {move >= from ? 1 : -1, move >= from ? -1 : 1}) {
         if (!dashClear(motion, side, at.y)) continue;
         actions.swipe(static_cast<float>(side) * kSwipePixels);
-        if (std::getenv("BOTDBG")) std::fprintf(stderr, "SWIPE f%ld side %d\n", frame, side);
         nextDashAt_ = frame + kDashRetryFrames;
         lastSwipeAt_ = frame;
         hold = false;
@@ -453,7 +446,6 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
     if (!dashed && ready && secondTapAt_ < 0 && frame > lastSwipeAt_ + 1) {
       actions.tap(static_cast<float>(width_) / 2, static_cast<float>(height_) / 2);
       secondTapAt_ = frame + kTapGapFrames;
-      if (std::getenv("BOTDBG")) std::fprintf(stderr, "SMASH f%ld\n", frame);
     }
   }
   if (secondTapAt_ == frame) {
@@ -462,29 +454,6 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
   }
 
   float goal = move >= 0 ? laneX(move) : x;
-  if (std::getenv("BOTDBG") && frame >= std::atol(std::getenv("BOTDBG")) &&
-      frame < std::atol(std::getenv("BOTDBG")) + 40) {
-    std::fprintf(stderr, "  vb%.2f y%.2f intro%d cool%d strike%d pp%d smash%d ts%.2f\n", viewBottom, at.y, bird_->intro,
-                 bird_->coolDown, bird_->strike, bird_->Ppressed, meter_ && meter_->smash, time.timeScale);
-    for (std::size_t n = 0; n < hazardCount_; ++n) {
-      auto& h = hazards_[n];
-      if (h.object->activeInHierarchy())
-        std::fprintf(stderr, "   hz %s %.2f,%.2f\n", h.object->tag().c_str(), h.object->transform().position().x,
-                     h.object->transform().position().y);
-    }
-    std::fprintf(stderr, "f%ld x%.2f from%d move%d clear%d hold%d hz%zu seen%zu spd%.1f tgt%.2f\n", frame, at.x, from,
-                 move, clear, hold, hazardCount_, seenCount_, speed, target);
-    for (std::size_t n = 0; n < seenCount_; ++n) {
-      const Seen& v = seen_[n];
-      std::fprintf(stderr, "   c%d %.2f..%.2f y %.2f..%.2f r%.2f rise %.1f\n", v.circle, v.x0, v.x1, v.y0, v.y1,
-                   v.radius, v.rise);
-    }
-    for (int k = 0; k < 12; ++k) {
-      std::fprintf(stderr, "   ");
-      for (int i = 0; i < kLanes; ++i) std::fputc(blocked_[k][i] ? '#' : (through_[k][i] ? '.' : 'x'), stderr);
-      std::fputc('\n', stderr);
-    }
-  }
   // Full tilt until the goal is within the next frame's travel.
   float travel = std::max(bird_->movespeed, 1.0f) * df::Time::kPhysicsStep * static_cast<float>(stepsNext);
   lastTilt_ = std::clamp((goal - x) / travel, -1.0f, 1.0f);

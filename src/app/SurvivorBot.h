@@ -37,6 +37,9 @@ class SurvivorBot : public Bot {
   // The shaft as the planner sees it: lanes across it, a bird's width apart at most.
   static constexpr float kLeft = -3, kLaneStep = 0.1f;
   static constexpr int kLanes = 61;  // to x 3
+  // A set of lanes, one bit each from the left.
+  using Lanes = std::uint64_t;
+  static constexpr Lanes kAllLanes = (Lanes{1} << kLanes) - 1;
   // Game seconds per planning step, and steps ahead.
   static constexpr float kStep = 0.05f;
   static constexpr int kSteps = 30;
@@ -76,7 +79,6 @@ class SurvivorBot : public Bot {
     const Coin* coin = nullptr;
     double seenAt = 0;  // game time
   };
-  using Row = std::array<std::uint8_t, kLanes>;
 
   void look(df::Scene& scene);
   void measure(df::GameObject& object, const MoveUpRocks* rock, const MoveUpSpikes* riser);
@@ -109,8 +111,10 @@ class SurvivorBot : public Bot {
   std::size_t seenCount_ = 0;
   std::array<CoinSeen, 16> coins_{};
   std::size_t madeSeen_ = 0, componentsSeen_ = 0;
-  std::array<Row, kSteps> blocked_{};
-  std::array<Row, kSteps + 1> through_{};
+  // Per step, the lanes a hazard leaves no room in, and the lanes from which the character can get
+  // through to the end of the plan.
+  std::array<Lanes, kSteps> blocked_{};
+  std::array<Lanes, kSteps + 1> through_{};
   float lastTilt_ = 0;
   bool holding_ = false;
   bool sending_ = false;  // sending the pursuer back up: from kHoldAt until kReleaseAt

@@ -293,7 +293,10 @@ int SurvivorBot::firstMove(int from, float lanesPerStep, float target) const {
 // swipe ends on the next frame, whose update starts the dash and its grace; the steps of the
 // frames after move the character at the dash's speed. Hazards move once a frame, in the update.
 // A contact that begins in the grace does not hurt, nor later while it lasts, so a fast hazard
-// may pass through; any other that begins does.
+// may pass through; any other that begins does. Whether a frame has a physics step, and so can
+// begin a contact, hangs on rounding, so a frame counts as touching when the character's way and
+// the hazard's way since the last frame cross, and a touch must either be over within the grace
+// or start two frames before its end.
 bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
   const auto framesFor = [&](float seconds) { return static_cast<int>(std::ceil(seconds / m.frameTime - 1e-4f)); };
   const int graceTo = 1 + framesFor(kDashGrace), dashTo = 1 + framesFor(kDashLength);
@@ -301,7 +304,12 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
   const int landStep =
       std::min(kSteps, static_cast<int>(std::ceil(m.frameTime * static_cast<float>(dashTo + 2) / kStep)));
   const int frames = static_cast<int>(std::ceil(kStep * static_cast<float>(landStep) / m.frameTime)) + 1;
-  std::array<bool, std::tuple_size_v<decltype(seen_)>> touching{};
+  auto harmless = [&](int first, int last) {
+    return first == 0 || (first >= 2 && (last <= graceTo || first < graceTo));
+  };
+  constexpr int kNone = -1;
+  std::array<int, std::tuple_size_v<decltype(seen_)>> since;  // the frame a touch began, or kNone
+  since.fill(kNone);
   float x = m.x0;
   double physics = m.physicsTime;
   for (int j = 0; j <= frames; ++j) {
@@ -313,8 +321,6 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
     float from = x;
     for (; physics + df::Time::kPhysicsStep <= frameEnd + 1e-9; physics += df::Time::kPhysicsStep)
       x = std::clamp(x + speed * df::Time::kPhysicsStep, kLeft, -kLeft);
-    // What the character's way in this frame meets of each hazard's way since the last.
-    const bool graced = j >= 2 && j <= graceTo;
     const float lo = std::min(from, x), hi = std::max(from, x);
     const float t0 = m.frameTime * static_cast<float>(std::max(0, j - 1)), t1 = m.frameTime * static_cast<float>(j);
     for (std::size_t n = 0; n < seenCount_; ++n) {
@@ -322,10 +328,15 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
       bool touches = v.x0 - kNarrowMargin < hi + kBirdHalf && v.x1 + kNarrowMargin > lo - kBirdHalf &&
                      v.y0 + v.rise * t0 - kNarrowMargin < birdY + kBirdHalf &&
                      v.y1 + v.rise * t1 + kNarrowMargin > birdY - kBirdHalf;
-      if (touches && !touching[n] && !graced) return false;
-      touching[n] = touches;
+      if (touches && since[n] == kNone) since[n] = j;
+      if (!touches && since[n] != kNone) {
+        if (!harmless(since[n], j - 1)) return false;
+        since[n] = kNone;
+      }
     }
   }
+  for (std::size_t n = 0; n < seenCount_; ++n)
+    if (since[n] != kNone && !harmless(since[n], frames)) return false;
   return (through_[static_cast<std::size_t>(landStep)] >> laneOf(x)) & 1;
 }
 
@@ -427,6 +438,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
   if (wantHold && height < kMustHoldAt) hold = true;
 
   int move = firstMove(from, lanes(usedSpeed), target);
+  int dashSide = 0;
   if (!clear && !shielded) {
     // Cornered: a dash that meets nothing outside its grace and lands somewhere safe; else a
     // smash with a full meter, which bursts through everything.
@@ -436,6 +448,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
       for (int side : {move >= from ? 1 : -1, move >= from ? -1 : 1}) {
         if (!dashClear(motion, side, at.y)) continue;
         actions.swipe(static_cast<float>(side) * kSwipePixels);
+        dashSide = side;
         nextDashAt_ = frame + kDashRetryFrames;
         lastSwipeAt_ = frame;
         hold = false;
@@ -456,7 +469,8 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
   float goal = move >= 0 ? laneX(move) : x;
   // Full tilt until the goal is within the next frame's travel.
   float travel = std::max(bird_->movespeed, 1.0f) * df::Time::kPhysicsStep * static_cast<float>(stepsNext);
-  lastTilt_ = std::clamp((goal - x) / travel, -1.0f, 1.0f);
+  // A dash is played ahead with the tilt full its way until it starts.
+  lastTilt_ = dashSide != 0 ? static_cast<float>(dashSide) : std::clamp((goal - x) / travel, -1.0f, 1.0f);
   actions.tilt(lastTilt_);
 
   // A hit or a dash lets go of the control, so a press is sent again while the game does not see one.

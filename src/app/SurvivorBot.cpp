@@ -64,7 +64,7 @@ int laneOf(float x) {
 
 float laneX(int i) { return SurvivorBot::kLeft + SurvivorBot::kLaneStep * static_cast<float>(i); }
 
-// The lanes whose character, centred there, lies strictly between `left` and `right`.
+// The lanes whose centres lie strictly between `left` and `right`.
 SurvivorBot::Lanes lanesBetween(float left, float right) {
   int i0 = static_cast<int>(std::floor((left - SurvivorBot::kLeft) / SurvivorBot::kLaneStep)) + 1;
   int i1 = static_cast<int>(std::ceil((right - SurvivorBot::kLeft) / SurvivorBot::kLaneStep)) - 1;
@@ -156,7 +156,7 @@ void SurvivorBot::meet(df::Scene& scene, std::size_t from, double now) {
   componentsSeen_ = all.size();
 }
 
-void SurvivorBot::lookForCoins(df::Scene& scene, double now) {
+void SurvivorBot::lookForNew(df::Scene& scene, double now) {
   for (CoinSeen& c : coins_)
     if (c.coin && now - c.seenAt >= kCoinKept) c = {};
   if (scene.madeCount() == madeSeen_) return;
@@ -179,7 +179,12 @@ void SurvivorBot::see(float birdY, float viewBottom) {
     if (p.y > birdY + 4) continue;  // risen past the character
     float scale = std::fabs(t.lossyScale().x);
     float rise = h.rock ? h.rock->speed2 : h.riser->speed;
-    float c = std::cos(t.rotation() * kDegrees), s = std::sin(t.rotation() * kDegrees);
+    // A rock's parts are circles; only boxes turn with their object.
+    float c = 1, s = 0;
+    if (!h.rock) {
+      c = std::cos(t.rotation() * kDegrees);
+      s = std::sin(t.rotation() * kDegrees);
+    }
     for (std::size_t k = 0; k < h.partCount && seenCount_ < seen_.size(); ++k) {
       const Part& part = h.parts[k];
       if (!part.collider->isActiveAndEnabled()) continue;
@@ -340,7 +345,7 @@ bool SurvivorBot::dashClear(const Motion& m, int side, float birdY) const {
   return (through_[static_cast<std::size_t>(landStep)] >> laneOf(x)) & 1;
 }
 
-void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) {
+void SurvivorBot::act(long frame, double realTime, df::Engine& engine, Actions& actions) {
   df::Scene* scene = engine.activeScene();
   if (scene != scene_) {
     scene_ = scene;
@@ -354,6 +359,9 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
     sending_ = false;
     secondTapAt_ = -1;
   }
+  // Frames come at the pace of the driver's clock; the next is taken to last as long as the last.
+  const double realFrame = std::clamp(realTime - lastRealTime_, 1e-3, static_cast<double>(df::Time::kMaxFrameTime));
+  lastRealTime_ = realTime;
   if (!scene || ++framesInScene_ < kLookAfterFrames) return;
   if (!birdObject_) look(*scene);
   if (!bird_ || !birdObject_->activeInHierarchy() || birdObject_->destroyed() || bird_->PlayerDead) return;
@@ -371,7 +379,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
 
   const df::Time& time = engine.time();
   const double now = time.time;
-  lookForCoins(*scene, now);
+  lookForNew(*scene, now);
   df::Vec3 at = birdObject_->transform().position();
   float viewBottom = -1e9f;
   if (bird_->mainCamera && bird_->mainCam)
@@ -380,7 +388,7 @@ void SurvivorBot::act(long frame, double, df::Engine& engine, Actions& actions) 
 
   // Where the character will be when this frame's tilt takes hold: the frame's physics steps run
   // before its update reads the tilt, so they still move it at the last frame's.
-  const float frameTime = time.timeScale / 60;
+  const float frameTime = time.timeScale * static_cast<float>(realFrame);
   auto stepsBy = [&](double t) {
     return std::max(0.0, std::floor((t - time.physicsTime) / df::Time::kPhysicsStep + 1e-6));
   };

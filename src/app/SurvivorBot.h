@@ -27,14 +27,14 @@ class shake;
 // across the shaft over the next second and a half that keeps clear of all of them at the speed
 // the tilt steers at; among the safe paths it takes the one towards a coin, else towards the
 // middle. It holds to send the pursuer back up while the way ahead leaves time for the slower
-// steering, smashes with a full power meter or dashes aside when no path is clear, and takes the
-// revive offer by tapping its button.
+// steering; when no path is clear it dashes aside, or lets a fast hazard pass through in a dash's
+// grace, or smashes with a full power meter; and it takes the revive offer by tapping its button.
 class SurvivorBot : public Bot {
  public:
   SurvivorBot(int width, int height) : width_(width), height_(height) {}
   void act(long frame, double realTime, df::Engine& engine, Actions& actions) override;
 
-  // The shaft as the planner sees it: lanes across it, a bird's width apart at most.
+  // The shaft as the planner sees it: lanes across it, a tenth of a unit apart.
   static constexpr float kLeft = -3, kLaneStep = 0.1f;
   static constexpr int kLanes = 61;  // to x 3
   // A set of lanes, one bit each from the left.
@@ -84,7 +84,7 @@ class SurvivorBot : public Bot {
   void measure(df::GameObject& object, const MoveUpRocks* rock, const MoveUpSpikes* riser);
   void meet(df::Scene& scene, std::size_t from, double now);
   // Forgets coins that may be gone and meets what the scene has made since the last frame.
-  void lookForCoins(df::Scene& scene, double now);
+  void lookForNew(df::Scene& scene, double now);
   void see(float birdY, float viewBottom);
   // Marks the lanes each step leaves the character no room in, with `margin` to spare.
   void block(float birdY, float margin);
@@ -115,6 +115,7 @@ class SurvivorBot : public Bot {
   // through to the end of the plan.
   std::array<Lanes, kSteps> blocked_{};
   std::array<Lanes, kSteps + 1> through_{};
+  double lastRealTime_ = 0;
   float lastTilt_ = 0;
   bool holding_ = false;
   bool sending_ = false;  // sending the pursuer back up: from kHoldAt until kReleaseAt

@@ -41,7 +41,7 @@ int enabledBodies(const b2World& world) {
 // minute past it, so that every pool has filled and the shaft is busy when the clock starts.
 std::unique_ptr<deepfall::Simulation> busyRun(benchmark::State& state) {
   deepfall::SimOptions o;
-  o.seed = 2;
+  o.seed = 8;
   o.seconds = 1e9;
   o.bot = "survivor";
   o.prefs = {{"tutv2", 1}};

@@ -19,7 +19,7 @@ namespace {
 
 TEST(FrameAllocation, NoneInALateBiomeStretch) {
   deepfall::SimOptions o;
-  o.seed = 2;
+  o.seed = 8;
   o.seconds = 1e9;
   o.bot = "survivor";
   o.prefs = {{"tutv2", 1}};

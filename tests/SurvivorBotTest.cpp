@@ -31,7 +31,7 @@ deepfall::SimOptions survivorRun(std::uint64_t seed, double seconds) {
 // a revive, nor left untouchable at a wall while the pursuer clears the shaft. All of seeds 1 to 12
 // do this; two are played here, the benchmarks' seed among them.
 TEST(SurvivorBot, ReachesHellAliveInTenMinutes) {
-  for (std::uint64_t seed : {2u, 7u}) {
+  for (std::uint64_t seed : {2u, 8u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     deepfall::Simulation sim(survivorRun(seed, 600), deepfall::gameRegistry());
     ASSERT_FALSE(sim.failed()) << sim.error();

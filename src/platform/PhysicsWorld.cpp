@@ -144,7 +144,7 @@ struct Rigidbody2D::Body {
   float b2Angle = 0;  // radians
   // A place or speed beyond Box2D's reach has been reported and is being held back.
   bool placeRefused = false, speedRefused = false;
-  // Off: kept, disabled, for the next time the body or the object's colliders come back.
+  // Off: out of Box2D, the record kept for the next time the body or the object's colliders come back.
   bool enabled = true;
 };
 
@@ -322,32 +322,22 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Transform& t = object.transform();
     Vec3 p = t.position();
     float r = t.rotation();
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-      Rigidbody2D::Body& kept = *bodies[i];
+    Rigidbody2D::Body* b = nullptr;
+    for (std::size_t i = 0; i < bodies.size() && !b; ++i) {
+      const Rigidbody2D::Body& kept = *bodies[i];
       if (kept.enabled || kept.object != &object || kept.rb != rb) continue;
-      // Back in creation order's last place, as a new body would be.
+      // Back in creation order's last place, as a new record would be.
       std::rotate(bodies.begin() + static_cast<std::ptrdiff_t>(i), bodies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                   bodies.end());
-      b2Body& body = *kept.body;
-      body.SetType(rb ? toB2(rb->type_) : b2_staticBody);
-      body.SetFixedRotation(rb && rb->freezeRotation_);
-      body.SetGravityScale(rb ? rb->gravityScale_ : 1);
-      // Held back as a new body's would be: a place or speed Box2D cannot take is reported again.
-      kept.placeRefused = kept.speedRefused = false;
-      if (placeable(kept, p, r))
-        body.SetTransform({p.x, p.y}, r * kDegToRad);
-      else
-        body.SetTransform({0, 0}, 0);
-      b2Vec2 v = rb && rb->type_ != BodyType::Static ? toB2(rb->velocity_) : b2Vec2(0, 0);
-      body.SetLinearVelocity(speedable(kept, {v.x, v.y}) ? v : b2Vec2(0, 0));
-      body.SetAngularVelocity(0);
-      body.SetEnabled(true);
-      kept.enabled = true;
-      kept.tfPosition = {p.x, p.y};
-      kept.tfRotation = r;
-      kept.b2Position = body.GetPosition();
-      kept.b2Angle = body.GetAngle();
-      return kept;
+      b = bodies.back().get();
+    }
+    if (!b) {
+      auto owned = std::make_unique<Rigidbody2D::Body>();
+      owned->rb = rb;
+      owned->object = &object;
+      owned->fixtures.reserve(2);
+      bodies.push_back(std::move(owned));
+      b = bodies.back().get();
     }
     b2BodyDef def;
     def.type = rb ? toB2(rb->type_) : b2_staticBody;
@@ -358,35 +348,35 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       def.gravityScale = rb->gravityScale_;
       if (rb->type_ != BodyType::Static) def.linearVelocity = toB2(rb->velocity_);
     }
-    auto owned = std::make_unique<Rigidbody2D::Body>();
-    Rigidbody2D::Body& b = *owned;
-    b.rb = rb;
-    b.object = &object;
-    if (!placeable(b, p, r)) {
+    // A record taken again is held back as a new one is: a place or speed Box2D cannot take is
+    // reported again.
+    b->placeRefused = b->speedRefused = false;
+    if (!placeable(*b, p, r)) {
       def.position = {0, 0};
       def.angle = 0;
     }
-    if (!speedable(b, {def.linearVelocity.x, def.linearVelocity.y})) def.linearVelocity = {0, 0};
-    b.body = world.CreateBody(&def);
-    b.body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(&b);
-    b.tfPosition = {p.x, p.y};
-    b.tfRotation = r;
-    b.b2Position = b.body->GetPosition();
-    b.b2Angle = b.body->GetAngle();
-    b.fixtures.reserve(2);
-    bodies.push_back(std::move(owned));
-    return b;
+    if (!speedable(*b, {def.linearVelocity.x, def.linearVelocity.y})) def.linearVelocity = {0, 0};
+    // Box2D's own allocator takes the body back and hands it out again without the heap.
+    b->body = world.CreateBody(&def);
+    b->body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(b);
+    b->enabled = true;
+    b->tfPosition = {p.x, p.y};
+    b->tfRotation = r;
+    b->b2Position = b->body->GetPosition();
+    b->b2Angle = b->body->GetAngle();
+    return *b;
   }
 
-  // A body that leaves the world is kept, disabled, for its object's next activation: pooled
-  // hazards come back all the time.
+  // A body that leaves the world goes from Box2D, so that its step never walks past it; the
+  // record is kept for its object's next activation, since pooled hazards come back all the time.
   void destroyBody(Rigidbody2D::Body& b) {
     for (auto& j : joints)
       if (j->joint && (j->joint->GetBodyA() == b.body || j->joint->GetBodyB() == b.body)) {
         world.DestroyJoint(j->joint);
         j->joint = nullptr;
       }
-    b.body->SetEnabled(false);
+    world.DestroyBody(b.body);
+    b.body = nullptr;
     b.enabled = false;
   }
 

@@ -206,6 +206,72 @@ TEST(PhysicsBodies, VelocitySetByGameCodeMovesTheBody) {
   }
 }
 
+// The bridge only looks again at a body whose transforms changed: a move at any level above it
+// must reach Box2D all the same.
+TEST(PhysicsBodies, GameMovesAtAnyLevelReachTheBody) {
+  using Change = std::function<void(GameObject & base, GameObject & holder, GameObject & probe)>;
+  struct Case {
+    const char* name;
+    Change change;  // each brings the probe from (0, -5) to (5, 0)
+  };
+  const Case cases[] = {
+      {"probe moved",
+       [](GameObject&, GameObject&, GameObject& probe) {
+         probe.transform().localPosition = {5, 0, 0};
+       }},
+      {"holder moved",
+       [](GameObject&, GameObject& holder, GameObject&) {
+         holder.transform().localPosition = {5, 5, 0};
+       }},
+      {"base turned", [](GameObject& base, GameObject&, GameObject&) { base.transform().localRotation = 90; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    GameObject *base = nullptr, *holder = nullptr, *probe = nullptr;
+    PhysicsScene world([&](Scene& s) {
+      GameObject& zone = s.create("Zone");
+      zone.transform().localPosition = {5, 0, 0};
+      zone.add<BoxCollider2D>(df::Vec2{0.5f, 0.5f}).isTrigger = true;
+      zone.add<EventRecorder>(log);
+      base = &s.create("Base");
+      holder = &s.create("Holder", "Untagged", base);
+      probe = &s.create("Probe", "Untagged", holder);
+      probe->transform().localPosition = {0, -5, 0};
+      probe->add<Rigidbody2D>(BodyType::Kinematic);
+      probe->add<BoxCollider2D>(df::Vec2{0.5f, 0.5f});
+    });
+    world.frames(5);
+    ASSERT_TRUE(log.empty());
+    c.change(*base, *holder, *probe);
+    world.frames(5);
+    EXPECT_EQ(log, Log{"Zone enter Probe"});
+  }
+}
+
+// Game code that puts a moving body back where it stood before each step holds it there: the
+// transform is back to what it was, but the body has moved since.
+TEST(PhysicsBodies, BodyPutBackEachFrameStaysPut) {
+  Log log;
+  GameObject* mover = nullptr;
+  PhysicsScene world([&](Scene& s) {
+    GameObject& zone = s.create("Zone");
+    zone.transform().localPosition = {2, 0, 0};
+    zone.add<BoxCollider2D>(df::Vec2{0.5f, 0.5f}).isTrigger = true;
+    zone.add<EventRecorder>(log);
+    mover = &s.create("Mover");
+    auto& rb = mover->add<Rigidbody2D>();
+    rb.setGravityScale(0);
+    rb.setVelocity({3, 0});
+    mover->add<df::CircleCollider2D>(0.25f);
+    mover->add<StepCounter>().eachStep = [&] { mover->transform().localPosition = {0, 0, 0}; };
+  });
+  world.frames(60);
+  EXPECT_TRUE(log.empty());
+  EXPECT_NEAR(mover->transform().position().x, 0.06f, 1e-4f);
+  EXPECT_NEAR(mover->get<Rigidbody2D>()->velocity().x, 3.0f, 1e-5f);
+}
+
 TEST(PhysicsShapes, EveryShapeCatchesAFallingBall) {
   using Make = std::function<void(GameObject&)>;
   struct Case {

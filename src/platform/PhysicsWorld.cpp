@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -131,6 +132,53 @@ const char* shapeName(Collider2D::Shape shape) {
 }
 }  // namespace
 
+// What a placement is computed from, level by level from an object up through its parents, as
+// raw bits. While none of them has changed, neither has the placement, so a step need not work it
+// out again: an object that stands still costs a comparison. Levels from `scaleFrom` up count
+// only their scale (a collider's shape on its body does not follow the body's own moves).
+class Lineage {
+ public:
+  bool same(const GameObject& from, const GameObject* scaleFrom) const {
+    if (!known_) return false;
+    std::size_t i = 0;
+    bool full = true;
+    for (const GameObject* o = &from; o; o = o->parent(), ++i) {
+      full = full && o != scaleFrom;
+      if (i == count_ || levels_[i].object != o || levels_[i].bits != bitsOf(o->transform(), full)) return false;
+    }
+    return i == count_;
+  }
+  void take(const GameObject& from, const GameObject* scaleFrom) {
+    known_ = false;
+    count_ = 0;
+    bool full = true;
+    for (const GameObject* o = &from; o; o = o->parent()) {
+      if (count_ == kDeepest) return;  // deeper trees are worked out every step
+      full = full && o != scaleFrom;
+      levels_[count_++] = {o, bitsOf(o->transform(), full)};
+    }
+    known_ = true;
+  }
+  void forget() { known_ = false; }
+
+ private:
+  static constexpr std::size_t kDeepest = 4;
+  using Bits = std::array<std::uint32_t, 7>;
+  static Bits bitsOf(const Transform& t, bool full) {
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const Vec3 &p = t.localPosition, &s = t.localScale;
+    if (!full) return {0, 0, 0, 0, bits(s.x), bits(s.y), bits(s.z)};
+    return {bits(p.x), bits(p.y), bits(p.z), bits(t.localRotation), bits(s.x), bits(s.y), bits(s.z)};
+  }
+  struct Level {
+    const GameObject* object = nullptr;
+    Bits bits{};
+  };
+  std::array<Level, kDeepest> levels_{};
+  std::size_t count_ = 0;
+  bool known_ = false;
+};
+
 // A b2Body: a Rigidbody2D's, or the static body that holds the colliders of an object without one.
 struct Rigidbody2D::Body {
   b2Body* body = nullptr;
@@ -144,6 +192,8 @@ struct Rigidbody2D::Body {
   float b2Angle = 0;  // radians
   // A place or speed beyond Box2D's reach has been reported and is being held back.
   bool placeRefused = false, speedRefused = false;
+  // The transforms the last agreed placement came from.
+  Lineage lineage;
   // Off: out of Box2D, the record kept for the next time the body or the object's colliders come back.
   bool enabled = true;
 };
@@ -158,6 +208,9 @@ struct Collider2D::Fixture {
   // What the parts were built from, to notice changes made by game code.
   std::vector<float> placement;  // see placementKey
   GameObject* parent = nullptr;  // of the collider's object; a new one may mean another body
+  // The transforms and offset `placement` came from, while it is known to be up to date.
+  Lineage lineage;
+  std::uint64_t offsetBits = 0;
   // Entered the world since the last step: the parts are built there, once, from the placement
   // that the activation hooks have left.
   bool pending = false;
@@ -360,6 +413,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b->body = world.CreateBody(&def);
     b->body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(b);
     b->enabled = true;
+    b->lineage.forget();
     b->tfPosition = {p.x, p.y};
     b->tfRotation = r;
     b->b2Position = b->body->GetPosition();
@@ -428,6 +482,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void detach(Collider2D::Fixture& f) {
     if (!f.body) return;
     f.pending = false;
+    f.lineage.forget();
     Rigidbody2D::Body& b = *f.body;
     destroyParts(f);
     f.body = nullptr;
@@ -485,6 +540,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     return true;
   }
 
+  static std::uint64_t offsetBits(const Collider2D& c) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(c.offset.x)} << 32 | std::bit_cast<std::uint32_t>(c.offset.y);
+  }
+  // Writes down what `f.placement` has just been worked out from.
+  static void noteLineage(Collider2D::Fixture& f) {
+    f.lineage.take(f.collider->gameObject(), f.body->object);
+    f.offsetBits = offsetBits(*f.collider);
+  }
+
   void destroyParts(Collider2D::Fixture& f) {
     for (b2Fixture* part : f.parts) f.body->body->DestroyFixture(part);
     f.parts.clear();
@@ -533,7 +597,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     f.pending = false;
     f.sensor = c.isTrigger;
     f.parent = c.gameObject().parent();
+    f.lineage.forget();
     if (!placementKey(f, f.placement)) return;
+    noteLineage(f);
     if (!shapeValid(c)) return;
     // On the body's own object the shape only scales; below it, it goes through the world.
     const Transform& t = c.transform();
@@ -659,7 +725,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void syncToBodies() {
     for (auto& owned : bodies) {
       Rigidbody2D::Body& b = *owned;
-      if (!b.enabled) continue;
+      if (!b.enabled || b.lineage.same(*b.object, nullptr)) continue;
+      b.lineage.take(*b.object, nullptr);
       Transform& t = b.object->transform();
       Vec3 p = t.position();
       float r = t.rotation();
@@ -679,21 +746,24 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
         buildParts(f);
         continue;
       }
-      if (c.gameObject().parent() != f.parent) {
-        f.parent = c.gameObject().parent();
-        Rigidbody2D::Body& target = targetBody(c);
-        if (&target != f.body) {
-          moveFixture(f, target);
+      if (!f.lineage.same(c.gameObject(), f.body->object) || f.offsetBits != offsetBits(c)) {
+        if (c.gameObject().parent() != f.parent) {
+          f.parent = c.gameObject().parent();
+          Rigidbody2D::Body& target = targetBody(c);
+          if (&target != f.body) {
+            moveFixture(f, target);
+            continue;
+          }
+        }
+        if (!placementKey(f, placement)) {
+          moveFixture(f, targetBody(c));
           continue;
         }
-      }
-      if (!placementKey(f, placement)) {
-        moveFixture(f, targetBody(c));
-        continue;
-      }
-      if (placement != f.placement) {
-        rebuild(f);
-        continue;
+        if (placement != f.placement) {
+          rebuild(f);
+          continue;
+        }
+        noteLineage(f);
       }
       if (c.isTrigger != f.sensor) {
         f.sensor = c.isTrigger;
@@ -715,7 +785,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       if (b.body->GetType() == b2_staticBody) continue;
       Transform& t = b.object->transform();
       b2Vec2 p = b.body->GetPosition();
-      if (p.x != b.b2Position.x || p.y != b.b2Position.y) {
+      bool moved = p.x != b.b2Position.x || p.y != b.b2Position.y;
+      if (moved) {
         t.setPosition({p.x, p.y, t.position().z});
         Vec3 now = t.position();
         b.tfPosition = {now.x, now.y};
@@ -726,6 +797,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
         t.setRotation(a * kRadToDeg);
         b.tfRotation = t.rotation();
         b.b2Angle = a;
+        moved = true;
+      }
+      // The transform now agrees with the body again: written down as such, so that the next step
+      // knows it has not moved unless game code moves it (even back to where it was before).
+      if (moved) {
+        Vec3 at = t.position();
+        if (at.x == b.tfPosition.x && at.y == b.tfPosition.y && t.rotation() == b.tfRotation)
+          b.lineage.take(*b.object, nullptr);
+        else
+          b.lineage.forget();
       }
     }
   }

@@ -265,9 +265,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
 
   Scene& scene;
   b2World world{b2Vec2(0, kDefaultGravityY)};
-  b2Body* ground = nullptr;                                     // anchor for joints without a connected body
-  std::vector<std::unique_ptr<Rigidbody2D::Body>> bodies;       // in creation order
-  std::vector<std::unique_ptr<Collider2D::Fixture>> fixtures;   // in creation order
+  b2Body* ground = nullptr;                                    // anchor for joints without a connected body
+  std::vector<std::unique_ptr<Rigidbody2D::Body>> bodies;      // in the world, in creation order
+  std::vector<std::unique_ptr<Collider2D::Fixture>> fixtures;  // in creation order
+  // Records of bodies and colliders that have left the world, for their next stay: out of the
+  // lists a step walks.
+  std::vector<std::unique_ptr<Rigidbody2D::Body>> spareBodies;
+  std::vector<std::unique_ptr<Collider2D::Fixture>> spareFixtures;
   std::vector<std::unique_ptr<DistanceJoint2D::Joint>> joints;  // in creation order
   std::uint32_t nextSerial = 1;
   std::uint32_t nextId = 1;
@@ -376,15 +380,14 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Vec3 p = t.position();
     float r = t.rotation();
     Rigidbody2D::Body* b = nullptr;
-    for (std::size_t i = 0; i < bodies.size() && !b; ++i) {
-      const Rigidbody2D::Body& kept = *bodies[i];
-      if (kept.enabled || kept.object != &object || kept.rb != rb) continue;
-      // Back in creation order's last place, as a new record would be.
-      std::rotate(bodies.begin() + static_cast<std::ptrdiff_t>(i), bodies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                  bodies.end());
+    // A kept record goes back in creation order's last place, as a new one would.
+    auto kept = std::find_if(spareBodies.begin(), spareBodies.end(),
+                             [&](const auto& spare) { return spare->object == &object && spare->rb == rb; });
+    if (kept != spareBodies.end()) {
+      bodies.push_back(std::move(*kept));
+      spareBodies.erase(kept);
       b = bodies.back().get();
-    }
-    if (!b) {
+    } else {
       auto owned = std::make_unique<Rigidbody2D::Body>();
       owned->rb = rb;
       owned->object = &object;
@@ -432,6 +435,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     world.DestroyBody(b.body);
     b.body = nullptr;
     b.enabled = false;
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& owned) { return owned.get() == &b; });
+    spareBodies.push_back(std::move(*it));
+    bodies.erase(it);
   }
 
   // Box2D gives a body the mass of its shapes; the game asks for a mass of its own.
@@ -966,11 +972,12 @@ void PhysicsWorld::addCollider(Collider2D& collider) {
   if (collider.serial_ == 0) collider.serial_ = w.nextSerial++;
   Rigidbody2D::Body& body = w.targetBody(collider);
   // The record of an earlier stay in the world is taken again, and goes to the end of creation order.
-  auto kept = std::find_if(w.fixtures.begin(), w.fixtures.end(),
+  auto kept = std::find_if(w.spareFixtures.begin(), w.spareFixtures.end(),
                            [&](const auto& owned) { return owned.get() == collider.spare_; });
-  if (kept != w.fixtures.end())
-    std::rotate(kept, kept + 1, w.fixtures.end());
-  else {
+  if (kept != w.spareFixtures.end()) {
+    w.fixtures.push_back(std::move(*kept));
+    w.spareFixtures.erase(kept);
+  } else {
     // Room for what the parts are built from, taken now rather than in the step that builds them.
     auto fresh = std::make_unique<Collider2D::Fixture>();
     fresh->placement.reserve(kPlacementRoom);
@@ -996,6 +1003,9 @@ void PhysicsWorld::removeCollider(Collider2D& collider) {
   f->pending = false;
   collider.fixture_ = nullptr;
   collider.spare_ = f;
+  auto it = std::find_if(w.fixtures.begin(), w.fixtures.end(), [&](const auto& owned) { return owned.get() == f; });
+  w.spareFixtures.push_back(std::move(*it));
+  w.fixtures.erase(it);
 }
 
 void PhysicsWorld::rebuildCollider(Collider2D& collider) {

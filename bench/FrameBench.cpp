@@ -12,8 +12,10 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AllocationCount.h"
@@ -58,9 +60,10 @@ bool alive(deepfall::Simulation& sim) {
   return bird && !bird->PlayerDead;
 }
 
-// Copies of the busy world's enabled bodies and shapes in a world of their own. Bodies that the
-// game moves by their transforms (rocks, walls) get the velocity they moved at over the next
-// physics step, so that the copies move through the broad phase as the originals do.
+// Copies of the busy world's enabled bodies, shapes and joints in a world of their own. Bodies
+// that the game moves by their transforms (rocks, walls) get the velocity they moved at over the
+// next physics step, so that the copies move through the broad phase as the originals do. The
+// joint that ties the character to the shaft is part of what Box2D solves for those bodies.
 class Floor {
  public:
   explicit Floor(deepfall::Simulation& sim) : world_(sim.engine().activeScene()->physics().box2d().GetGravity()) {
@@ -76,6 +79,7 @@ class Floor {
     double from = sim.engine().time().physicsTime;
     while (sim.engine().time().physicsTime == from) sim.step();
     auto elapsed = static_cast<float>(sim.engine().time().physicsTime - from);
+    std::vector<std::pair<const b2Body*, b2Body*>> copies;
     for (const Seen& s : before) {
       const b2Body& b = *s.body;
       b2Vec2 moved = b.GetPosition() - s.at;
@@ -88,6 +92,7 @@ class Floor {
       def.gravityScale = b.GetGravityScale();
       def.fixedRotation = b.IsFixedRotation();
       b2Body* copy = world_.CreateBody(&def);
+      copies.push_back({&b, copy});
       for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
         b2FixtureDef fd;
         fd.shape = f->GetShape();
@@ -103,13 +108,37 @@ class Floor {
       }
       ++bodies_;
     }
+    auto copyOf = [&](const b2Body* b) -> b2Body* {
+      auto it = std::find_if(copies.begin(), copies.end(), [&](const auto& c) { return c.first == b; });
+      return it == copies.end() ? nullptr : it->second;
+    };
+    for (const b2Joint* j = game.GetJointList(); j; j = j->GetNext()) {
+      if (j->GetType() != e_distanceJoint) continue;
+      // Box2D gives a joint's bodies only through a mutable joint; nothing is changed here.
+      auto& d = const_cast<b2DistanceJoint&>(static_cast<const b2DistanceJoint&>(*j));
+      b2DistanceJointDef def;
+      def.bodyA = copyOf(d.GetBodyA());
+      def.bodyB = copyOf(d.GetBodyB());
+      if (!def.bodyA || !def.bodyB) continue;
+      def.localAnchorA = d.GetLocalAnchorA();
+      def.localAnchorB = d.GetLocalAnchorB();
+      def.length = d.GetLength();
+      def.minLength = d.GetMinLength();
+      def.maxLength = d.GetMaxLength();
+      def.stiffness = d.GetStiffness();
+      def.damping = d.GetDamping();
+      def.collideConnected = d.GetCollideConnected();
+      world_.CreateJoint(&def);
+      ++joints_;
+    }
   }
   void step() { world_.Step(kStep, 8, 3); }
   int bodies() const { return bodies_; }
+  int joints() const { return joints_; }
 
  private:
   b2World world_;
-  int bodies_ = 0;
+  int bodies_ = 0, joints_ = 0;
 };
 
 void BusyFrame(benchmark::State& state) {
@@ -161,6 +190,7 @@ void PhysicsFloor(benchmark::State& state) {
   Floor floor(*sim);
   for (auto _ : state) floor.step();
   state.counters["bodies"] = floor.bodies();
+  state.counters["joints"] = floor.joints();
   state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -194,6 +224,7 @@ void BusyFrameOverFloor(benchmark::State& state) {
   state.counters["frame_over_step"] = usFrame / usStep;
   state.counters["frame_over_its_steps"] = usFrame / (usStep * stepsPerFrame);
   state.counters["bodies"] = floor.bodies();
+  state.counters["joints"] = floor.joints();
 }
 BENCHMARK(BusyFrameOverFloor)->Iterations(90)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

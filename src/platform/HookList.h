@@ -30,18 +30,22 @@ class HookList {
     next_ = 0;
     walking_ = true;
     while (next_ < items_.size()) {
-      Component* c = items_[next_++];
-      if (orderOf(*c) >= before) break;
-      fn(*c);
+      const Item item = items_[next_++];
+      if (item.order >= before) break;
+      fn(*item.component);
     }
     walking_ = false;
   }
 
  private:
-  static std::uint32_t orderOf(const Component& c);
   std::size_t lowerBound(std::uint32_t order) const;
 
-  std::vector<Component*> items_;
+  // Each member with its creation order, so that a walk need not look into the component.
+  struct Item {
+    std::uint32_t order;
+    Component* component;
+  };
+  std::vector<Item> items_;
   std::size_t next_ = 0;  // the next place a walk visits
   bool walking_ = false;
 };

@@ -144,7 +144,7 @@ class Lineage {
     bool full = true;
     for (const GameObject* o = &from; o; o = o->parent(), ++i) {
       full = full && o != scaleFrom;
-      if (i == count_ || levels_[i].object != o || levels_[i].bits != bitsOf(o->transform(), full)) return false;
+      if (i == count_ || levels_[i].object != o || !equal(levels_[i].bits, bitsOf(o->transform(), full))) return false;
     }
     return i == count_;
   }
@@ -169,6 +169,11 @@ class Lineage {
     const Vec3 &p = t.localPosition, &s = t.localScale;
     if (!full) return {0, 0, 0, 0, bits(s.x), bits(s.y), bits(s.z)};
     return {bits(p.x), bits(p.y), bits(p.z), bits(t.localRotation), bits(s.x), bits(s.y), bits(s.z)};
+  }
+  static bool equal(const Bits& a, const Bits& b) {
+    std::uint32_t differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) differ |= a[k] ^ b[k];
+    return differ == 0;
   }
   struct Level {
     const GameObject* object = nullptr;

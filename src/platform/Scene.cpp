@@ -7,6 +7,13 @@
 
 namespace df {
 
+namespace {
+// The same as Component::isActiveAndEnabled, inlined for the frame walks.
+bool live(const Component& c) {
+  return c.enabled() && c.gameObject().activeInHierarchy() && !c.gameObject().destroyed();
+}
+}  // namespace
+
 Scene::Scene(Engine& engine, int index, std::string name)
     : engine_(engine), index_(index), name_(std::move(name)), scheduler_(engine.time()) {
   physics_ = std::make_unique<PhysicsWorld>(*this);
@@ -128,7 +135,7 @@ void Scene::componentOff(Component& c) {
 
 void Scene::physicsStep() {
   stepping_.walk(nextOrder_, [](Component& c) {
-    if (c.started_ && c.isActiveAndEnabled()) c.onPhysicsStep();
+    if (c.started_ && live(c)) c.onPhysicsStep();
   });
   physics_->step(Time::kPhysicsStep);
 }
@@ -137,13 +144,13 @@ void Scene::update() {
   // Components that come alive during this step start next frame.
   std::uint32_t made = nextOrder_;
   starting_.walk(made, [this](Component& c) {
-    if (c.started_ || !c.created_ || !c.isActiveAndEnabled()) return;
+    if (c.started_ || !c.created_ || !live(c)) return;
     c.started_ = true;
     starting_.remove(c);
     c.onStart();
   });
   updating_.walk(made, [](Component& c) {
-    if (c.started_ && c.isActiveAndEnabled()) c.onUpdate();
+    if (c.started_ && live(c)) c.onUpdate();
   });
 }
 

@@ -447,6 +447,53 @@ TEST(PhysicsTriggers, StaticAreaSeesMoversEnterAndLeaveOnceOnBothSides) {
   }
 }
 
+// A world at rest is not stepped again until something changes: each kind of change wakes it.
+TEST(PhysicsTriggers, WorldAtRestSeesEveryChange) {
+  using Change = std::function<void(Scene & s, GameObject & mover)>;
+  struct Case {
+    const char* name;
+    bool dynamic;   // a falling body; the others are kinematic
+    Change change;  // each brings the mover into the zone
+  };
+  const Case cases[] = {
+      {"moved by its transform", false,
+       [](Scene&, GameObject& mover) {
+         mover.transform().localPosition = {0, 0, 0};
+       }},
+      {"given a speed", false,
+       [](Scene&, GameObject& mover) {
+         mover.get<Rigidbody2D>()->setVelocity({0, -4});
+       }},
+      {"collider switched on", false,
+       [](Scene&, GameObject& mover) {
+         mover.transform().localPosition = {0, 0, 0};
+         mover.get<BoxCollider2D>()->setEnabled(true);
+       }},
+      {"gravity on", true, [](Scene& s, GameObject&) { s.physics().setGravity(0, -9.81f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    GameObject* mover = nullptr;
+    PhysicsScene world([&](Scene& s) {
+      s.physics().setGravity(0, 0);
+      GameObject& zone = s.create("Zone");
+      zone.add<BoxCollider2D>(df::Vec2{2, 2}).isTrigger = true;
+      zone.add<EventRecorder>(log);
+      mover = &s.create("Mover");
+      mover->transform().localPosition = {0, 2, 0};
+      mover->add<Rigidbody2D>(c.dynamic ? BodyType::Dynamic : BodyType::Kinematic);
+      mover->add<BoxCollider2D>(df::Vec2{0.5f, 0.5f});
+      if (std::string(c.name) == "collider switched on") mover->get<BoxCollider2D>()->setEnabled(false);
+    });
+    world.frames(30);
+    ASSERT_TRUE(log.empty());
+    c.change(world.scene(), *mover);
+    world.frames(30);
+    EXPECT_EQ(log, Log{"Zone enter Mover"});
+  }
+}
+
 TEST(PhysicsTriggers, PairEndsWhenOneSideLeavesTheWorld) {
   enum class Removal { DisableCollider, DeactivateObject, DestroyObject };
   struct Case {

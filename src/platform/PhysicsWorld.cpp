@@ -40,6 +40,7 @@ constexpr float kLargestShape = 1e5f;  // units from its body, for a shape's poi
 constexpr float kFastest = 1e5f;       // world units a second
 
 bool within(float v, float bound) { return std::fabs(v) <= bound; }
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 bool within(Vec2 v, float bound) { return within(v.x, bound) && within(v.y, bound); }
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
@@ -303,6 +304,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   Collider2D::Fixture* querySelf = nullptr;
   b2Fixture* queryPart = nullptr;
 
+  // Whether the bridge has changed anything in Box2D since its last step, and whether that step
+  // left every body where it was. While neither, and nothing can move, a step would change
+  // nothing: not a body, not a contact, not a trigger pair.
+  bool touched = true;
+  bool still = false;
+  float lastSeconds = 0;
+
   // --- Box2D callbacks ------------------------------------------------------------------------
 
   static Collider2D::Fixture& rec(b2Fixture* f) {
@@ -418,6 +426,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     }
     if (!speedable(*b, {def.linearVelocity.x, def.linearVelocity.y})) def.linearVelocity = {0, 0};
     // Box2D's own allocator takes the body back and hands it out again without the heap.
+    touched = true;
     b->body = world.CreateBody(&def);
     b->body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(b);
     b->enabled = true;
@@ -432,6 +441,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   // A body that leaves the world goes from Box2D, so that its step never walks past it; the
   // record is kept for its object's next activation, since pooled hazards come back all the time.
   void destroyBody(Rigidbody2D::Body& b) {
+    touched = true;
     for (auto& j : joints)
       if (j->joint && (j->joint->GetBodyA() == b.body || j->joint->GetBodyB() == b.body)) {
         world.DestroyJoint(j->joint);
@@ -448,6 +458,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   // Box2D gives a body the mass of its shapes; the game asks for a mass of its own.
   void applyMass(Rigidbody2D::Body& b) {
     if (!b.rb || b.body->GetType() != b2_dynamicBody) return;
+    touched = true;
     b.body->ResetMassData();
     b2MassData md;
     b.body->GetMassData(&md);
@@ -561,6 +572,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
 
   void destroyParts(Collider2D::Fixture& f) {
+    touched = touched || !f.parts.empty();
     for (b2Fixture* part : f.parts) f.body->body->DestroyFixture(part);
     f.parts.clear();
   }
@@ -600,6 +612,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     def.friction = kFriction;
     def.isSensor = f.sensor;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&f);
+    touched = true;
     f.parts.push_back(f.body->body->CreateFixture(&def));
   }
 
@@ -703,6 +716,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     def.length = c.distance;
     def.minLength = c.maxDistanceOnly ? 0 : c.distance;
     def.maxLength = c.distance;
+    touched = true;
     j.joint = static_cast<b2DistanceJoint*>(world.CreateJoint(&def));
     j.connected = connected;
     j.distance = c.distance;
@@ -712,6 +726,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   void syncJoint(DistanceJoint2D::Joint& j) {
     DistanceJoint2D& c = *j.component;
     if (j.joint && c.connectedBody != j.connected) {
+      touched = true;
       world.DestroyJoint(j.joint);
       j.joint = nullptr;
     }
@@ -721,6 +736,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     }
     if (c.distance == j.distance && c.maxDistanceOnly == j.maxDistanceOnly) return;
     // Box2D clamps each limit against the other: open the range first.
+    touched = true;
     j.joint->SetMinLength(0);
     j.joint->SetMaxLength(c.distance);
     j.joint->SetMinLength(c.maxDistanceOnly ? 0 : c.distance);
@@ -743,6 +759,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       float r = t.rotation();
       if (p.x == b.tfPosition.x && p.y == b.tfPosition.y && r == b.tfRotation) continue;
       if (!placeable(b, p, r)) continue;
+      touched = true;
       b.body->SetTransform({p.x, p.y}, r * kDegToRad);
       b.tfPosition = {p.x, p.y};
       b.tfRotation = r;
@@ -778,6 +795,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       }
       if (c.isTrigger != f.sensor) {
         f.sensor = c.isTrigger;
+        touched = true;
         for (b2Fixture* part : f.parts) {
           part->SetSensor(f.sensor);
           part->Refilter();
@@ -787,7 +805,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     for (auto& j : joints) syncJoint(*j);
   }
 
-  void syncFromBodies() {
+  // Copies what Box2D moved back to the transforms; true when it moved nothing, to the bit.
+  bool syncFromBodies() {
+    bool none = true;
     for (auto& owned : bodies) {
       Rigidbody2D::Body& b = *owned;
       if (!b.rb || !b.enabled) continue;
@@ -796,6 +816,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       if (b.body->GetType() == b2_staticBody) continue;
       Transform& t = b.object->transform();
       b2Vec2 p = b.body->GetPosition();
+      float a = b.body->GetAngle();
+      none =
+          none && bits(p.x) == bits(b.b2Position.x) && bits(p.y) == bits(b.b2Position.y) && bits(a) == bits(b.b2Angle);
       bool moved = p.x != b.b2Position.x || p.y != b.b2Position.y;
       if (moved) {
         t.setPosition({p.x, p.y, t.position().z});
@@ -803,7 +826,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
         b.tfPosition = {now.x, now.y};
         b.b2Position = p;
       }
-      float a = b.body->GetAngle();
       if (a != b.b2Angle) {
         t.setRotation(a * kRadToDeg);
         b.tfRotation = t.rotation();
@@ -820,6 +842,24 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
           b.lineage.forget();
       }
     }
+    return none;
+  }
+
+  // Whether a step would change nothing: nothing changed since a step that moved nothing, no
+  // contact or joint to solve, and every body that could move at rest, its speed exactly zero
+  // and no gravity on it.
+  bool restful(float seconds) const {
+    if (touched || !still || seconds != lastSeconds || world.GetContactCount() != 0 || world.GetJointCount() != 0)
+      return false;
+    const b2Vec2 g = world.GetGravity();
+    for (const auto& owned : bodies) {
+      const b2Body& b = *owned->body;
+      if (b.GetType() == b2_staticBody) continue;
+      const b2Vec2 v = b.GetLinearVelocity();
+      if (bits(v.x) != 0 || bits(v.y) != 0 || bits(b.GetAngularVelocity()) != 0) return false;
+      if (b.GetType() == b2_dynamicBody && b.GetGravityScale() != 0 && (g.x != 0 || g.y != 0)) return false;
+    }
+    return true;
   }
 
   void findTriggerPairs() {
@@ -928,16 +968,28 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(float seconds) {
   Impl& w = *impl_;
   w.syncToBodies();
+  // A world at rest, as on the end menu, is left as it is: Box2D would move nothing, and the
+  // trigger pairs are those found last time.
+  if (w.restful(seconds)) {
+    w.dropLingering();
+    w.deliver();
+    return;
+  }
+  w.touched = false;
+  w.lastSeconds = seconds;
   w.world.Step(seconds, kVelocityIterations, kPositionIterations);
   w.dropLingering();
-  w.syncFromBodies();
+  w.still = w.syncFromBodies();
   w.findTriggerPairs();
   w.deliver();
 }
 
 const b2World& PhysicsWorld::box2d() const { return impl_->world; }
 
-void PhysicsWorld::setGravity(float x, float y) { impl_->world.SetGravity({x, y}); }
+void PhysicsWorld::setGravity(float x, float y) {
+  impl_->touched = true;
+  impl_->world.SetGravity({x, y});
+}
 
 Vec2 PhysicsWorld::gravity() const {
   b2Vec2 g = impl_->world.GetGravity();
@@ -951,6 +1003,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) { impl_->removeBody(rb); }
 void PhysicsWorld::bodySettingsChanged(Rigidbody2D& rb) {
   if (!rb.body_) return;
   b2Body& b = *rb.body_->body;
+  impl_->touched = true;
   b.SetType(toB2(rb.type_));
   b.SetGravityScale(rb.gravityScale_);
   b.SetFixedRotation(rb.freezeRotation_);
@@ -958,6 +1011,8 @@ void PhysicsWorld::bodySettingsChanged(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::setBodyVelocity(Rigidbody2D& rb, Vec2 v) {
+  // Even a speed held back counts: the body's own copy of it is put right at the next step.
+  impl_->touched = true;
   if (rb.body_ && impl_->speedable(*rb.body_, v)) rb.body_->body->SetLinearVelocity(toB2(v));
 }
 
@@ -1030,6 +1085,7 @@ void PhysicsWorld::removeJoint(DistanceJoint2D& joint) {
   Impl& w = *impl_;
   DistanceJoint2D::Joint* j = joint.joint_;
   if (!j) return;
+  w.touched = true;
   if (j->joint) w.world.DestroyJoint(j->joint);
   joint.joint_ = nullptr;
   std::erase_if(w.joints, [&](const auto& owned) { return owned.get() == j; });

@@ -135,8 +135,8 @@ const char* shapeName(Collider2D::Shape shape) {
 
 // What a placement is computed from, level by level from an object up through its parents, as
 // raw bits. While none of them has changed, neither has the placement, so a step need not work it
-// out again: an object that stands still costs a comparison. Levels from `scaleFrom` up count
-// only their scale (a collider's shape on its body does not follow the body's own moves).
+// out again: an object that stands still costs a comparison. In `same`, levels from `scaleFrom`
+// up count only their scale (a collider's shape on its body does not follow the body's own moves).
 class Lineage {
  public:
   bool same(const GameObject& from, const GameObject* scaleFrom) const {
@@ -145,18 +145,16 @@ class Lineage {
     bool full = true;
     for (const GameObject* o = &from; o; o = o->parent(), ++i) {
       full = full && o != scaleFrom;
-      if (i == count_ || levels_[i].object != o || !equal(levels_[i].bits, bitsOf(o->transform(), full))) return false;
+      if (i == count_ || levels_[i].object != o || !levels_[i].matches(o->transform(), full)) return false;
     }
     return i == count_;
   }
-  void take(const GameObject& from, const GameObject* scaleFrom) {
+  void take(const GameObject& from) {
     known_ = false;
     count_ = 0;
-    bool full = true;
     for (const GameObject* o = &from; o; o = o->parent()) {
       if (count_ == kDeepest) return;  // deeper trees are worked out every step
-      full = full && o != scaleFrom;
-      levels_[count_++] = {o, bitsOf(o->transform(), full)};
+      levels_[count_++].note(*o);
     }
     known_ = true;
   }
@@ -164,21 +162,24 @@ class Lineage {
 
  private:
   static constexpr std::size_t kDeepest = 4;
-  using Bits = std::array<std::uint32_t, 7>;
-  static Bits bitsOf(const Transform& t, bool full) {
-    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    const Vec3 &p = t.localPosition, &s = t.localScale;
-    if (!full) return {0, 0, 0, 0, bits(s.x), bits(s.y), bits(s.z)};
-    return {bits(p.x), bits(p.y), bits(p.z), bits(t.localRotation), bits(s.x), bits(s.y), bits(s.z)};
-  }
-  static bool equal(const Bits& a, const Bits& b) {
-    std::uint32_t differ = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) differ |= a[k] ^ b[k];
-    return differ == 0;
-  }
   struct Level {
     const GameObject* object = nullptr;
-    Bits bits{};
+    std::array<std::uint32_t, 7> bits{};  // position, rotation, scale
+
+    void note(const GameObject& o) {
+      object = &o;
+      const Transform& t = o.transform();
+      bits = {df::bits(t.localPosition.x), df::bits(t.localPosition.y), df::bits(t.localPosition.z),
+              df::bits(t.localRotation),   df::bits(t.localScale.x),    df::bits(t.localScale.y),
+              df::bits(t.localScale.z)};
+    }
+    // Field by field, scale first: a level that only scales matters by its scale alone.
+    bool matches(const Transform& t, bool full) const {
+      const Vec3 &p = t.localPosition, &s = t.localScale;
+      if (df::bits(s.x) != bits[4] || df::bits(s.y) != bits[5] || df::bits(s.z) != bits[6]) return false;
+      return !full || (df::bits(p.x) == bits[0] && df::bits(p.y) == bits[1] && df::bits(p.z) == bits[2] &&
+                       df::bits(t.localRotation) == bits[3]);
+    }
   };
   std::array<Level, kDeepest> levels_{};
   std::size_t count_ = 0;
@@ -567,7 +568,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
   // Writes down what `f.placement` has just been worked out from.
   static void noteLineage(Collider2D::Fixture& f) {
-    f.lineage.take(f.collider->gameObject(), f.body->object);
+    f.lineage.take(f.collider->gameObject());
     f.offsetBits = offsetBits(*f.collider);
   }
 
@@ -753,7 +754,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     for (auto& owned : bodies) {
       Rigidbody2D::Body& b = *owned;
       if (!b.enabled || b.lineage.same(*b.object, nullptr)) continue;
-      b.lineage.take(*b.object, nullptr);
+      b.lineage.take(*b.object);
       Transform& t = b.object->transform();
       Vec3 p = t.position();
       float r = t.rotation();
@@ -837,7 +838,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       if (moved) {
         Vec3 at = t.position();
         if (at.x == b.tfPosition.x && at.y == b.tfPosition.y && t.rotation() == b.tfRotation)
-          b.lineage.take(*b.object, nullptr);
+          b.lineage.take(*b.object);
         else
           b.lineage.forget();
       }

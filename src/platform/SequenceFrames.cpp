@@ -21,20 +21,40 @@ constexpr std::size_t kKinds = 32;  // larger frames come and go through the hea
 struct Free {
   Free* next;
 };
-// The engine runs every sequence on its main thread. A freed frame stays poisoned for the
-// address sanitizer past its link, so that a sequence used after its end is still caught and
-// the leak checker, which does not read poisoned memory, still sees the waiting frames.
-std::array<Free*, kKinds> freeFrames{};
+
+// Each thread keeps its own waiting frames: the replay checker plays several runs at once, one
+// per thread, and a list shared between them came apart. A frame freed on another thread than it
+// was made on simply joins that thread's list. A freed frame stays poisoned for the address
+// sanitizer past its link, so that a sequence used after its end is still caught and the leak
+// checker, which does not read poisoned memory, still sees the waiting frames.
+struct FreeLists {
+  std::array<Free*, kKinds> heads{};
+  ~FreeLists();
+};
+thread_local FreeLists freeFrames;
+// Set once the thread's lists are gone; frames freed after that go straight back to the heap.
+thread_local bool listsGone = false;
 
 std::size_t kindOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+
+FreeLists::~FreeLists() {
+  listsGone = true;
+  for (std::size_t kind = 0; kind < kKinds; ++kind)
+    while (Free* f = heads[kind]) {
+      DF_UNPOISON(f + 1, kind * kStep - sizeof(Free));
+      heads[kind] = f->next;
+      ::operator delete(f);
+    }
+}
 }  // namespace
 
 void* SequenceFrames::take(std::size_t size) {
   std::size_t kind = kindOf(size);
   if (kind >= kKinds) return ::operator new(size);
-  if (Free* f = freeFrames[kind]) {
+  if (listsGone) return ::operator new(kind* kStep);
+  if (Free* f = freeFrames.heads[kind]) {
     DF_UNPOISON(f + 1, kind * kStep - sizeof(Free));
-    freeFrames[kind] = f->next;
+    freeFrames.heads[kind] = f->next;
     return f;
   }
   return ::operator new(kind* kStep);
@@ -42,13 +62,13 @@ void* SequenceFrames::take(std::size_t size) {
 
 void SequenceFrames::give(void* frame, std::size_t size) noexcept {
   std::size_t kind = kindOf(size);
-  if (kind >= kKinds) {
+  if (kind >= kKinds || listsGone) {
     ::operator delete(frame);
     return;
   }
   auto* f = static_cast<Free*>(frame);
-  f->next = freeFrames[kind];
-  freeFrames[kind] = f;
+  f->next = freeFrames.heads[kind];
+  freeFrames.heads[kind] = f;
   DF_POISON(f + 1, kind * kStep - sizeof(Free));
 }
 

@@ -4,8 +4,9 @@
 // rocks, walls and side spikes coming up; counters: Box2D bodies in the world (enabled ones, on
 // average), heap allocations and microseconds per frame, physics steps per frame.
 // IdleFrame: the end-of-run menu after the character has died.
-// PhysicsFloor: a bare Box2D world holding copies of the busy world's bodies, moving as they
-// moved there, stepped at the game's 0.02 s; microseconds per step.
+// PhysicsFloor: a bare Box2D world holding copies of the busy world's bodies and joints, moving
+// as they moved there, stepped at the game's 0.02 s and put back every 60 steps; microseconds
+// per step.
 // BusyFrameOverFloor: both, alternated in one run in blocks of frames and steps, so that the
 // ratio holds on a loaded machine: a frame's time over one bare step, and over the bare steps a
 // frame takes (steps per frame times one step).
@@ -32,6 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 0.02f;
+constexpr int kTurn = 60;  // frames or floor steps timed in one go
 
 int enabledBodies(const b2World& world) {
   int n = 0;
@@ -89,10 +91,12 @@ class Floor {
       def.position = s.at;
       def.angle = b.GetAngle();
       def.linearVelocity = def.type == b2_dynamicBody ? b.GetLinearVelocity() : (1 / elapsed) * moved;
+      if (def.type == b2_dynamicBody) def.angularVelocity = b.GetAngularVelocity();
       def.gravityScale = b.GetGravityScale();
       def.fixedRotation = b.IsFixedRotation();
       b2Body* copy = world_.CreateBody(&def);
       copies.push_back({&b, copy});
+      starts_.push_back({copy, def.position, def.angle, def.linearVelocity, def.angularVelocity});
       for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
         b2FixtureDef fd;
         fd.shape = f->GetShape();
@@ -133,11 +137,30 @@ class Floor {
     }
   }
   void step() { world_.Step(kStep, 8, 3); }
+  // Puts every copy back where it started, at its first speed. Stepped on and on, the copies
+  // would drift apart from anything the game has (rocks rising for minutes, the character hauled
+  // by its tether), and a step of them would cost what the game never pays: the benchmarks put
+  // them back every kTurn steps, outside the time they take.
+  void rewind() {
+    for (const Start& s : starts_) {
+      s.copy->SetTransform(s.at, s.angle);
+      s.copy->SetLinearVelocity(s.velocity);
+      s.copy->SetAngularVelocity(s.spin);
+    }
+  }
   int bodies() const { return bodies_; }
   int joints() const { return joints_; }
 
  private:
+  struct Start {
+    b2Body* copy;
+    b2Vec2 at;
+    float angle;
+    b2Vec2 velocity;
+    float spin;
+  };
   b2World world_;
+  std::vector<Start> starts_;
   int bodies_ = 0, joints_ = 0;
 };
 
@@ -185,16 +208,24 @@ void IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(IdleFrame)->Unit(benchmark::kMicrosecond);
 
+// Timed in turns of kTurn steps; the copies are put back between turns.
 void PhysicsFloor(benchmark::State& state) {
   auto sim = busyRun(state);
   Floor floor(*sim);
-  for (auto _ : state) floor.step();
+  double seconds = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kTurn; ++i) floor.step();
+    double turn = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(turn);
+    seconds += turn;
+    floor.rewind();
+  }
   state.counters["bodies"] = floor.bodies();
   state.counters["joints"] = floor.joints();
-  state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_step"] = 1e6 * seconds / static_cast<double>(state.iterations() * kTurn);
 }
-BENCHMARK(PhysicsFloor)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsFloor)->UseManualTime()->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // The busy frame and the floor in turns of 60 frames and 60 steps, each timed on its own.
 void BusyFrameOverFloor(benchmark::State& state) {
@@ -202,13 +233,13 @@ void BusyFrameOverFloor(benchmark::State& state) {
   Floor floor(*sim);
   double frameSeconds = 0, stepSeconds = 0, physicsFrom = sim->engine().time().physicsTime;
   long frames = 0, steps = 0;
-  constexpr int kTurn = 60;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kTurn; ++i) sim->step();
     Clock::time_point t1 = Clock::now();
     for (int i = 0; i < kTurn; ++i) floor.step();
     Clock::time_point t2 = Clock::now();
+    floor.rewind();
     frameSeconds += std::chrono::duration<double>(t1 - t0).count();
     stepSeconds += std::chrono::duration<double>(t2 - t1).count();
     frames += kTurn;

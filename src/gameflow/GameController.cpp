@@ -50,9 +50,9 @@ void GameController::onUpdate() {
 }
 
 void GameController::HighScoreCheck() {
+  if (!sc || hsTempSwitch) return;
   df::PreferenceStore& prefs = engine().prefs();
-  int best = StoredBest::read(prefs);
-  if (!sc || hsTempSwitch || best >= sc->hsint) return;
+  if (StoredBest::read(prefs, best_) >= sc->hsint) return;
   if (bs) bs->highScoreReached = true;
   // The very first run has no best to beat worth announcing.
   if (prefs.getInt("playedOnce") == 1) {

@@ -5,8 +5,10 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
+#include "ui/StoredBest.h"
 
 namespace df {
 class Animator;
@@ -247,6 +249,7 @@ class GameController : public df::Component {
 
   // The stored best has been passed in this run and the in-run reaction has run.
   bool hsTempSwitch = false;
+  df::PreferenceStore::Key best_ = StoredBest::key();
 
   void HighScoreCheck();
   void SpeedRamps();

@@ -22,6 +22,7 @@ void Animator::addState(State state) {
     return;
   }
   states_.push_back(std::move(state));
+  settled_ = false;
   // A state added to a live animator that had none becomes its entry state at once.
   if (created_ && current_.empty()) enter(states_.front());
 }
@@ -39,21 +40,27 @@ void Animator::addTransition(Transition transition) {
   // So is the flag's: it reads false until the game sets it.
   if (!transition.flag.empty() && !flags_.contains(transition.flag)) flags_.emplace(transition.flag, false);
   transitions_.push_back(std::move(transition));
+  settled_ = false;
 }
 
 void Animator::setTrigger(std::string_view name) {
   auto it = std::find_if(triggers_.begin(), triggers_.end(), [&](const auto& t) { return t.first == name; });
-  if (it != triggers_.end())
+  if (it != triggers_.end()) {
+    if (!it->second) settled_ = false;
     it->second = true;
-  else
+  } else {
     triggers_.emplace_back(std::string(name), true);
+  }
   Trace& trace = engine().trace();
   if (trace.on()) trace.emit("anim", {{"object", gameObject().name()}, {"trigger", name}});
 }
 
 void Animator::resetTrigger(std::string_view name) {
   for (auto& t : triggers_)
-    if (t.first == name) t.second = false;
+    if (t.first == name && t.second) {
+      t.second = false;
+      settled_ = false;
+    }
 }
 
 bool Animator::triggered(std::string_view name) const {
@@ -63,10 +70,13 @@ bool Animator::triggered(std::string_view name) const {
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-  if (auto it = flags_.find(name); it != flags_.end())
+  if (auto it = flags_.find(name); it != flags_.end()) {
+    if (it->second != value) settled_ = false;
     it->second = value;
-  else
+  } else {
     flags_.emplace(std::string(name), value);
+    settled_ = false;
+  }
   Trace& trace = engine().trace();
   if (trace.on()) trace.emit("animflag", {{"object", gameObject().name()}, {"name", name}, {"value", value}});
 }
@@ -92,7 +102,13 @@ void Animator::onUpdate() {
     endReported_ = true;
     if (state->onEnd) state->onEnd();
   }
-  followTransitions();
+  // Nothing the transitions read has changed since none of them held: none holds now either.
+  const bool atEnd = atEndOfState();
+  if (settled_ && atEnd == settledAtEnd_) return;
+  if (!followTransitions()) {
+    settled_ = true;
+    settledAtEnd_ = atEnd;
+  }
 }
 
 void Animator::enter(const State& state) {
@@ -100,6 +116,7 @@ void Animator::enter(const State& state) {
   currentState_ = &state;
   stateTime_ = 0;
   endReported_ = false;
+  settled_ = false;
   if (state.animate) state.animate(0);
 }
 

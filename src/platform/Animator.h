@@ -17,7 +17,8 @@ namespace df {
 // Without states it only records triggers and flags. Every trigger and flag the game sets is traced.
 // Transitions are looked at once per frame, after the current state has advanced; at most one is
 // followed per frame, the first in the order they were added. A trigger stays set until a
-// transition consumes it. A flag transition does not re-enter the state it leads to.
+// transition consumes it. A flag transition does not re-enter the state it leads to. An animator
+// that found no transition to follow looks again only once something they read has changed.
 class Animator : public Component {
  public:
   // Members carry defaults so that designated initializers may leave any of them out.
@@ -73,6 +74,10 @@ class Animator : public Component {
   const State* currentState_ = nullptr;  // of current_; states stay in place
   float stateTime_ = 0;
   bool endReported_ = false;
+  // No transition held at the last look, and since then no state, trigger, flag or transition
+  // changed; whether the state had reached its end then.
+  bool settled_ = false;
+  bool settledAtEnd_ = false;
   bool created_ = false;
 };
 

@@ -44,7 +44,8 @@ void AudioSource::onActivate() {
 void AudioSource::onDeactivate() { stop(); }
 
 void AudioSource::onUpdate() {
-  if (paused_) return;
+  // A silent source has no playhead to move.
+  if (paused_ || (!playing_ && oneShots_.empty())) return;
   float step = time().unscaledDeltaTime * pitch;
   if (playing_) {
     float length = clip ? clip->length() : 0;

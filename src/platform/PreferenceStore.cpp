@@ -74,8 +74,28 @@ int PreferenceStore::getInt(const std::string& key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
+int PreferenceStore::getInt(const Key& key) const {
+  if (key.store_ != this || key.slot_ >= slots_.size() || slots_[key.slot_].origin != key.name_) {
+    key.slot_ = slotFor(key.name_);
+    key.store_ = this;
+  }
+  const int* value = slots_[key.slot_].value;
+  return value ? *value : 0;
+}
+
+std::size_t PreferenceStore::slotFor(const char* name) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].origin == name) return i;
+  auto it = values_.find(name);
+  slots_.push_back({name, name, it == values_.end() ? nullptr : &it->second});
+  return slots_.size() - 1;
+}
+
 void PreferenceStore::setInt(const std::string& key, int value) {
   auto [it, added] = values_.try_emplace(key, value);
+  if (added)
+    for (Slot& slot : slots_)
+      if (slot.name == key) slot.value = &it->second;
   const bool changed = added || it->second != value;
   it->second = value;
   trace_.emit("pref", {{"key", key}, {"value", value}});
@@ -91,6 +111,7 @@ void PreferenceStore::save() {
 void PreferenceStore::deleteAll() {
   trace_.emit("prefs-erase");
   values_.clear();
+  for (Slot& slot : slots_) slot.value = nullptr;
   persist();
 }
 

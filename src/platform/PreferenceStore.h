@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace df {
 
@@ -27,8 +29,23 @@ class PreferenceStore {
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
+  // A key read every frame: its place in the store is looked up on the first read and kept, so
+  // that later reads do no search. Each holder keeps its own (a member of the component reading it).
+  class Key {
+   public:
+    explicit constexpr Key(const char* name) : name_(name) {}
+    const char* name() const { return name_; }
+
+   private:
+    friend class PreferenceStore;
+    const char* name_;
+    mutable const PreferenceStore* store_ = nullptr;
+    mutable std::size_t slot_ = 0;
+  };
+
   // The stored integer, or 0 when the key is absent.
   int getInt(const std::string& key) const;
+  int getInt(const Key& key) const;
   bool hasKey(const std::string& key) const { return values_.count(key) > 0; }
   void setInt(const std::string& key, int value);
   void save();
@@ -56,6 +73,15 @@ class PreferenceStore {
   Trace& trace_;
   std::optional<std::string> file_;
   std::map<std::string, int> values_;
+  // The keys read through `Key`, each with its value in `values_` (null while absent). Map entries
+  // stay in place, so a slot changes only when its key is added or every key is erased.
+  struct Slot {
+    std::string name;
+    const char* origin;  // the Key's name it was made for
+    const int* value;
+  };
+  std::size_t slotFor(const char* name) const;
+  mutable std::vector<Slot> slots_;
   // Set while writes keep failing, so that a full disk gives one log line, not one per write.
   bool writeFailing_ = false;
   // Set when the file must not be written: a damaged one that could not be moved aside, or a

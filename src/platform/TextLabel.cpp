@@ -10,6 +10,7 @@ namespace df {
 void TextLabel::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  ++changes_;
   // Text given while the scene is being built is the label's starting text, not a change.
   if (scene().building()) return;
   Trace& trace = engine().trace();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
@@ -13,12 +14,16 @@ class TextLabel : public Component {
   explicit TextLabel(GameObject& owner, std::string text = {}) : Component(owner), text_(std::move(text)) {}
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // How many times the text has changed: a writer that shows a number can tell whether the text
+  // is still the one it wrote, and then write only when its number changes.
+  std::uint32_t changes() const { return changes_; }
   float fontSize = 48;
   Color color{};
   Vec2 size{400, 100};  // pixels of the reference screen
 
  private:
   std::string text_;
+  std::uint32_t changes_ = 0;
 };
 
 }  // namespace df

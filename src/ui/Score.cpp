@@ -49,12 +49,18 @@ int wholeMetres(float metres) {
 
 void Score::onUpdate() {
   // Nothing counts while the tutorial is still to be done, nor after the character's death.
-  if (engine().prefs().getInt("tutv2") == 0 || (bs && bs->PlayerDead)) return;
+  if (engine().prefs().getInt(tutorialDone_) == 0 || (bs && bs->PlayerDead)) return;
 
   const float dt = time().deltaTime;
   score += dt * kBaseRate;
   scoreDupe += dt * scoreDupeMulti;
-  if (scoreText) scoreText->setText(std::to_string(wholeMetres(scoreDupe)) + " m");
+  const int metres = wholeMetres(scoreDupe);
+  if (scoreText && (scoreText != shownOn_ || metres != shownMetres_ || scoreText->changes() != shownChanges_)) {
+    scoreText->setText(std::to_string(metres) + " m");
+    shownOn_ = scoreText;
+    shownMetres_ = metres;
+    shownChanges_ = scoreText->changes();
+  }
 
   // Several soul gains since the last frame show as one effect, where the latest happened.
   if (soulDupe < soulReal) {
@@ -67,7 +73,7 @@ void Score::onUpdate() {
     }
   }
 
-  hsint = wholeMetres(scoreDupe);
+  hsint = metres;
 }
 
 void Score::describe(df::FieldList& f) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <climits>
+#include <cstdint>
+
 #include "platform/Component.h"
+#include "platform/PreferenceStore.h"
 
 namespace df {
 class TextLabel;
@@ -39,6 +43,13 @@ class Score : public df::Component {
   df::GameObject* normHolder = nullptr;
   df::GameObject* scoreTextObj = nullptr;
   df::GameObject* highscoreTextObj = nullptr;
+
+ private:
+  df::PreferenceStore::Key tutorialDone_{"tutv2"};
+  // The label and metres last written, and the label's change count just after.
+  const df::TextLabel* shownOn_ = nullptr;
+  int shownMetres_ = INT_MIN;
+  std::uint32_t shownChanges_ = 0;
 };
 
 }  // namespace deepfall

@@ -13,6 +13,11 @@ class StoredBest {
  public:
   static constexpr const char* kKey = "Highscore";
   static int read(const df::PreferenceStore& prefs) { return std::max(0, prefs.getInt(kKey)); }
+  // The same through a key kept by a reader that looks every frame.
+  static df::PreferenceStore::Key key() { return df::PreferenceStore::Key(kKey); }
+  static int read(const df::PreferenceStore& prefs, const df::PreferenceStore::Key& key) {
+    return std::max(0, prefs.getInt(key));
+  }
   static bool damaged(const df::PreferenceStore& prefs) { return prefs.getInt(kKey) < 0; }
 };
 

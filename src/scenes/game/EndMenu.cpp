@@ -1,6 +1,7 @@
 #include "scenes/game/EndMenu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/Animator.h"
@@ -15,6 +16,7 @@
 #include "scenes/game/Hud.h"
 #include "scenes/game/PowerBarPanel.h"
 #include "ui/DeathMenu.h"
+#include "ui/StoredBest.h"
 
 namespace deepfall {
 
@@ -69,17 +71,29 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
   df::GameObject& inRunBest = hud.newScoreIngameTextObj;
   df::TextLabel& hudBest = hud.highscoreText;
   df::PreferenceStore& prefs = s.engine().prefs();
-  deathObj.add<df::Animator>().addState({.name = "menuOpen",
-                                         .length = tuning::kMenuOpenLength,
-                                         .animate =
-                                             [&menuScore, &inRunBest, &hudBest, &prefs](float t) {
-                                               float k = std::min(t / tuning::kMenuPopLength, 1.0f);
-                                               menuScore.transform().localScale = {k, k, 1};
-                                               if (inRunBest.activeSelf()) inRunBest.setActive(false);
-                                               std::string best = "Best: " + std::to_string(prefs.getInt("Highscore"));
-                                               if (hudBest.text() != best) hudBest.setText(best);
-                                             },
-                                         .onEnd = [&deathMenu] { deathMenu.activateButtons(); }});
+  // The menu holds its last pose for as long as it is open: the best's text is made again only
+  // when the stored best or the label changed.
+  struct ShownBest {
+    df::PreferenceStore::Key key{StoredBest::kKey};
+    bool shown = false;
+    int best = 0;
+    std::uint32_t changes = 0;
+  };
+  deathObj.add<df::Animator>().addState(
+      {.name = "menuOpen",
+       .length = tuning::kMenuOpenLength,
+       .animate =
+           [&menuScore, &inRunBest, &hudBest, &prefs, shown = ShownBest{}](float t) mutable {
+             float k = std::min(t / tuning::kMenuPopLength, 1.0f);
+             menuScore.transform().localScale = {k, k, 1};
+             if (inRunBest.activeSelf()) inRunBest.setActive(false);
+             const int best = prefs.getInt(shown.key);
+             if (shown.shown && best == shown.best && hudBest.changes() == shown.changes) return;
+             std::string text = "Best: " + std::to_string(best);
+             if (hudBest.text() != text) hudBest.setText(text);
+             shown = {shown.key, true, best, hudBest.changes()};
+           },
+       .onEnd = [&deathMenu] { deathMenu.activateButtons(); }});
   deathMenu.highScoreText = &highScoreText;
   deathMenu.confetti = &confetti;
   deathMenu.pauseButton = &hud.pauseButton;

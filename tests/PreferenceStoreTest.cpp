@@ -247,6 +247,30 @@ TEST_F(PrefsTest, EveryOperationIsTraced) {
   EXPECT_TRUE(store.entries().empty());
 }
 
+TEST_F(PrefsTest, AKeptKeyReadsWhatTheStoreHoldsNowAndFollowsItsStore) {
+  df::PreferenceStore prefs(log, trace, file);
+  prefs.setInt("volM", 1);
+  const df::PreferenceStore::Key best("Highscore"), music("volM");
+  EXPECT_EQ(prefs.getInt(best), 0);  // read once while absent
+  prefs.setInt("Highscore", 46);
+  EXPECT_EQ(prefs.getInt(best), 46);
+  prefs.setInt("Highscore", 12);
+  EXPECT_EQ(prefs.getInt(best), 12);
+  EXPECT_EQ(prefs.getInt(music), 1);
+  prefs.deleteAll();
+  EXPECT_EQ(prefs.getInt(best), 0);
+  EXPECT_EQ(prefs.getInt(music), 0);
+  prefs.setInt("volM", 7);
+  EXPECT_EQ(prefs.getInt(music), 7);
+
+  // The same key read from another store reads that store.
+  df::PreferenceStore other(log, trace, std::nullopt);
+  other.setInt("volM", 3);
+  EXPECT_EQ(other.getInt(music), 3);
+  EXPECT_EQ(prefs.getInt(music), 7);
+  EXPECT_EQ(other.getInt(best), 0);
+}
+
 TEST(PrefsDefaultFile, FollowsTheUserDataFolder) {
   auto saved = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);

@@ -209,6 +209,44 @@ TEST_F(PresentationAnimatorMachine, StandsStillWhileDisabledOrInactive) {
   EXPECT_EQ(ends, std::vector<std::string>{"Flap"});
 }
 
+// An animator that found nothing to follow may rest, but each thing a transition reads wakes it.
+TEST_F(PresentationAnimatorMachine, AnimatorAtRestWakesOnEachChangeItReads) {
+  step(8);
+  ASSERT_EQ(anim->currentState(), "Idle");
+
+  // A transition added later that holds at once (the flag reads false until set).
+  anim->addTransition({.from = "Idle", .to = "Hit", .flag = "calm", .flagValue = false});
+  step();
+  EXPECT_EQ(anim->currentState(), "Hit");
+  step(6);
+  EXPECT_EQ(anim->currentState(), "Hit");  // the flag holds, but does not restart Hit
+
+  // A flag.
+  anim->setBool("falling", true);
+  step();
+  EXPECT_EQ(anim->currentState(), "Fall");
+  anim->setBool("falling", false);
+  step();
+  ASSERT_EQ(anim->currentState(), "Idle");
+
+  // A state that stood still reaching its end once time runs again.
+  anim->speed = 0;
+  anim->setTrigger("Flap");
+  step(6);
+  EXPECT_EQ(anim->currentState(), "Flap");
+  anim->speed = 1;
+  step();
+  EXPECT_EQ(anim->currentState(), "Flap");
+  step();
+  EXPECT_EQ(anim->currentState(), "Fly");
+
+  // A trigger set and withdrawn between two frames changes nothing.
+  anim->setTrigger("Hit");
+  anim->resetTrigger("Hit");
+  step(3);
+  EXPECT_EQ(anim->currentState(), "Fly");
+}
+
 TEST_F(PresentationAnimator, BadStatesAndTransitionsAreReportedNotFollowed) {
   df::Animator* anim = nullptr;
   load([&](df::Scene& s) {
@@ -253,6 +291,7 @@ TEST_F(PresentationText, TracesOnlyChanges) {
   EXPECT_EQ(events("text"), (std::vector<Json>{{{"ev", "text"}, {"object", "score"}, {"value", "2"}},
                                                {{"ev", "text"}, {"object", "score"}, {"value", ""}}}));
   EXPECT_EQ(label->text(), "");
+  EXPECT_EQ(label->changes(), 3u);  // the starting text, "2" and ""
 }
 
 // ---- Audio sources ----

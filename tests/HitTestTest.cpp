@@ -88,6 +88,29 @@ TEST(InterfaceHitTest, TheLastDrawnControlUnderATouchTakesItAndOnlyUncoveredOnes
   EXPECT_FALSE(covered.pressable(*c.scaled));
 }
 
+// Objects are drawn in the order they were made, though a control may be added to an older object
+// later; a hit test kept for the next touch sees the scene as it is then.
+TEST(InterfaceHitTest, ControlsStackInTheirObjectsOrderAndAKeptOneLooksAgain) {
+  df::Button *early = nullptr, *late = nullptr;
+  EngineHarness h([&](EngineHarness&, df::Scene& s) {
+    df::GameObject& first = s.create("first");
+    late = &s.create("second").add<df::Button>("second", [] {});
+    early = &first.add<df::Button>("first", [] {});  // made after `late`, on the older object
+  });
+  h.frames(1);
+  df::InterfaceHitTest kept;
+  EXPECT_EQ(kept.controlAt(at(0, 0)), nullptr);  // it has not looked yet
+  kept.look(h.scene(), nullptr);
+  ASSERT_EQ(kept.controls().size(), 2u);
+  EXPECT_EQ(kept.controls()[0].control, early);
+  EXPECT_EQ(kept.controlAt(at(0, 0)), late);
+
+  late->gameObject().setActive(false);
+  kept.look(h.scene(), nullptr);
+  EXPECT_EQ(kept.controlAt(at(0, 0)), early);
+  EXPECT_EQ(kept.controls().size(), 1u);
+}
+
 TEST(TouchRouter, AClickIsAPressAndAReleaseOnTheSameControlAndTheHoldFollowsTheTouch) {
   Controls c;
   EngineHarness h(buildControls(c));

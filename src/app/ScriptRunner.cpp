@@ -128,7 +128,7 @@ void ScriptRunner::hold(bool down) {
 void ScriptRunner::endFrame(const std::optional<df::Touch>& pointer) {
   std::optional<df::Touch> seen = router_.route(touch_ ? touch_ : pointer);
   if (seen || touchesSent_) {
-    engine_.input().setTouches(seen ? std::vector<df::Touch>{*seen} : std::vector<df::Touch>{});
+    engine_.input().setTouch(seen);
     touchesSent_ = seen.has_value();
   }
   lastTouch_ = touch_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ struct Touch {
 // the engine makes it visible at the start of that frame.
 class Input {
  public:
+  // Room for the first touch, which most frames that are touched hand over alone: a touch, even
+  // the first of the run, takes no memory.
+  Input() {
+    touches_.reserve(1);
+    nextTouches_.reserve(1);
+  }
+
   // Visible this frame.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& getTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
@@ -41,6 +49,11 @@ class Input {
   // Filled by the backend for the next frame.
   void setAcceleration(Vec3 a) { nextAcceleration_ = a; }
   void setTouches(std::vector<Touch> touches) { nextTouches_ = std::move(touches); }
+  // The same for one touch or none, keeping the list's room.
+  void setTouch(const std::optional<Touch>& touch) {
+    nextTouches_.clear();
+    if (touch) nextTouches_.push_back(*touch);
+  }
   void setKey(const std::string& name, bool down);
   // A control action (a press of the hold control, a bound operation) to run at the start of the next frame.
   void queue(InputAction action) { actions_.push_back(std::move(action)); }
@@ -78,7 +91,8 @@ inline void Input::beginFrame() {
   keyEvents_.swap(nextKeyEvents_);
   for (const KeyEvent& e : keyEvents_)
     if (e.down) keysDown_.insert(e.name);
-  keys_ = nextKeys_;
+  // The held keys change only with a press or a release: copying them takes memory only then.
+  if (!keyEvents_.empty()) keys_ = nextKeys_;
   // Actions may queue more for the next frame; both lists keep their room.
   running_.swap(actions_);
   if (perform)

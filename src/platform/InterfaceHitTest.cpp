@@ -1,5 +1,6 @@
 #include "platform/InterfaceHitTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Button.h"
@@ -14,15 +15,28 @@
 
 namespace df {
 
-InterfaceHitTest::InterfaceHitTest(const Scene& scene, const ServiceScreens* screens)
-    : covered_(screens && screens->up()) {
-  // The interface is the objects without a sprite of the world, drawn in the order they were made.
-  for (GameObject* object : scene.objects()) {
-    if (!object->activeInHierarchy() || object->destroyed() || object->get<SpriteRenderer>()) continue;
-    for (const auto& c : object->components())
-      if (c->enabled())
-        if (std::optional<Vec2> size = controlSize(*c)) controls_.push_back({c.get(), area(*object, *size)});
+void InterfaceHitTest::look(const Scene& scene, const ServiceScreens* screens) {
+  covered_ = screens && screens->up();
+  controls_.clear();
+  // The interface is the objects without a sprite of the world, drawn in the order they were made,
+  // each object's controls in the order they were added.
+  for (Component* c : scene.components()) {
+    if (!c || !c->enabled()) continue;
+    const GameObject& object = c->gameObject();
+    if (!object.activeInHierarchy() || object.destroyed()) continue;
+    if (std::optional<Vec2> size = controlSize(*c); size && !object.get<SpriteRenderer>())
+      controls_.push_back({c, area(object, *size)});
   }
+  std::sort(controls_.begin(), controls_.end(), [](const PlacedControl& a, const PlacedControl& b) {
+    const std::size_t x = a.control->gameObject().serial(), y = b.control->gameObject().serial();
+    return x != y ? x < y : a.control->serial() < b.control->serial();
+  });
+}
+
+void InterfaceHitTest::makeRoom(const Scene& scene) {
+  const auto count = std::count_if(scene.components().begin(), scene.components().end(),
+                                   [](const Component* c) { return c && controlSize(*c); });
+  controls_.reserve(static_cast<std::size_t>(count));
 }
 
 Component* InterfaceHitTest::controlAt(Vec2 p) const {

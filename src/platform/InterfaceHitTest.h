@@ -23,11 +23,19 @@ struct PlacedControl {
 // which one a touch at a place of the picture reaches (the last-drawn control under it; a service's
 // screen, when one is up, covers them all). The window's pointer, the simulator's taps and presses
 // and the window's drawing all ask here, so that a control answers a touch the same way whichever
-// way the touch comes. It holds raw pointers into the scene: make a new one after anything changed.
+// way the touch comes. It holds raw pointers into the scene: look again (or make a new one) after
+// anything changed.
 class InterfaceHitTest {
  public:
+  // Nothing on screen until it looks.
+  InterfaceHitTest() = default;
   // `screens` may be null (nothing covers the scene's interface then).
-  InterfaceHitTest(const Scene& scene, const ServiceScreens* screens);
+  InterfaceHitTest(const Scene& scene, const ServiceScreens* screens) { look(scene, screens); }
+  // Looks at the scene as it is now, keeping the list's room: one kept for every touch takes no
+  // memory once it has seen the most controls.
+  void look(const Scene& scene, const ServiceScreens* screens);
+  // Makes room for every control of the scene, shown or not, so that looking takes no memory later.
+  void makeRoom(const Scene& scene);
 
   // The controls on screen, in drawing order (each one drawn over those before it).
   const std::vector<PlacedControl>& controls() const { return controls_; }

@@ -48,6 +48,11 @@ void TouchRouter::follow(Component* control, Vec2 p) {
 
 std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
   ServiceScreens& screens = engine_.screens();
+  // The room for the scene's controls is made when the scene comes in, not at the player's first touch.
+  if (const Scene* scene = engine_.activeScene(); scene != roomFor_) {
+    if (scene) hits_.makeRoom(*scene);
+    roomFor_ = scene;
+  }
   if (!touch) {
     if (owner_ == Owner::Game) letGo();
     owner_ = Owner::None;
@@ -66,7 +71,8 @@ std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
     owner_ = Owner::Game;
     if (Scene* scene = engine_.activeScene()) {
       scene_ = scene;
-      pressed_ = InterfaceHitTest(*scene, &screens).controlAt(p);
+      hits_.look(*scene, &screens);
+      pressed_ = hits_.controlAt(p);
     }
     if (auto* hold = dynamic_cast<HoldButton*>(pressed_))
       engine_.input().queue(InputAction::on(InputAction::Kind::Press, hold->serial()));
@@ -107,8 +113,9 @@ std::optional<Touch> TouchRouter::route(const std::optional<Touch>& touch) {
   letGo();
   // A click is a press and a release on the same control.
   Scene* scene = engine_.activeScene();
-  if (touch->phase == TouchPhase::Ended && target && scene &&
-      InterfaceHitTest(*scene, &screens).controlAt(p) == target) {
+  if (touch->phase != TouchPhase::Ended || !target || !scene) return touch;
+  hits_.look(*scene, &screens);
+  if (hits_.controlAt(p) == target) {
     if (auto* button = dynamic_cast<Button*>(target))
       engine_.input().queue(InputAction::on(InputAction::Kind::Click, button->serial()));
     if (auto* toggle = dynamic_cast<Toggle*>(target))

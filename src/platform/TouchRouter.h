@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/Input.h"
+#include "platform/InterfaceHitTest.h"
 #include "platform/Math.h"
 
 namespace df {
@@ -41,8 +42,10 @@ class TouchRouter {
 
   Engine& engine_;
   Owner owner_ = Owner::None;
-  const Scene* scene_ = nullptr;  // where `pressed_` was found
-  Component* pressed_ = nullptr;  // the control the touch began on
+  const Scene* scene_ = nullptr;    // where `pressed_` was found
+  Component* pressed_ = nullptr;    // the control the touch began on
+  InterfaceHitTest hits_;           // looked at again for each touch that needs it
+  const Scene* roomFor_ = nullptr;  // the scene `hits_` has room for
 };
 
 }  // namespace df

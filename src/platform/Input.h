@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/InputAction.h"
@@ -34,8 +35,8 @@ class Input {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& getTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
   Vec3 acceleration() const { return acceleration_; }
-  bool key(const std::string& name) const { return keys_.count(name) > 0; }
-  bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
+  bool key(std::string_view name) const { return keys_.find(name) != keys_.end(); }
+  bool keyDown(std::string_view name) const { return keysDown_.find(name) != keysDown_.end(); }
   // Every press and release since the last frame, in order: a key pressed and let go between two
   // frames shows here (and in keyDown) though it is up again by the time the frame starts.
   struct KeyEvent {
@@ -72,7 +73,7 @@ class Input {
  private:
   std::vector<Touch> touches_, nextTouches_;
   Vec3 acceleration_{}, nextAcceleration_{};
-  std::set<std::string> keys_, nextKeys_, keysDown_;
+  std::set<std::string, std::less<>> keys_, nextKeys_, keysDown_;
   std::vector<KeyEvent> keyEvents_, nextKeyEvents_;
   std::vector<InputAction> actions_, running_;
 };

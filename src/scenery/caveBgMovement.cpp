@@ -64,7 +64,7 @@ void caveBgMovement::onUpdate() {
     else
       bgSpeedY = gm->bgScrollSpeedIncrementer;
 
-    if (df::Light* light = dirLight ? dirLight->get<df::Light>() : nullptr) {
+    if (df::Light* light = this->light()) {
       const LightLook target = lightFor(gm->scene);
       light->color = lerp(light->color, target.color, dt);
       light->intensity = df::lerp(light->intensity, target.intensity, dt);
@@ -72,6 +72,15 @@ void caveBgMovement::onUpdate() {
   }
   if ((bs && bs->PlayerDead) || delayMovement) bgSpeedY = 0;
   if (bgRend) bgRend->offset.y += bgSpeedY * dt;
+}
+
+df::Light* caveBgMovement::light() {
+  // Looked for again while there is none yet: one may be added later.
+  if (dirLight != lightOwner_ || !light_) {
+    lightOwner_ = dirLight;
+    light_ = dirLight ? dirLight->get<df::Light>() : nullptr;
+  }
+  return light_;
 }
 
 void caveBgMovement::DisableWall() {

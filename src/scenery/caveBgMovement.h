@@ -3,8 +3,9 @@
 #include "platform/Component.h"
 
 namespace df {
+class Light;
 class ScrollingTexture;
-}
+}  // namespace df
 
 namespace deepfall {
 
@@ -34,7 +35,12 @@ class caveBgMovement : public df::Component {
   Bird* bs = nullptr;
 
  private:
+  // The light on `dirLight`, found once: an object's components stay as they are once added.
+  df::Light* light();
+
   bool delayMovement = false;
+  df::GameObject* lightOwner_ = nullptr;
+  df::Light* light_ = nullptr;
 };
 
 }  // namespace deepfall

@@ -1,7 +1,9 @@
 // A steady frame takes no memory from the heap: late in a run, with pooled hazards coming and
 // going, colliders built again, timed sequences started and animation triggers set, every frame
 // reuses what earlier ones left, those that route the player's touches through the interface's
-// hit test included. Only a frame that makes a new object (a coin from its template) may allocate.
+// hit test included. Only a frame that makes a new object (a coin from its template), or one in
+// which more timed sequences of one size run at once than ever before (their frames are kept for
+// reuse, so that pool only grows to the most that ever overlap), may allocate.
 // Allocation counts do not depend on the machine, so this is a test and not a benchmark.
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
+#include "platform/SequenceFrames.h"
 #include "player/Bird.h"
 #include "scenes/GameRegistry.h"
 
@@ -33,14 +36,14 @@ TEST(FrameAllocation, NoneInALateBiomeStretch) {
   for (int i = 0; i < 60 * 120; ++i) ASSERT_TRUE(sim.step());
 
   constexpr int kFrames = 5000;
-  long allocating = 0, first = -1, making = 0, touching = 0;  // making: frames that make objects
+  long allocating = 0, first = -1, making = 0, touching = 0;  // making: objects or sequence frames
   std::uint64_t total = 0;
   for (int i = 0; i < kFrames; ++i) {
-    std::size_t objects = engine.activeScene()->madeCount();
+    std::size_t objects = engine.activeScene()->madeCount(), frames = df::SequenceFrames::made();
     std::uint64_t before = alloccount::count();
     ASSERT_TRUE(sim.step());
     std::uint64_t made = alloccount::count() - before;
-    if (engine.activeScene()->madeCount() != objects) {
+    if (engine.activeScene()->madeCount() != objects || df::SequenceFrames::made() != frames) {
       ++making;
       continue;
     }
@@ -49,7 +52,7 @@ TEST(FrameAllocation, NoneInALateBiomeStretch) {
     allocating += made > 0;
     total += made;
   }
-  EXPECT_LT(making, kFrames / 20) << "new objects in most frames: the stretch shows little";
+  EXPECT_LT(making, kFrames / 20) << "new objects or sequence frames in most frames: the stretch shows little";
   EXPECT_GT(touching, 0) << "no touch in the stretch: the hit test went unseen";
   auto* bird = live<deepfall::Bird>(engine);
   ASSERT_TRUE(bird && !bird->PlayerDead) << "the character died during the stretch";

@@ -34,6 +34,7 @@ struct FreeLists {
 thread_local FreeLists freeFrames;
 // Set once the thread's lists are gone; frames freed after that go straight back to the heap.
 thread_local bool listsGone = false;
+thread_local std::size_t madeFrames = 0;  // on this thread
 
 std::size_t kindOf(std::size_t size) { return (size + kStep - 1) / kStep; }
 
@@ -50,15 +51,17 @@ FreeLists::~FreeLists() {
 
 void* SequenceFrames::take(std::size_t size) {
   std::size_t kind = kindOf(size);
-  if (kind >= kKinds) return ::operator new(size);
-  if (listsGone) return ::operator new(kind* kStep);
-  if (Free* f = freeFrames.heads[kind]) {
-    DF_UNPOISON(f + 1, kind * kStep - sizeof(Free));
-    freeFrames.heads[kind] = f->next;
-    return f;
-  }
-  return ::operator new(kind* kStep);
+  if (kind < kKinds && !listsGone)
+    if (Free* f = freeFrames.heads[kind]) {
+      DF_UNPOISON(f + 1, kind * kStep - sizeof(Free));
+      freeFrames.heads[kind] = f->next;
+      return f;
+    }
+  ++madeFrames;
+  return ::operator new(kind < kKinds ? kind * kStep : size);
 }
+
+std::size_t SequenceFrames::made() { return madeFrames; }
 
 void SequenceFrames::give(void* frame, std::size_t size) noexcept {
   std::size_t kind = kindOf(size);

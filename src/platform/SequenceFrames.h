@@ -12,6 +12,9 @@ class SequenceFrames {
  public:
   static void* take(std::size_t size);
   static void give(void* frame, std::size_t size) noexcept;
+  // Frames made on the heap so far on this thread: one more each time more sequences of one size
+  // run at once than ever before (or a frame too large to keep).
+  static std::size_t made();
 };
 
 }  // namespace df

@@ -1,8 +1,10 @@
 #include "hazards/leveldata/JsonData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -60,6 +62,11 @@ void JsonData::loadLevelData() {
   for (const LevelText::Problem& p : read.problems)
     engine().log().write(where + p.describe() + "; that entry is left out");
   groups = std::move(read.data.groups);
+  // Room for the waits of the largest group, so that no group takes memory when it starts.
+  std::map<std::pair<int, int>, std::size_t> sizes;
+  std::size_t largest = 0;
+  for (const RockSpawnData& r : groups.rocks) largest = std::max(largest, ++sizes[{r.idLevel, r.idGroup}]);
+  timeChips.reserve(largest);
 }
 
 void JsonData::placeEntry(bool isSpike) {

@@ -1,5 +1,5 @@
 // The command line: any arguments (the input split at NUL bytes) are taken or refused in one line
-// of UTF-8 text, and a taken `--pref` key is text.
+// of UTF-8 text, a taken `--pref` key is text and a taken length is not negative.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (error.empty()) {
     for (const auto& [key, value] : command.options.prefs) require(df::safetext::isUtf8(key), "a key that is not text");
     require(command.options.fps >= 1 && command.options.fps <= 1000, "frames per second out of range");
-    require(command.options.seconds > 0, "a run of no time");
+    require(command.options.seconds >= 0, "a run of negative time");  // 0 runs no frame
   }
   return 0;
 }

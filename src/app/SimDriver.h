@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Bots.h"
@@ -44,6 +45,8 @@ class Simulation {
   const std::string& error() const { return error_; }
   long framesRun() const { return frame_; }
   df::Engine& engine() { return *engine_; }
+  // Plays on with this automatic player (or none) in place of the one the options named.
+  void setBot(std::unique_ptr<Bot> bot) { bot_ = std::move(bot); }
 
  private:
   struct BotInput;

@@ -147,7 +147,7 @@ class NotedSurvivor : public deepfall::Bot {
 // Makes the noted moves again, each before the frame it was made for, deciding nothing.
 class Replayed : public deepfall::Bot {
  public:
-  explicit Replayed(const std::vector<Move>& moves) : moves_(moves) {}
+  explicit Replayed(std::vector<Move> moves) : moves_(std::move(moves)) {}
   void act(long frame, double, df::Engine&, Actions& actions) override {
     for (; next_ < moves_.size() && moves_[next_].frame == frame; ++next_) {
       const Move& m = moves_[next_];
@@ -172,7 +172,7 @@ class Replayed : public deepfall::Bot {
   }
 
  private:
-  const std::vector<Move>& moves_;
+  std::vector<Move> moves_;
   std::size_t next_ = 0;
 };
 
@@ -194,7 +194,6 @@ std::unique_ptr<deepfall::Simulation> inHell(benchmark::State& state, std::uniqu
 // the first run there, before it plays the stretch.
 struct BusyStretch {
   std::unique_ptr<deepfall::Simulation> sim;
-  std::vector<Move> moves;
   int bodies = 0;  // enabled at the stretch's start
   long end = 0;    // the frame the stretch ends before
   std::uint64_t endState = 0;
@@ -204,8 +203,9 @@ struct BusyStretch {
 
 BusyStretch busyStretch(benchmark::State& state, const std::function<void(deepfall::Simulation&)>& atStart = {}) {
   BusyStretch run;
-  run.moves.reserve(1 << 17);
-  auto noted = std::make_unique<NotedSurvivor>(run.moves);
+  std::vector<Move> moves;
+  moves.reserve(1 << 17);
+  auto noted = std::make_unique<NotedSurvivor>(moves);
   NotedSurvivor& survivor = *noted;
   auto played = inHell(state, std::move(noted));
   if (state.error_occurred()) return run;
@@ -227,7 +227,7 @@ BusyStretch busyStretch(benchmark::State& state, const std::function<void(deepfa
   played.reset();
 
   run.sim = std::make_unique<deepfall::Simulation>(busyOptions(), deepfall::gameRegistry());
-  run.sim->setBot(std::make_unique<Replayed>(run.moves));
+  run.sim->setBot(std::make_unique<Replayed>(std::move(moves)));
   while (run.sim->framesRun() < start) run.sim->step();
   if (deepfall::stateHash(run.sim->engine()) != startState || enabledBodies(world(*run.sim)) != run.bodies)
     state.SkipWithError("the replayed run does not reach the survivor's game at the stretch's start");

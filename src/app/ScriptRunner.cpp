@@ -66,7 +66,8 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   df::Engine& engine = engine_;
   df::Input& input = engine.input();
-  const std::string where = "script line " + std::to_string(c.line) + ": ";
+  // The line's name is only built for a command that fails: a long script stays free of memory churn.
+  auto where = [&c] { return "script line " + std::to_string(c.line) + ": "; };
   switch (c.kind) {
     case K::Tilt:
       input.setAcceleration({c.x, 0, 0});
@@ -91,7 +92,7 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       input.setKey(c.name, c.on);
       break;
     case K::Set:
-      if (std::string e = writeField(engine, c.name, c.value); !e.empty()) return where + e;
+      if (std::string e = writeField(engine, c.name, c.value); !e.empty()) return where() + e;
       if (onDirectCommand) onDirectCommand(c);
       break;
     case K::Ads:
@@ -104,7 +105,7 @@ std::string ScriptRunner::apply(const ScriptCommand& c) {
       if (onDirectCommand) onDirectCommand(c);
       break;
     case K::Press:
-      if (std::string e = press(c.name); !e.empty()) return where + e;
+      if (std::string e = press(c.name); !e.empty()) return where() + e;
       break;
     case K::Snapshot:
     case K::Quit:

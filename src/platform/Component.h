@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/DrawnList.h"
 #include "platform/FieldList.h"
 #include "platform/Sequence.h"
 
@@ -99,6 +100,7 @@ class Component {
   GameObject& owner_;
   std::uint32_t order_ = 0;  // creation order in the scene
   unsigned hooks_ = 0;
+  DrawnKind drawn_ = DrawnKind::None;
   bool enabled_ = true;
   bool created_ = false;    // onCreate has run
   bool started_ = false;    // onStart has run

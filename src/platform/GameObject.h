@@ -76,6 +76,9 @@ class GameObject {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // The object's place in its scene's creation order.
+  std::uint32_t creationOrder() const { return order_; }
+
   // True once destroyed: the object has left the scene and no hook runs on it again.
   bool destroyed() const { return destroyed_; }
 
@@ -91,6 +94,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // false until the scene has built the object
   bool destroyed_ = false;
+  std::uint32_t order_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Transform transform_{*this};

@@ -31,6 +31,7 @@ Scene::~Scene() {
 GameObject& Scene::create(std::string name, std::string tag, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), std::move(tag)));
   GameObject& object = *objects_.back();
+  object.order_ = static_cast<std::uint32_t>(objects_.size() - 1);
   if (parent) {
     ++building_;
     object.setParent(parent);
@@ -119,18 +120,22 @@ void Scene::registerComponent(Component& component) {
   component.order_ = nextOrder_++;
   components_.push_back(&component);
   for (HookList* list : {&starting_, &updating_, &stepping_}) list->reserve(components_.size());
+  component.drawn_ = DrawnList::kindOf(component);
+  if (component.drawn_ != DrawnKind::None) drawn_.made();
 }
 
 void Scene::componentOn(Component& c) {
   if (!c.started_) starting_.add(c);
   if (c.hooks_ & Component::kUpdateHook) updating_.add(c);
   if (c.hooks_ & Component::kPhysicsStepHook) stepping_.add(c);
+  drawn_.add(c, c.drawn_);
 }
 
 void Scene::componentOff(Component& c) {
   starting_.remove(c);
   updating_.remove(c);
   stepping_.remove(c);
+  if (c.drawn_ != DrawnKind::None) drawn_.remove(c);
 }
 
 void Scene::physicsStep() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DrawnList.h"
 #include "platform/GameObject.h"
 #include "platform/HookList.h"
 #include "platform/Scheduler.h"
@@ -54,6 +55,8 @@ class Scene {
   std::size_t madeCount() const { return objects_.size(); }
   // Live components, in creation order.
   const std::vector<Component*>& components() const { return components_; }
+  // The active components a window draws, in drawing order.
+  const DrawnList& drawn() const { return drawn_; }
   // The live component with this serial, or null.
   Component* component(std::uint32_t serial) const;
 
@@ -92,6 +95,7 @@ class Scene {
   std::uint32_t nextOrder_ = 0;
   // Active components: those still to start, and those that take each frame hook.
   HookList starting_, updating_, stepping_;
+  DrawnList drawn_;
   std::vector<PendingDestroy> pendingDestroys_;
   int building_ = 0;
   bool componentsDirty_ = false;

@@ -159,13 +159,16 @@ void SceneRenderer::draw(Engine& engine) {
 }
 
 void SceneRenderer::drawWorld(Scene& scene) {
+  const std::vector<DrawnList::Entry>& drawn = scene.drawn().entries();
+  // The first camera and light made, as a walk over every component would find them.
   const Camera* camera = nullptr;
   const Light* light = nullptr;
-  for (Component* c : scene.components()) {
-    if (!camera)
-      if (auto* cam = dynamic_cast<Camera*>(c); cam && usable(*cam)) camera = cam;
-    if (!light)
-      if (auto* l = dynamic_cast<Light*>(c); l && usable(*l)) light = l;
+  for (const DrawnList::Entry& e : drawn) {
+    if (!usable(*e.component)) continue;
+    if (e.kind == DrawnKind::Camera && (!camera || e.component->serial() < camera->serial()))
+      camera = static_cast<const Camera*>(e.component);
+    else if (e.kind == DrawnKind::Light && (!light || e.component->serial() < light->serial()))
+      light = static_cast<const Light*>(e.component);
   }
   float size = camera && camera->orthographicSize > 0.01f ? camera->orthographicSize : 5;
   Vec3 at = camera ? camera->gameObject().transform().position() : Vec3{};
@@ -188,17 +191,20 @@ void SceneRenderer::drawWorld(Scene& scene) {
   std::vector<Item>& items = items_;
   items.clear();
   std::size_t sequence = 0;
-  for (GameObject* object : scene.objects()) {
-    if (!object->activeInHierarchy() || object->destroyed()) continue;
-    auto* ownSprite = object->get<SpriteRenderer>();
-    for (const auto& c : object->components()) {
-      if (!c->enabled()) continue;
-      if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->sprite()) {
-        items.push_back({r->sortingOrder, object->transform().position().z, sequence++, r});
-      } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p->isPlaying()) {
-        int order = p->sortingOrder.value_or(ownSprite ? ownSprite->sortingOrder : 0);
-        items.push_back({order, object->transform().position().z, sequence++, p});
-      }
+  for (const DrawnList::Entry& e : drawn) {
+    if (e.kind != DrawnKind::Sprite && e.kind != DrawnKind::Particles) continue;
+    GameObject& object = e.component->gameObject();
+    if (!object.activeInHierarchy() || object.destroyed() || !e.component->enabled()) continue;
+    float z = object.transform().position().z;
+    if (e.kind == DrawnKind::Sprite) {
+      if (auto* r = static_cast<SpriteRenderer*>(e.component); r->sprite())
+        items.push_back({r->sortingOrder, z, sequence++, r, true});
+    } else if (auto* p = static_cast<ParticleSystem*>(e.component); p->isPlaying()) {
+      // Without an order of its own, a system takes its object's first sprite's.
+      int order = p->sortingOrder.value_or(0);
+      if (!p->sortingOrder)
+        if (auto* ownSprite = object.get<SpriteRenderer>()) order = ownSprite->sortingOrder;
+      items.push_back({order, z, sequence++, p, false});
     }
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -211,8 +217,8 @@ void SceneRenderer::drawWorld(Scene& scene) {
   std::size_t from = items.size();
   while (from > 0) {
     const Item& item = items[from - 1];
-    auto* r = dynamic_cast<SpriteRenderer*>(item.component);
-    if (r && hidesPicture(r->gameObject(), *r->sprite(), r->color)) break;
+    auto* r = static_cast<SpriteRenderer*>(item.component);
+    if (item.sprite && hidesPicture(r->gameObject(), *r->sprite(), r->color)) break;
     --from;
   }
   if (from == 0) {
@@ -226,9 +232,10 @@ void SceneRenderer::drawWorld(Scene& scene) {
   for (std::size_t i = from; i < items.size(); ++i) {
     const Item& item = items[i];
     GameObject& object = item.component->gameObject();
-    if (auto* r = dynamic_cast<SpriteRenderer*>(item.component))
+    if (item.sprite) {
+      auto* r = static_cast<SpriteRenderer*>(item.component);
       drawSprite(object, *r->sprite(), r->color, r->flipX, r->lit ? tint : Tint{});
-    else
+    } else
       drawParticles(object, *static_cast<ParticleSystem*>(item.component), tint);
   }
 }
@@ -439,31 +446,42 @@ void SceneRenderer::drawImage(GameObject& object, const UIImage& image) {
 }
 
 void SceneRenderer::drawInterface(Scene& scene) {
-  for (GameObject* object : scene.objects()) {
+  const std::vector<DrawnList::Entry>& drawn = scene.drawn().entries();
+  auto isInterface = [](DrawnKind k) { return k >= DrawnKind::Image; };
+  // The drawn components of one object stand together: each object with a part of the interface
+  // is drawn in turn, in creation order.
+  for (std::size_t i = 0, end = 0; i < drawn.size(); i = end) {
+    end = i + 1;
+    while (end < drawn.size() && drawn[end].object == drawn[i].object) ++end;
+    if (std::none_of(drawn.begin() + static_cast<std::ptrdiff_t>(i), drawn.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](const DrawnList::Entry& e) { return isInterface(e.kind); }))
+      continue;
+    GameObject* object = &drawn[i].component->gameObject();
     if (!object->activeInHierarchy() || object->destroyed() || object->get<SpriteRenderer>()) continue;
     auto* image = object->get<UIImage>();
     if (image && image->enabled()) drawImage(*object, *image);
-    for (const auto& c : object->components()) {
+    for (std::size_t j = i; j < end; ++j) {
+      Component* c = drawn[j].component;
       if (!c->enabled()) continue;
-      if (auto* button = dynamic_cast<Button*>(c.get())) {
+      if (auto* button = drawn[j].kind == DrawnKind::Button ? static_cast<Button*>(c) : nullptr) {
         SDL_FRect area = interfaceArea(*object, button->size);
         // A button without a picture of its own is a plain panel.
         if (!image) {
           fill(area, {0.1f, 0.1f, 0.15f, button->interactable ? 0.75f : 0.35f});
           outline(area, {1, 1, 1, button->interactable ? 0.8f : 0.3f}, 4);
         }
-      } else if (auto* hold = dynamic_cast<HoldButton*>(c.get())) {
+      } else if (auto* hold = drawn[j].kind == DrawnKind::HoldButton ? static_cast<HoldButton*>(c) : nullptr) {
         SDL_FRect area = interfaceArea(*object, hold->size);
         // The press-and-hold strip: faint, with a marker line along its top.
         fill(area, {1, 1, 1, 0.06f});
         fill({area.x + area.w * 0.35f, area.y + 24, area.w * 0.3f, 8}, {1, 1, 1, 0.35f});
-      } else if (auto* toggle = dynamic_cast<Toggle*>(c.get())) {
+      } else if (auto* toggle = drawn[j].kind == DrawnKind::Toggle ? static_cast<Toggle*>(c) : nullptr) {
         SDL_FRect area = interfaceArea(*object, {ScreenLayout::kToggleSize, ScreenLayout::kToggleSize});
         fill(area, {0.1f, 0.1f, 0.15f, 0.75f});
         outline(area, {1, 1, 1, 0.9f}, 4);
         if (toggle->isOn())
           fill({area.x + area.w * 0.2f, area.y + area.h * 0.2f, area.w * 0.6f, area.h * 0.6f}, {0.5f, 0.9f, 0.5f, 1});
-      } else if (auto* slider = dynamic_cast<Slider*>(c.get())) {
+      } else if (auto* slider = drawn[j].kind == DrawnKind::Slider ? static_cast<Slider*>(c) : nullptr) {
         SDL_FRect area = interfaceArea(*object, slider->size);
         float span = slider->maxValue() - slider->minValue();
         float f = span > 0 ? (slider->value() - slider->minValue()) / span : 0;

@@ -72,6 +72,7 @@ class SceneRenderer {
     float z;
     std::size_t sequence;
     Component* component;
+    bool sprite;  // a SpriteRenderer, else a ParticleSystem
   };
   struct Tint {
     float r = 1, g = 1, b = 1;

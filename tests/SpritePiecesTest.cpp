@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Case {
   bool wholeOpaque;
   double mostDrawnShare;  // of the picture's area
   bool someUnblended;
+  bool oneColour;
 };
 
 // Drawing the pieces must give what drawing the whole picture gives: every texel that smoothing
@@ -33,22 +35,24 @@ struct Case {
 // texels. And the pieces are worth it: they leave out what is see-through.
 TEST(SpritePieces, CoverWhatShowsAndLeaveOutWhatDoesNot) {
   const std::vector<Case> cases = {
-      {"opaque", 160, 320, [](int, int) { return 255u; }, true, 1.0, true},
-      {"see-through", 64, 64, [](int, int) { return 0u; }, false, 0.0, false},
-      {"a few dots", 144, 256, [](int x, int y) { return x % 48 == 5 && y % 64 == 9 ? 90u : 0u; }, false, 0.2, false},
+      {"opaque", 160, 320, [](int, int) { return 255u; }, true, 1.0, true, true},
+      {"see-through", 64, 64, [](int, int) { return 0u; }, false, 0.0, false, true},
+      {"a few dots", 144, 256, [](int x, int y) { return x % 48 == 5 && y % 64 == 9 ? 90u : 0u; }, false, 0.2, false,
+       false},
       {"opaque block on a clear ground", 100, 60, [](int x, int y) { return x >= 20 && x < 70 && y < 40 ? 255u : 0u; },
-       false, 0.75, true},
+       false, 0.75, true, false},
       {"soft edge round an opaque middle", 37, 13,
        [](int x, int) { return x < 4 || x > 32    ? 0u
                                : x < 10 || x > 26 ? 128u
-                                                  : 255u; }, false, 1.0, true},
-      {"one texel", 1, 1, [](int, int) { return 255u; }, true, 1.0, true},
+                                                  : 255u; }, false, 1.0, true, false},
+      {"one texel", 1, 1, [](int, int) { return 255u; }, true, 1.0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pixels pixels = picture(c.width, c.height, c.alpha);
     df::SpritePieces pieces(c.width, c.height, pixels);
     EXPECT_EQ(pieces.wholeOpaque(), c.wholeOpaque);
+    EXPECT_EQ(pieces.oneColour(), c.oneColour ? std::optional<std::uint32_t>(pixels[0]) : std::nullopt);
 
     std::vector<int> coveredBy(pixels.size(), -1);
     long area = 0;

@@ -109,6 +109,12 @@ const SceneRenderer::Picture* SceneRenderer::pictureOf(const Sprite& sprite) {
         picture.width = sprite.width;
         picture.height = sprite.height;
         picture.pieces = SpritePieces(sprite.width, sprite.height, sprite.pixels);
+        if (std::optional<std::uint32_t> one = picture.pieces.oneColour()) {
+          bool exact = true;
+          for (int shift = 0; shift < 32; shift += 8)
+            if (std::uint32_t c = (*one >> shift) & 0xffu; c != 0 && c != 0xffu) exact = false;
+          if (exact) picture.solid = one;
+        }
       }
     }
     it = pictures_.emplace(&sprite, std::move(picture)).first;
@@ -293,6 +299,10 @@ void SceneRenderer::drawSprite(GameObject& object, const Sprite& sprite, Color c
   Vec2 offset = scroll && scroll->enabled() ? scroll->offset : Vec2{};
   float ox = offset.x - std::floor(offset.x), oy = offset.y - std::floor(offset.y);
   if (ox == 0 && oy == 0) {
+    if (picture->solid) {
+      drawSolid(*picture->solid, dest, byte(color.r * tint.r), byte(color.g * tint.g), byte(color.b * tint.b), alpha);
+      return;
+    }
     drawPieces(*picture, dest, flip, alpha != 255);
     return;
   }
@@ -328,6 +338,17 @@ void SceneRenderer::drawPieces(const Picture& picture, const SDL_FRect& dest, in
     SDL_RenderCopyExF(renderer_, picture.texture, &from, &to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   if (!blending) SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::drawSolid(std::uint32_t texel, SDL_FRect area, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                              std::uint8_t a) {
+  auto channel = [texel](int shift, std::uint8_t mod) {
+    return ((texel >> shift) & 0xffu) != 0 ? mod : std::uint8_t{0};
+  };
+  std::uint8_t alpha = channel(0, a);
+  if (alpha == 0) return;
+  SDL_SetRenderDrawColor(renderer_, channel(24, r), channel(16, g), channel(8, b), alpha);
+  SDL_RenderFillRectF(renderer_, &area);
 }
 
 void SceneRenderer::drawParticles(GameObject& object, const ParticleSystem& system, Tint tint) {
@@ -429,6 +450,13 @@ void SceneRenderer::drawImage(GameObject& object, const UIImage& image) {
   SDL_Texture* texture = picture ? picture->texture : nullptr;
   if (!texture) {
     fill(dest, image.color);
+    return;
+  }
+  if (picture->solid) {
+    // Any part of a one-colour picture is that colour.
+    drawSolid(*picture->solid, dest, byte(image.color.r), byte(image.color.g), byte(image.color.b),
+              byte(image.color.a));
+    ++counts_.panels;
     return;
   }
   const Sprite& sprite = *image.sprite;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,10 @@ class SceneRenderer {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     SpritePieces pieces;
+    // Set when every texel is one colour whose channels are each 0 or 255: drawn with a colour
+    // mod, it gives just the mod (or nothing) in every channel, so a plain fill draws the very
+    // same pixels at a fraction of a textured draw's cost.
+    std::optional<std::uint32_t> solid;
   };
   struct Seed {
     std::uint32_t value = 0;
@@ -84,6 +89,8 @@ class SceneRenderer {
   // Whether the sprite, drawn now, would hide the whole picture under it.
   bool hidesPicture(GameObject& object, const Sprite& sprite, Color color);
   void drawPieces(const Picture& picture, const SDL_FRect& dest, int flip, bool blendAll);
+  // Fills `area` as the solid picture drawn there with colour mod (r, g, b, a) would.
+  void drawSolid(std::uint32_t texel, SDL_FRect area, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
   void drawParticles(GameObject& object, const ParticleSystem& system, Tint tint);
   void drawEmber(SDL_Texture* texture, float x, float y, float size, std::uint8_t alpha);
   void drawImage(GameObject& object, const class UIImage& image);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace df {
@@ -27,6 +28,8 @@ class SpritePieces {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
       return;
+    if (std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels[0]; }))
+      oneColour_ = pixels[0];
     // Cells of at least 8 texels, at most about 32 of them along the longer side.
     const int cell = std::max(kSmallestCell, (std::max(width, height) + kMostCells - 1) / kMostCells);
     const int columns = (width + cell - 1) / cell, rows = (height + cell - 1) / cell;
@@ -83,6 +86,8 @@ class SpritePieces {
   const std::vector<Piece>& pieces() const { return pieces_; }
   // One opaque piece that is the whole picture.
   bool wholeOpaque() const { return wholeOpaque_; }
+  // The colour of every texel, when they are all the same (a flash, a fade to black).
+  std::optional<std::uint32_t> oneColour() const { return oneColour_; }
 
  private:
   static constexpr int kSmallestCell = 8, kMostCells = 32;
@@ -105,6 +110,7 @@ class SpritePieces {
 
   std::vector<Piece> pieces_;
   bool wholeOpaque_ = false;
+  std::optional<std::uint32_t> oneColour_;
 };
 
 }  // namespace df

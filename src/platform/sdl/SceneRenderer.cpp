@@ -223,8 +223,10 @@ void SceneRenderer::drawWorld(Scene& scene) {
   std::size_t from = items.size();
   while (from > 0) {
     const Item& item = items[from - 1];
-    auto* r = static_cast<SpriteRenderer*>(item.component);
-    if (item.sprite && hidesPicture(r->gameObject(), *r->sprite(), r->color)) break;
+    if (item.sprite) {
+      auto* r = static_cast<SpriteRenderer*>(item.component);
+      if (hidesPicture(r->gameObject(), *r->sprite(), r->color)) break;
+    }
     --from;
   }
   if (from == 0) {

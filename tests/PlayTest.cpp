@@ -136,7 +136,9 @@ PlayRun play(const std::string& name, const std::string& args, const std::vector
     inside += "; wait $game";
   }
   std::string command = environment +
-                        " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+                        // The software GL draws on the game's own thread: a window with a dozen rasteriser
+                        // threads coming and going made the leak checker's stop of all threads fail under load.
+                        " SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
                         " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" +
                         inside + "'";
   int raw = std::system(command.c_str());

@@ -16,23 +16,32 @@ void AudioSource::play() {
   playing_ = clip != nullptr;
   paused_ = false;
   playhead_ = 0;
+  refreshUpdates();
 }
 
-void AudioSource::pause() { paused_ = true; }
+void AudioSource::pause() {
+  paused_ = true;
+  refreshUpdates();
+}
 
-void AudioSource::unPause() { paused_ = false; }
+void AudioSource::unPause() {
+  paused_ = false;
+  refreshUpdates();
+}
 
 void AudioSource::stop() {
   playing_ = false;
   paused_ = false;
   playhead_ = 0;
   oneShots_.clear();
+  refreshUpdates();
 }
 
 void AudioSource::playOneShot(const AudioClip* oneShot, float volumeScale) {
   if (!isActiveAndEnabled()) return;
   traceSound(oneShot);
   if (oneShot && oneShot->length() > 0) oneShots_.push_back({oneShot, volumeScale, 0});
+  refreshUpdates();
 }
 
 const char* AudioSource::clipName() const { return clip ? clip->name.c_str() : ""; }
@@ -44,7 +53,7 @@ void AudioSource::onActivate() {
 void AudioSource::onDeactivate() { stop(); }
 
 void AudioSource::onUpdate() {
-  // A silent source has no playhead to move.
+  // A silent source is out of the frame walk; the check stays for one called by hand.
   if (paused_ || (!playing_ && oneShots_.empty())) return;
   float step = time().unscaledDeltaTime * pitch;
   if (playing_) {
@@ -64,6 +73,7 @@ void AudioSource::onUpdate() {
     v.playhead += step;
     return v.playhead < 0 || v.playhead >= v.clip->length();
   });
+  refreshUpdates();
 }
 
 void AudioSource::traceSound(const AudioClip* sound) {

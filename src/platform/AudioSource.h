@@ -14,7 +14,9 @@ class AudioMixer;
 // plays nothing (and traces nothing); deactivating it stops it.
 class AudioSource : public Component {
  public:
-  explicit AudioSource(GameObject& owner, const AudioClip* clip = nullptr) : Component(owner), clip(clip) {}
+  explicit AudioSource(GameObject& owner, const AudioClip* clip = nullptr) : Component(owner), clip(clip) {
+    wantUpdates(false);
+  }
 
   const AudioClip* clip;
   float volume = 1;
@@ -54,6 +56,8 @@ class AudioSource : public Component {
 
  private:
   void traceSound(const AudioClip* clip);
+  // Only a sounding source has playheads to move each frame.
+  void refreshUpdates() { wantUpdates(!paused_ && (playing_ || !oneShots_.empty())); }
   std::vector<Voice> oneShots_;
   bool playing_ = false;
   bool paused_ = false;

@@ -30,6 +30,12 @@ void Component::setEnabled(bool on) {
 void Component::switchedOn() { scene().componentOn(*this); }
 void Component::switchedOff() { scene().componentOff(*this); }
 
+void Component::wantUpdates(bool on) {
+  if (resting_ != on) return;
+  resting_ = !on;
+  if (activated_) scene().componentUpdates(*this);
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_.activeInHierarchy() && !owner_.destroyed(); }
 
 SequenceHandle Component::start(Sequence sequence) {

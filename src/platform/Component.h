@@ -89,6 +89,11 @@ class Component {
     return hooks;
   }
 
+ protected:
+  // A component with nothing to do each frame for now (a silent speaker) can leave the frame
+  // walk and come back when it has; its place in the update order stays its creation order.
+  void wantUpdates(bool on);
+
  private:
   friend class GameObject;
   friend class HookList;
@@ -105,6 +110,7 @@ class Component {
   bool created_ = false;    // onCreate has run
   bool started_ = false;    // onStart has run
   bool activated_ = false;  // onActivate has run without a matching onDeactivate
+  bool resting_ = false;    // left the frame walk by wantUpdates(false)
 };
 
 }  // namespace df

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/HoldButton.h"
 #include "platform/PhysicsWorld.h"
 
 namespace df {
@@ -126,9 +127,17 @@ void Scene::registerComponent(Component& component) {
 
 void Scene::componentOn(Component& c) {
   if (!c.started_) starting_.add(c);
-  if (c.hooks_ & Component::kUpdateHook) updating_.add(c);
+  if ((c.hooks_ & Component::kUpdateHook) && !c.resting_) updating_.add(c);
   if (c.hooks_ & Component::kPhysicsStepHook) stepping_.add(c);
   drawn_.add(c, c.drawn_);
+}
+
+void Scene::componentUpdates(Component& c) {
+  if (!(c.hooks_ & Component::kUpdateHook)) return;
+  if (c.resting_)
+    updating_.remove(c);
+  else
+    updating_.add(c);
 }
 
 void Scene::componentOff(Component& c) {
@@ -172,6 +181,7 @@ void Scene::lateFrame() {
   std::erase_if(pendingDestroys_, [](const PendingDestroy& d) { return d.object == nullptr; });
   if (componentsDirty_) {
     std::erase(components_, nullptr);
+    std::erase_if(holdControls_, [](const HoldButton* b) { return b->gameObject().destroyed(); });
     componentsDirty_ = false;
   }
 }

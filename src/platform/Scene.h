@@ -14,6 +14,7 @@
 namespace df {
 
 class Engine;
+class HoldButton;
 class PhysicsWorld;
 
 // A template builds an object tree in a scene and returns its root; instantiating it places
@@ -57,6 +58,9 @@ class Scene {
   const std::vector<Component*>& components() const { return components_; }
   // The active components a window draws, in drawing order.
   const DrawnList& drawn() const { return drawn_; }
+  // The press-and-hold controls made in this scene, in creation order; destroyed ones may linger
+  // until the end of the frame.
+  const std::vector<HoldButton*>& holdControls() const { return holdControls_; }
   // The live component with this serial, or null.
   Component* component(std::uint32_t serial) const;
 
@@ -71,10 +75,13 @@ class Scene {
  private:
   friend class Component;
   friend class GameObject;
+  friend class HoldButton;
   void registerComponent(Component& component);
   // A component's activation hook is about to run (on), or its deactivation hook (off).
   void componentOn(Component& c);
   void componentOff(Component& c);
+  // An active component's wish for frame updates has changed.
+  void componentUpdates(Component& c);
   GameObject& buildTemplate(const Template& tmpl);  // the tree, without its hooks
   GameObject& place(GameObject& root);              // traces the spawn and runs the hooks
   void runDestroy(GameObject& object);
@@ -92,6 +99,7 @@ class Scene {
   std::unique_ptr<PhysicsWorld> physics_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // destroyed ones stay until the scene unloads
   std::vector<Component*> components_;
+  std::vector<HoldButton*> holdControls_;
   std::uint32_t nextOrder_ = 0;
   // Active components: those still to start, and those that take each frame hook.
   HookList starting_, updating_, stepping_;

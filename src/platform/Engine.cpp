@@ -57,9 +57,10 @@ void Engine::perform(const InputAction& a) {
   }
   if (!scene_) return;
   if (a.kind == K::PressAll || a.kind == K::ReleaseAll) {
+    // A press may make or destroy controls: the ones there now are taken first.
     holdButtons_.clear();
-    for (Component* c : scene_->components())
-      if (auto* b = dynamic_cast<HoldButton*>(c); b && !b->gameObject().destroyed()) holdButtons_.push_back(b);
+    for (HoldButton* b : scene_->holdControls())
+      if (!b->gameObject().destroyed()) holdButtons_.push_back(b);
     for (HoldButton* b : holdButtons_) a.kind == K::PressAll ? b->press() : b->release();
     return;
   }

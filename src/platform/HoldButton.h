@@ -3,14 +3,17 @@
 #include <functional>
 
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Scene.h"
 
 namespace df {
 
 // The press-and-hold control: reports a press and a release.
 class HoldButton : public Component {
  public:
-  explicit HoldButton(GameObject& owner) : Component(owner) {}
+  // The scene keeps its hold controls apart, so that pressing them all need not search it.
+  explicit HoldButton(GameObject& owner) : Component(owner) { owner.scene().holdControls_.push_back(this); }
   std::function<void()> onPress;
   std::function<void()> onRelease;
   Vec2 size{1080, 400};  // pixels of the reference screen

@@ -157,8 +157,8 @@ void KeyGestures::hold(Scene& scene, const std::string& key, bool down) {
     holding_.erase(key);
   if (wasHeld == !holding_.empty()) return;
   std::vector<HoldButton*> controls;
-  for (Component* c : scene.components())
-    if (auto* b = dynamic_cast<HoldButton*>(c); b && !b->gameObject().destroyed()) controls.push_back(b);
+  for (HoldButton* b : scene.holdControls())
+    if (!b->gameObject().destroyed()) controls.push_back(b);
   for (HoldButton* b : controls) down ? b->press() : b->release();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "HookProbe.h"
 #include "platform/Animator.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -376,6 +377,47 @@ TEST_F(PresentationAudio, PlayheadRunsOnRealTimeAndPitch) {
   step(2);
   source->play();  // starts over
   EXPECT_FLOAT_EQ(source->playhead(), 0);
+}
+
+// Silent sources sit out the frame walk, but one that starts to sound moves in its creation place:
+// played by a component made after it, it moves from the next frame; made before it, in this one.
+TEST_F(PresentationFixture, SourcesThatStartToSoundKeepTheirPlaceInTheFrame) {
+  std::vector<std::string> log;
+  df::AudioSource *early = nullptr, *late = nullptr;
+  std::function<void()> cue;
+  load([&](df::Scene& s) {
+    const df::AudioClip& heart = s.engine().resources().addClip(clipOf("heart", 1));
+    early = &s.create("early").add<df::AudioSource>(&heart);
+    s.create("cue").add<coretest::HookProbe>(log).whenUpdated = [&](coretest::HookProbe&) {
+      if (cue) std::exchange(cue, nullptr)();
+    };
+    late = &s.create("late").add<df::AudioSource>(&heart);
+  });
+  const df::AudioClip* punch = &engine->resources().addClip(clipOf("punch", 0.5f));
+  auto heads = [&] { return std::vector<float>{early->playhead(), late->playhead()}; };
+
+  cue = [&] { early->play(), late->play(); };
+  step();
+  EXPECT_EQ(heads(), (std::vector<float>{0, 0.25f}));
+  step(2);
+  EXPECT_EQ(heads(), (std::vector<float>{0.5f, 0.75f}));
+  cue = [&] { early->pause(); };
+  step();  // the late one reaches its end and falls silent
+  EXPECT_FALSE(late->isPlaying());
+  EXPECT_EQ(heads(), (std::vector<float>{0.75f, 0}));
+
+  cue = [&] { late->playOneShot(punch); };
+  step();
+  EXPECT_EQ(late->oneShots().size(), 1u);
+  step();  // the one-shot has run its half second
+  EXPECT_TRUE(late->oneShots().empty());
+  EXPECT_EQ(heads(), (std::vector<float>{0.75f, 0}));
+  cue = [&] { early->unPause(), late->play(); };
+  step();
+  EXPECT_EQ(heads(), (std::vector<float>{0.75f, 0.25f}));
+  step();
+  EXPECT_EQ(heads(), (std::vector<float>{0, 0.5f}));  // the early one ended at its clip's length
+  EXPECT_FALSE(early->isPlaying());
 }
 
 TEST_F(PresentationAudio, OneShotsSoundToTheirEndWithoutTouchingTheClip) {

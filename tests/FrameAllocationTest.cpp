@@ -14,7 +14,6 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
-#include "platform/SequenceFrames.h"
 #include "player/Bird.h"
 #include "scenes/GameRegistry.h"
 
@@ -36,14 +35,14 @@ TEST(FrameAllocation, NoneInALateBiomeStretch) {
   for (int i = 0; i < 60 * 120; ++i) ASSERT_TRUE(sim.step());
 
   constexpr int kFrames = 5000;
-  long allocating = 0, first = -1, making = 0, touching = 0;  // making: objects or sequence frames
+  long allocating = 0, first = -1, making = 0, touching = 0;  // making: new objects
   std::uint64_t total = 0;
   for (int i = 0; i < kFrames; ++i) {
-    std::size_t objects = engine.activeScene()->madeCount(), frames = df::SequenceFrames::made();
+    std::size_t objects = engine.activeScene()->madeCount();
     std::uint64_t before = alloccount::count();
     ASSERT_TRUE(sim.step());
     std::uint64_t made = alloccount::count() - before;
-    if (engine.activeScene()->madeCount() != objects || df::SequenceFrames::made() != frames) {
+    if (engine.activeScene()->madeCount() != objects) {
       ++making;
       continue;
     }
@@ -52,7 +51,7 @@ TEST(FrameAllocation, NoneInALateBiomeStretch) {
     allocating += made > 0;
     total += made;
   }
-  EXPECT_LT(making, kFrames / 20) << "new objects or sequence frames in most frames: the stretch shows little";
+  EXPECT_LT(making, kFrames / 20) << "new objects in most frames: the stretch shows little";
   EXPECT_GT(touching, 0) << "no touch in the stretch: the hit test went unseen";
   auto* bird = live<deepfall::Bird>(engine);
   ASSERT_TRUE(bird && !bird->PlayerDead) << "the character died during the stretch";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineHarness.h"
@@ -10,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
+#include "platform/SequenceFrames.h"
 #include "platform/Time.h"
 
 namespace {
@@ -300,6 +302,35 @@ TEST(SequenceOwner, InactiveOwnerStartsNothing) {
   Log log = h.takeLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "asleep:step 1"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "asleep:step 2"), 0);
+}
+
+// A crowd of sequences a little larger than any before finds frames waiting, and a scene load
+// makes room beyond the crowd that is running then. On a thread of its own, with its own frames.
+TEST(SequenceFramesPool, ANewPeakDrawsOnSparesMadeWhenThePoolLastGrew) {
+  std::thread([] {
+    constexpr std::size_t kSize = 200;
+    std::vector<void*> running;
+    auto takeTo = [&](std::size_t n) {
+      while (running.size() < n) running.push_back(df::SequenceFrames::take(kSize));
+    };
+    auto giveAll = [&] {
+      for (void* f : running) df::SequenceFrames::give(f, kSize);
+      running.clear();
+    };
+    const std::size_t before = df::SequenceFrames::made();
+    takeTo(1);
+    const std::size_t grown = df::SequenceFrames::made() - before;
+    EXPECT_GT(grown, 1u) << "the first frame of a size brings no spares";
+    giveAll();
+    takeTo(grown);  // a crowd as large as the frames the pool holds
+    EXPECT_EQ(df::SequenceFrames::made() - before, grown);
+    df::SequenceFrames::topUp();
+    const std::size_t toppedUp = df::SequenceFrames::made() - before;
+    EXPECT_GT(toppedUp, grown) << "a load with every frame in use keeps no room";
+    takeTo(toppedUp);
+    EXPECT_EQ(df::SequenceFrames::made() - before, toppedUp);
+    giveAll();
+  }).join();
 }
 
 }  // namespace

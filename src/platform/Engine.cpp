@@ -12,6 +12,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/SequenceFrames.h"
 #include "platform/ServiceScreens.h"
 #include "platform/Slider.h"
 #include "platform/Toggle.h"
@@ -124,6 +125,8 @@ void Engine::loadPendingScene() {
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, entry.index, entry.name);
   scene_->build(entry.build);
+  // Before the scene's first frame, sequence frames get their room for the crowds seen so far.
+  SequenceFrames::topUp();
   keyGestures_.forget();
   focus_.forget();
   trace_.emit("scene", {{"index", entry.index}, {"name", entry.name}});

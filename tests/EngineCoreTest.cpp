@@ -8,7 +8,9 @@
 #include "HookProbe.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
+#include "platform/HoldButton.h"
 #include "platform/Input.h"
+#include "platform/InputAction.h"
 #include "platform/Scene.h"
 
 namespace {
@@ -312,6 +314,39 @@ TEST(CoreHooks, PhysicsStepsFollowThePhysicsClock) {
     for (float d : stepDeltas) EXPECT_EQ(d, df::Time::kPhysicsStep);
     EXPECT_NEAR(h.time().deltaTime, c.scale / 60.0f, 1e-6f) << "the frame's delta is back after the steps";
   }
+}
+
+// Press-all reaches the scene's hold controls in creation order, those made since included and
+// destroyed ones not; one made by a press waits for the next.
+TEST(CoreHooks, PressAllReachesTheHoldControlsThereWhenItIsDelivered) {
+  df::GameObject* doomed = nullptr;
+  EngineHarness h([&](EngineHarness& h, df::Scene& s) {
+    auto hold = [&h, &s](const char* name) -> df::HoldButton& {
+      df::HoldButton& b = s.create(name).add<df::HoldButton>();
+      b.onPress = [&h, name] { h.log.push_back(std::string(name) + ":press"); };
+      b.onRelease = [&h, name] { h.log.push_back(std::string(name) + ":release"); };
+      return b;
+    };
+    hold("one").onPress = [&h, &s, hold] {
+      h.log.push_back("one:press");
+      if (!s.find("made by a press")) hold("made by a press");
+    };
+    doomed = &hold("doomed").gameObject();
+    hold("off").setEnabled(false);
+  });
+  h.frames();
+  h.scene().destroy(*doomed);
+  h.frames();
+  h.scene().create("later").add<df::HoldButton>().onRelease = [&h] { h.log.push_back("later:release"); };
+  using K = df::InputAction::Kind;
+  h.engine().input().queue(df::InputAction::on(K::PressAll));
+  h.frames();
+  EXPECT_EQ(h.takeLog(), (Log{"one:press"}));
+  h.engine().input().queue(df::InputAction::on(K::ReleaseAll));
+  h.engine().input().queue(df::InputAction::on(K::PressAll));
+  h.frames();
+  EXPECT_EQ(h.takeLog(),
+            (Log{"one:release", "later:release", "made by a press:release", "one:press", "made by a press:press"}));
 }
 
 // ---- Frame order ----

@@ -12,7 +12,8 @@ namespace df {
 // itself once the burst's particles have lived their start lifetime. Stopping freezes the clock.
 class ParticleSystem : public Component {
  public:
-  explicit ParticleSystem(GameObject& owner) : Component(owner) {}
+  // A stopped system sits out the frame walk until it plays.
+  explicit ParticleSystem(GameObject& owner) : Component(owner) { wantUpdates(false); }
 
   struct MainModule {
     float startLifetime = 1;

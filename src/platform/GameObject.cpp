@@ -8,7 +8,7 @@
 namespace df {
 
 GameObject::GameObject(Scene& scene, std::string name, std::string tag)
-    : scene_(scene), serial_(scene.madeCount()), name_(std::move(name)), tag_(std::move(tag)) {}
+    : scene_(scene), name_(std::move(name)), tag_(std::move(tag)) {}
 
 GameObject::~GameObject() = default;
 

@@ -25,8 +25,6 @@ class GameObject {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  // The object's place in its scene's creation order, counting destroyed ones too.
-  std::size_t serial() const { return serial_; }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -76,7 +74,7 @@ class GameObject {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  // The object's place in its scene's creation order.
+  // The object's place in its scene's creation order, counting destroyed ones too.
   std::uint32_t creationOrder() const { return order_; }
 
   // True once destroyed: the object has left the scene and no hook runs on it again.
@@ -88,7 +86,6 @@ class GameObject {
   void refreshHierarchy(bool parentActive);
 
   Scene& scene_;
-  std::size_t serial_;
   std::string name_;
   std::string tag_;
   bool activeSelf_ = true;

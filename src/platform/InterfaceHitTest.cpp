@@ -28,7 +28,7 @@ void InterfaceHitTest::look(const Scene& scene, const ServiceScreens* screens) {
       controls_.push_back({c, area(object, *size)});
   }
   std::sort(controls_.begin(), controls_.end(), [](const PlacedControl& a, const PlacedControl& b) {
-    const std::size_t x = a.control->gameObject().serial(), y = b.control->gameObject().serial();
+    const std::uint32_t x = a.control->gameObject().creationOrder(), y = b.control->gameObject().creationOrder();
     return x != y ? x < y : a.control->serial() < b.control->serial();
   });
 }

@@ -158,6 +158,23 @@ TEST_F(SimReplay, ChangedTruncatedAndForeignReplaysFail) {
   Ran cut = deepfall("verify " + scratch("cut.dfreplay").string());
   EXPECT_EQ(cut.status, 2);
   EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+
+  // Several at once: a line for each, in their order, a count of each outcome, the worst status.
+  Replay boasting = replay;
+  boasting.result.score += 1;
+  spit(scratch("changed.dfreplay"), encodeReplay(boasting));
+  const std::string whole = scratch("r.dfreplay").string();
+  const std::string says = verifyReplay(bytes, gameRegistry()).message;
+  Ran diverging = deepfall("verify " + whole + " " + scratch("changed.dfreplay").string() + " " + whole);
+  EXPECT_EQ(diverging.status, 1) << diverging.err;
+  EXPECT_EQ(diverging.out, "verify \"" + whole + "\": " + says + "\n" + "verify \"" + whole + "\": " + says + "\n" +
+                               "verify: 3 replays: 2 reproduce, 1 diverge, 0 not whole replays of this version\n");
+  EXPECT_NE(diverging.err.find("changed.dfreplay\": does not reproduce"), std::string::npos) << diverging.err;
+  Ran all = deepfall("verify " + scratch("changed.dfreplay").string() + " " + scratch("cut.dfreplay").string() + " " +
+                     scratch("missing.dfreplay").string());
+  EXPECT_EQ(all.status, 2);
+  EXPECT_NE(all.out.find("3 replays: 0 reproduce, 1 diverge, 2 not whole"), std::string::npos) << all.out;
+  EXPECT_NE(all.err.find("missing.dfreplay\": cannot read the file"), std::string::npos) << all.err;
   EXPECT_EQ(deepfall("sim --replay " + scratch("cut.dfreplay").string()).status, 2);
 }
 

@@ -299,6 +299,9 @@ TEST(SimCommandLine, RejectsEveryBadArgumentNamingOptionAndValue) {
       {{"play", "--screenshot", "-1", "a.png"}, "--screenshot \"-1\""},
       {{"--quit-after", "0"}, "--quit-after \"0\""},
       {{"simulate"}, "unknown command \"simulate\""},
+      {{"sim", "--dialogs=yes"}, "--dialogs takes no value (given \"yes\")"},
+      {{"play", "--fullscreen="}, "--fullscreen takes no value"},
+      {{"sim", "--fps="}, "--fps \"\": not a whole number"},
   };
   for (const Case& c : cases) {
     CommandLine out;
@@ -306,6 +309,55 @@ TEST(SimCommandLine, RejectsEveryBadArgumentNamingOptionAndValue) {
     EXPECT_NE(error.find(c.message), std::string::npos) << "args: " << c.args.back() << "\nerror: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// `--option=value` is `--option value`, for every option of every command; the value keeps its own
+// '=' signs.
+TEST(SimCommandLine, TakesValuesAfterAnEqualsSign) {
+  CommandLine apart, joined;
+  ASSERT_EQ(parseCommandLine({"sim", "--seed", "5", "--pref", "a=3", "--screen", "720x1280", "--bot", "wobble"}, apart),
+            "");
+  ASSERT_EQ(parseCommandLine({"sim", "--seed=5", "--pref=a=3", "--screen=720x1280", "--bot=wobble"}, joined), "");
+  EXPECT_EQ(joined.options.seed, apart.options.seed);
+  EXPECT_EQ(joined.options.prefs, apart.options.prefs);
+  EXPECT_EQ(joined.options.screenWidth, 720);
+  EXPECT_EQ(joined.options.bot, "wobble");
+  ASSERT_EQ(parseCommandLine({"play", "--screenshot=2", "a.png", "--window=720x1280"}, joined), "");
+  EXPECT_EQ(joined.play.screenshots, (std::vector<std::pair<double, std::string>>{{2, "a.png"}}));
+
+  std::vector<std::string> args{"--prefs=p=q.json", "file", "--quit-after=3"};
+  ASSERT_EQ(splitOptionValues(args, {}), "");
+  EXPECT_EQ(args, (std::vector<std::string>{"--prefs", "p=q.json", "file", "--quit-after", "3"}));
+}
+
+// Every command answers --help with its own text, wherever it stands, and nothing else asks for help.
+TEST(SimCommandLine, EveryCommandHasItsHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* begins;
+  };
+  const Case cases[] = {
+      {{"--help"}, "deepfall: a portrait arcade game."},
+      {{"help"}, "deepfall: a portrait arcade game."},
+      {{"--seed", "3", "-h"}, "deepfall: a portrait arcade game."},
+      {{"play", "--help"}, "deepfall [play] [OPTIONS]"},
+      {{"sim", "--seed=3", "--help"}, "deepfall sim [OPTIONS]"},
+      {{"levels", "check", "--help"}, "deepfall levels check FILE"},
+      {{"levels", "rules", "--help"}, "deepfall levels check FILE"},
+      {{"gallery", "--help"}, "deepfall gallery WxH DIR"},
+      {{"replays", "--help"}, "deepfall replays [OPTIONS]"},
+      {{"replay", "a.dfreplay", "--help"}, "deepfall replay [FILE] [OPTIONS]"},
+      {{"verify", "--help"}, "deepfall verify FILE..."},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> help = askedHelp(c.args);
+    ASSERT_TRUE(help) << c.args.front();
+    EXPECT_EQ(help->rfind(c.begins, 0), 0u) << c.args.front() << ":\n" << *help;
+  }
+  EXPECT_FALSE(askedHelp({"verify", "a.dfreplay"}));
+  EXPECT_FALSE(askedHelp({"sim", "--seed", "3"}));
+  EXPECT_FALSE(askedHelp({"--help-me"}));
+  EXPECT_FALSE(askedHelp({}));
 }
 
 TEST(SimCommandLine, PlayIsTheDefaultAndTakesItsWindowOptions) {

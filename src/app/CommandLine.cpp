@@ -173,7 +173,7 @@ const std::map<std::string, OptionRule>& rules() {
           return "";
         }}},
       {"--help",
-       {0, false, true,
+       {0, true, true,
         [](const std::string&, V, CommandLine& c) -> std::string {
           c.help = true;
           return "";
@@ -259,78 +259,74 @@ const std::map<std::string, OptionRule>& rules() {
 
 }  // namespace
 
-std::string helpText() {
-  return R"(deepfall: a portrait arcade game.
+namespace {
 
-Commands:
+// The help's pieces, each written once: `deepfall --help` shows them all, `deepfall COMMAND --help`
+// the ones of that command, and the manual page repeats their words.
+constexpr const char* kCommands = R"(Commands:
   deepfall [play] [OPTIONS]   opens the game in a window (the default)
   deepfall sim [OPTIONS]      runs the game headless with a fixed frame clock and writes a trace
   deepfall levels check FILE  checks level data (rock groups in the "lvl1" format) and names what is wrong
   deepfall levels rules       prints the numbers level data must fit, as JSON (for tools/make_level.py)
   deepfall gallery WxH DIR [NAME]...
                               renders the game's screens (or the named ones) at that window size into DIR
-  deepfall replays [--prefs FILE]          lists the recorded runs (date, score, length)
-  deepfall replay [FILE] [--prefs FILE]    shows a recorded run in a window (the last one when FILE is left out);
-                        Space pauses, Right / Left play faster / slower, Escape ends
-  deepfall verify FILE        re-simulates a replay: exit 0 when it reproduces its recorded result, 1 when it
-                        does not (naming the first diverging frame), 2 when it is not a whole replay of this version
+  deepfall replays [OPTIONS]  lists the recorded runs (date, score, length)
+  deepfall replay [FILE] [OPTIONS]
+                              shows a recorded run in a window (the last one when FILE is left out)
+  deepfall verify FILE...     re-simulates replays, one line each: exit 0 when every one reproduces its
+                              recorded result, 1 when one does not (naming the first diverging frame), 2
+                              when one is not a whole replay of this version
+  deepfall COMMAND --help     shows the options of one command
   deepfall --help             shows this text
   deepfall --version          prints the version
 
-Options of both:
-  --seed N              seed of the game's random generator (default 1)
-  --scene 0|1           the scene to start in (play: 0, the main menu; sim: 1, the game)
-  --prefs FILE          preference file (play: the one in the user's data folder; sim: an empty one in memory)
-  --pref KEY=INT        writes a stored value before the first scene loads (repeatable)
-  --script FILE|-       scripted input, one "T COMMAND ARGS" a line (T in real seconds)
-  --trace FILE|-        writes the event trace as JSON lines
+Every option takes its value as --option VALUE or as --option=VALUE.
 
-Options of play:
-  --window WxH          window size in pixels (default 540x960); the picture keeps its portrait shape
-  --fullscreen          starts in full screen (F11 toggles it)
-  --screenshot T FILE   writes what the window shows at T real seconds as a PNG (repeatable)
-  --quit-after S        quits after S real seconds
-  --leaderboard URL|off sends every run's replay to the board server at URL (http://HOST:PORT), which
-                        ranks it once it has played it again; the leaderboard screen shows that board
-                        when it can be reached (kept for the next launches; off: the local board only)
-  --player-name NAME    your name on that board (kept too)
-  --bench-frames N      times N frames of a busy moment and prints the median and 99th percentile
-                        (a run of its own: fixed seed, stored values in memory, no --script)
-
-Options of sim:
-  --fps N               frames per real second (default 60)
-  --seconds S           length of the run in real seconds (default 60; 0 runs no frame)
-  --level FILE          level data in place of the built-in "lvl1"
-  --screen WxH          screen size in pixels (default 1080x1920)
-  --safe-area X,Y,W,H   safe area of the screen (default the whole screen)
-  --ads ok|fail         whether the advertising service starts
-  --bot NAME            an automatic player (none, wobble, survivor)
-  --dialogs             the services ask through the window's screens (age question, advert,
-                        leaderboard), which take taps; without it they answer at once
-  --list-calls          lists the operations a script can call
-  --help                shows the simulator's options and script commands
-  --replay FILE         re-simulates a replay with its recorded clock, input and set-up (only --trace and
-                        --level go with it); the trace is the one the recording run wrote
-  --record FILE         writes the replay of the run's last scene
-
-Every run in the window is recorded: the folder "replays" next to the preference file keeps the last 10
-runs and the best one.
-
-Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Z/X dash, C smashes, Space or the
-down arrow hold the press-and-hold control, Escape pauses and goes back; on a screen's controls the arrows
-or Tab move the focus and Enter presses. A controller: the stick tilts, shoulders dash, west smashes, south
-holds (presses on a screen), Start pauses, east goes back, D-pad and stick move the focus. F11 toggles full
-screen, F12 saves a screenshot in the data folder.
 )";
-}
 
-std::string simHelpText() {
-  std::string all = helpText();
-  std::size_t from = all.find("Options of both:"), play = all.find("Options of play:"),
-              sim = all.find("Options of sim:"), end = all.find("Controls (play):");
-  return "deepfall sim [OPTIONS]: runs the game headless with a fixed frame clock and writes a trace.\n\n" +
-         all.substr(from, play - from) + all.substr(sim, end - sim) +
-         R"(Script commands (one "T COMMAND ARGS" a line, T in real seconds, # starts a comment):
+constexpr const char* kBothOptions = R"(Options of play and sim:
+  --seed N               seed of the game's random generator (default 1)
+  --scene 0|1            the scene to start in (play: 0, the main menu; sim: 1, the game)
+  --prefs FILE           preference file (play: the one in the user's data folder; sim: an empty one in memory)
+  --pref KEY=INT         writes a stored value before the first scene loads (repeatable)
+  --script FILE|-        scripted input, one "T COMMAND ARGS" a line (T in real seconds)
+  --trace FILE|-         writes the event trace as JSON lines
+
+)";
+
+constexpr const char* kPlayOptions = R"(Options of play:
+  --window WxH           window size in pixels (default 540x960); the picture keeps its portrait shape
+  --fullscreen           starts in full screen (F11 toggles it, and the settings screen keeps it)
+  --screenshot T FILE    writes what the window shows at T real seconds as a PNG (repeatable)
+  --quit-after S         quits after S real seconds
+  --leaderboard URL|off  sends every run's replay to the board server at URL (http://HOST:PORT), which
+                         ranks it once it has played it again; the leaderboard screen shows that board
+                         when it can be reached (kept for the next launches; off: the local board only)
+  --player-name NAME     your name on that board (kept too)
+  --bench-frames N       times N frames of a busy moment and prints the median and 99th percentile
+                         (a run of its own: fixed seed, stored values in memory, no --script)
+
+)";
+
+constexpr const char* kSimOptions = R"(Options of sim:
+  --fps N                frames per real second (default 60)
+  --seconds S            length of the run in real seconds (default 60; 0 runs no frame)
+  --level FILE           level data in place of the built-in "lvl1"
+  --screen WxH           screen size in pixels (default 1080x1920)
+  --safe-area X,Y,W,H    safe area of the screen (default the whole screen)
+  --ads ok|fail          whether the advertising service starts
+  --bot NAME             an automatic player (none, wobble, survivor)
+  --dialogs              the services ask through the window's screens (age question, advert,
+                         leaderboard), which take taps; without it they answer at once
+  --list-calls           lists the operations a script can call
+  --replay FILE          re-simulates a replay with its recorded clock, input and set-up (only --trace and
+                         --level go with it); the trace is the one the recording run wrote
+  --record FILE          writes the replay of the run's last scene
+
+)";
+
+constexpr const char* kScriptCommands =
+    R"(Script commands (one "T COMMAND ARGS" a line, T in real seconds, # starts a comment):
   tilt X                            the sideways reading from now on
   touch began|moved|stationary|ended X Y   the first touch (screen pixels, y upward)
   tap X Y                           a touch that begins now and ends there on the next frame
@@ -345,10 +341,125 @@ std::string simHelpText() {
   snapshot [LABEL]                  writes the game's state to the trace
   quit                              ends the run
 )";
+
+constexpr const char* kRecorded =
+    R"(Every run in the window is recorded: the folder "replays" next to the preference file keeps the last 10
+runs and the best one.
+
+)";
+
+constexpr const char* kControls =
+    R"(Controls (play): left/right arrows or A/D tilt, the mouse is a finger, Z/X dash, C smashes, Space or the
+down arrow hold the press-and-hold control, Escape pauses and goes back; on a screen's controls the arrows
+or Tab move the focus and Enter presses. A controller: the stick tilts, shoulders dash, west smashes, south
+holds (presses on a screen), Start pauses, east goes back, D-pad and stick move the focus. F11 toggles full
+screen, F12 saves a screenshot in the data folder.
+)";
+
+constexpr const char* kHelpOption = "  --help                 shows this text\n";
+
+}  // namespace
+
+std::string helpText() {
+  return std::string("deepfall: a portrait arcade game.\n\n") + kCommands + kBothOptions + kPlayOptions + kSimOptions +
+         kRecorded + kControls;
 }
 
-std::string parseCommandLine(const std::vector<std::string>& args, CommandLine& out) {
+std::string simHelpText() { return commandHelpText("sim"); }
+
+std::string commandHelpText(const std::string& command) {
+  if (command == "play")
+    return std::string("deepfall [play] [OPTIONS]: opens the game in a window (the default).\n\n") + kBothOptions +
+           kPlayOptions + kHelpOption + "\n" + kRecorded + kControls;
+  if (command == "sim")
+    return std::string(
+               "deepfall sim [OPTIONS]: runs the game headless with a fixed frame clock and writes a trace.\n\n") +
+           kBothOptions + kSimOptions + kHelpOption + "\n" + kScriptCommands;
+  if (command == "levels")
+    return R"(deepfall levels check FILE: checks level data (rock groups in the "lvl1" format) and names what is wrong;
+exit 0 when it is playable, 1 when it is not, 2 when it cannot be read.
+deepfall levels rules: prints the numbers level data must fit, as JSON (for tools/make_level.py).
+
+Options:
+  --help                 shows this text
+)";
+  if (command == "gallery")
+    return R"(deepfall gallery WxH DIR [NAME]...: renders the game's screens (or the named ones) at that window size
+into DIR, each from a fixed script on the simulator's clock, with its stored values in memory; it
+needs a display (run it under xvfb-run -a without one).
+
+Options:
+  --help                 shows this text
+)";
+  if (command == "replays")
+    return R"(deepfall replays [OPTIONS]: lists the recorded runs (date, score, length); a run cut off by a crash
+shows as unfinished.
+
+Options:
+  --prefs FILE           the replays next to this preference file (default the one in the user's data folder)
+  --help                 shows this text
+)";
+  if (command == "replay")
+    return R"(deepfall replay [FILE] [OPTIONS]: shows a recorded run in a window (the last one when FILE is left out);
+Space pauses, Right / Left play faster / slower, Escape ends.
+
+Options:
+  --prefs FILE           the replays next to this preference file (default the one in the user's data folder)
+  --quit-after S         quits after S real seconds
+  --help                 shows this text
+)";
+  if (command == "verify")
+    return R"(deepfall verify FILE...: re-simulates each replay and compares what it recorded at its end (score, stored
+best, frames, state hashes), one line each, then a summary when there are several; exit 0 when every
+one reproduces, 1 when one diverges (naming the first diverging frame), 2 when one is not a whole
+replay of this version.
+
+Options:
+  --help                 shows this text
+)";
+  return "";
+}
+
+std::optional<std::string> askedHelp(const std::vector<std::string>& args) {
+  if (args.size() == 1 && args[0] == "help") return helpText();
+  auto asks = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+  if (asks == args.end()) return std::nullopt;
+  // A command's name comes first; anything else is play's options.
+  std::string named = args.front().rfind("-", 0) == 0 ? "" : commandHelpText(args.front());
+  if (!named.empty()) return named;
+  if (args.front().rfind("-", 0) == 0) return helpText();
+  return std::nullopt;  // an unknown command: its parser names it
+}
+
+std::string splitOptionValues(std::vector<std::string>& args, const std::vector<std::string_view>& flags) {
+  std::vector<std::string> apart;
+  apart.reserve(args.size());
+  for (std::string& a : args) {
+    std::size_t eq = a.find('=');
+    if (a.rfind("--", 0) != 0 || eq == std::string::npos) {
+      apart.push_back(std::move(a));
+      continue;
+    }
+    std::string name = a.substr(0, eq);
+    for (std::string_view flag : flags)
+      if (name == flag) return name + " takes no value (given " + inQuotes(a.substr(eq + 1)) + ")";
+    apart.push_back(std::move(name));
+    apart.push_back(a.substr(eq + 1));
+  }
+  args = std::move(apart);
+  return "";
+}
+
+std::string parseCommandLine(const std::vector<std::string>& given, CommandLine& out) {
   out = CommandLine{};
+  std::vector<std::string> args = given;
+  static const std::vector<std::string_view> flags = [] {
+    std::vector<std::string_view> names{"--version"};
+    for (const auto& [name, rule] : rules())
+      if (rule.values == 0) names.push_back(name);
+    return names;
+  }();
+  if (std::string error = splitOptionValues(args, flags); !error.empty()) return error;
   std::size_t i = 0;
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     out.help = true;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,20 @@ struct CommandLine {
 std::string helpText();
 // What `deepfall sim --help` prints: the simulator's options and its script's commands.
 std::string simHelpText();
+
+// Every command takes an option's value both as `--name value` and as `--name=value`: this splits
+// each `--name=value` into two arguments. `flags` are the command's options that take no value;
+// `--flag=...` for one of them is refused. Returns "" or the one line that names the fault.
+std::string splitOptionValues(std::vector<std::string>& args, const std::vector<std::string_view>& flags);
+
+// What `deepfall COMMAND --help` prints for each command (play, sim, levels, gallery, replays,
+// replay, verify), or "" for a name that is none of them.
+std::string commandHelpText(const std::string& command);
+
+// The help that the arguments ask for: `deepfall COMMAND ... --help` (or `-h`) asks for that command's,
+// `deepfall --help` (or `help`, or `--help` among play's options) for the whole of it. Nothing when
+// they ask for none.
+std::optional<std::string> askedHelp(const std::vector<std::string>& args);
 
 // Reads the arguments after the program name into `out`. Returns an empty text when they are
 // good, or one line naming the option and the value that is wrong.

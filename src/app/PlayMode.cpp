@@ -494,7 +494,11 @@ class PlaySession {
 
 }  // namespace
 
-int runReplayViewer(const std::vector<std::string>& args, df::GameRegistry registry) {
+int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
+  if (std::string e = splitOptionValues(args, {}); !e.empty()) {
+    std::cerr << "deepfall: replay: " << e << '\n';
+    return 2;
+  }
   std::optional<std::string> file, prefs;
   std::optional<double> quitAfter;
   for (std::size_t i = 0; i < args.size(); ++i) {

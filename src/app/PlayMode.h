@@ -28,6 +28,6 @@ int runGallery(const std::vector<std::string>& args, const std::function<df::Gam
 // newest in the replay folder when FILE is left out) on its recorded clock. Space pauses, Right
 // and Left double and halve the speed, Escape or Q ends. Returns 0, 1 when the window failed, 2
 // for a file that is not a whole replay of this version.
-int runReplayViewer(const std::vector<std::string>& args, df::GameRegistry registry);
+int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry);
 
 }  // namespace deepfall

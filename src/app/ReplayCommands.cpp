@@ -1,12 +1,16 @@
 #include "app/ReplayCommands.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "app/InputFile.h"
 #include "app/Replay.h"
@@ -41,8 +45,9 @@ std::vector<fs::path> replayFiles(const std::string& folder) {
 }
 
 // Reads `--prefs FILE` (the only option of `replays` and `replay`) and at most one other argument.
-std::string readFolderArgs(const std::vector<std::string>& args, const char* command, std::string& folder,
+std::string readFolderArgs(std::vector<std::string> args, const char* command, std::string& folder,
                            std::optional<std::string>* file) {
+  if (std::string e = splitOptionValues(args, {}); !e.empty()) return e;
   std::optional<std::string> prefs;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--prefs") {
@@ -173,21 +178,58 @@ int runReplaysCommand(const std::vector<std::string>& args, std::ostream& out, s
   return 0;
 }
 
-int runVerifyCommand(const std::vector<std::string>& args, df::GameRegistry registry, std::ostream& out,
-                     std::ostream& err) {
-  if (args.size() != 1 || args[0].empty() || args[0].rfind("--", 0) == 0) {
-    err << "deepfall: verify needs one replay file: deepfall verify FILE\n";
+int runVerifyCommand(const std::vector<std::string>& files, const std::function<df::GameRegistry()>& registry,
+                     std::ostream& out, std::ostream& err) {
+  if (files.empty()) {
+    err << "deepfall: verify needs replay files: deepfall verify FILE...\n";
     return 2;
   }
-  std::string bytes;
-  if (!readBytes(args[0], bytes)) {
-    err << "deepfall: verify \"" << args[0] << "\": cannot read the file\n";
-    return 2;
+  for (const std::string& file : files)
+    if (file.empty() || file.rfind("--", 0) == 0) {
+      err << "deepfall: verify: unknown option \"" << file << "\" (deepfall verify --help)\n";
+      return 2;
+    }
+  // Each replay plays on a core of its own; the lines come out in the order of the files.
+  struct Outcome {
+    Verification v;
+    bool done = false;
+  };
+  std::vector<Outcome> outcomes(files.size());
+  std::mutex lock;
+  std::condition_variable finished;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      Verification v;
+      std::string bytes;
+      if (readBytes(files[i], bytes))
+        v = verifyReplay(bytes, registry());
+      else
+        v.message = "cannot read the file";
+      std::lock_guard held(lock);
+      outcomes[i] = {std::move(v), true};
+      finished.notify_all();
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(files.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  int worst = 0;
+  std::size_t counted[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::unique_lock held(lock);
+    finished.wait(held, [&] { return outcomes[i].done; });
+    const Verification& v = outcomes[i].v;
+    (v.status == 0 ? out : err) << (v.status == 0 ? "" : "deepfall: ") << "verify \"" << files[i] << "\": " << v.message
+                                << '\n';
+    worst = std::max(worst, v.status);
+    ++counted[std::clamp(v.status, 0, 2)];
   }
-  Verification v = verifyReplay(bytes, std::move(registry));
-  (v.status == 0 ? out : err) << (v.status == 0 ? "" : "deepfall: ") << "verify \"" << args[0] << "\": " << v.message
-                              << '\n';
-  return v.status;
+  if (files.size() > 1) {
+    out << "verify: " << files.size() << " replays: " << counted[0] << " reproduce, " << counted[1] << " diverge, "
+        << counted[2] << " not whole replays of this version\n";
+  }
+  return worst;
 }
 
 }  // namespace deepfall

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,8 +21,10 @@ std::optional<std::string> lastReplay(const std::string& folder);
 int runSimReplay(const CommandLine& command, df::GameRegistry registry, std::ostream& err);
 // `deepfall replays [--prefs FILE]`: one line per stored replay, newest last.
 int runReplaysCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// `deepfall verify FILE`: 0 reproduces, 1 does not, 2 not a whole replay of this version.
-int runVerifyCommand(const std::vector<std::string>& args, df::GameRegistry registry, std::ostream& out,
-                     std::ostream& err);
+// `deepfall verify FILE...`: a line per file, and a count of each outcome when there are several.
+// Returns the worst status of them: 0 every one reproduces, 1 one does not, 2 one is not a whole
+// replay of this version (or cannot be read). `registry` makes the game for each replay.
+int runVerifyCommand(const std::vector<std::string>& files, const std::function<df::GameRegistry()>& registry,
+                     std::ostream& out, std::ostream& err);
 
 }  // namespace deepfall

@@ -1,6 +1,7 @@
 // deepfall: the game. `deepfall sim ...` runs it headless; `deepfall [play] ...` opens the window,
 // which is the program deepfall-window: this one links none of the window's libraries.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,22 +31,23 @@ int inTheWindow(char** argv, const char* instead) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Asking for help needs no window, no file and no display.
+  if (std::optional<std::string> help = deepfall::askedHelp(args)) {
+    std::cout << *help;
+    return 0;
+  }
   if (!args.empty() && args[0] == "levels")
     return deepfall::runLevelsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "gallery") return inTheWindow(argv, "the gallery needs one");
   if (!args.empty() && args[0] == "replays")
     return deepfall::runReplaysCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "verify")
-    return deepfall::runVerifyCommand({args.begin() + 1, args.end()}, deepfall::gameRegistry(), std::cout, std::cerr);
+    return deepfall::runVerifyCommand({args.begin() + 1, args.end()}, deepfall::gameRegistry, std::cout, std::cerr);
   if (!args.empty() && args[0] == "replay") return inTheWindow(argv, "use deepfall sim --replay");
   deepfall::CommandLine command;
   if (std::string error = deepfall::parseCommandLine(args, command); !error.empty()) {
     std::cerr << "deepfall: " << error << '\n';
     return 2;
-  }
-  if (command.help) {
-    std::cout << (command.mode == deepfall::CommandLine::Mode::Sim ? deepfall::simHelpText() : deepfall::helpText());
-    return 0;
   }
   if (command.version) {
     std::cout << "deepfall " << deepfall::kVersion << '\n';

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "app/SimOptions.h"
+#include "app/Version.h"
 
 namespace deepfall {
-
-// The version `deepfall --version` prints.
-inline constexpr const char* kVersion = "0.1.0";
 
 // What only the window takes.
 struct PlayOptions {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/CommandLine.h"
+#include "app/Version.h"
 #include "app/Snapshot.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"

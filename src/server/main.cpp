@@ -5,7 +5,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/CommandLine.h"
+#include "app/Version.h"
 #include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/ServerCommandLine.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Bots.h"
+#include "app/FrameDriver.h"
 #include "app/FramePacer.h"
 #include "app/Gallery.h"
 #include "app/GlobalBoardClient.h"
@@ -27,6 +28,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Snapshot.h"
+#include "app/TraceFile.h"
 #include "platform/Device.h"
 #include "platform/Leaderboard.h"
 #include "platform/PreferenceStore.h"
@@ -79,14 +81,13 @@ double percentile(std::vector<double> samples, double share) {
 // One run in the window.
 class PlaySession {
  public:
-  PlaySession(const CommandLine& command, Clock::time_point started) : command_(command), started_(started) {}
+  PlaySession(const CommandLine& command, Clock::time_point started)
+      : command_(command), started_(started), shots_(command.play.screenshots) {
+    std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
   ~PlaySession() {
-    recorder_.reset();
     backend_.close();
-    runner_.reset();  // it lets go of the engine's hook
-    engine_.reset();
-    if (trace_ && trace_ != stdout) std::fclose(trace_);
-    if (trace_ == stdout) std::fflush(stdout);
+    driver_.reset();  // the scene goes before the trace file, since its teardown may still write
   }
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
@@ -94,16 +95,10 @@ class PlaySession {
   int run(df::GameRegistry registry) {
     if (int status = setUp(std::move(registry)); status != 0) return status;
     int status = command_.play.benchFrames ? bench() : command_.play.fixedClock ? fixedPlay() : play();
-    if (recorder_) {
-      recorder_->finish(lastNow_);
-      if (!recorder_->problem().empty()) std::cerr << "deepfall: replays: " << recorder_->problem() << '\n';
-      handOverReplays();
-    }
-    writeEnd();
+    if (std::string e = driver_->finish(lastNow_); !e.empty()) std::cerr << "deepfall: replays: " << e << '\n';
+    handOverReplays();
     // A trace that did not reach its file fails the run, as in the simulator.
-    if (trace_ && (std::fflush(trace_) != 0 || std::ferror(trace_)) && status == 0)
-      status =
-          fail(2, "--trace \"" + df::safetext::printable(*command_.options.traceFile) + "\": cannot write the trace");
+    if (std::string e = trace_.finish(); !e.empty() && status == 0) status = fail(2, e);
     return status;
   }
 
@@ -127,19 +122,14 @@ class PlaySession {
         return fail(2, "--script \"" + df::safetext::printable(*o.scriptFile) + "\": " + why);
       if (std::string e = Script::parse(text, registry, script); !e.empty()) return fail(2, e);
     }
-    commands_ = script.commands();
     int scene = benching ? 1 : o.scene;
     bool hasScene = false;
     for (const auto& s : registry.scenes) hasScene = hasScene || s.index == scene;
     if (!hasScene) return fail(2, "--scene \"" + std::to_string(scene) + "\": the game has no such scene");
+    FrameDriver::Sink sink;
     if (o.traceFile) {
-      trace_ = *o.traceFile == "-" ? stdout : std::fopen(o.traceFile->c_str(), "w");
-      if (!trace_)
-        return fail(2, "--trace \"" + df::safetext::printable(*o.traceFile) + "\": cannot open the file for writing");
-      sink_ = [f = trace_](const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fputc('\n', f);
-      };
+      if (std::string e = trace_.open(*o.traceFile); !e.empty()) return fail(2, e);
+      sink = trace_.sink();
     }
 
     df::EngineConfig config;
@@ -147,7 +137,7 @@ class PlaySession {
     // The bench starts from an empty store in memory, whatever the player's file holds.
     if (!benching && !command_.play.memoryPrefs)
       config.prefsFile = o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile());
-    config.traceSink = sink_;
+    config.traceSink = sink;
     // The game makes its pictures and sounds while the window, renderer and sound device open.
     Clock::time_point engineFrom = Clock::now();
     std::future<std::unique_ptr<df::Engine>> made =
@@ -166,13 +156,14 @@ class PlaySession {
     window.fullscreen = command_.play.fullscreen;
     window.vsync = !benching;  // frames are timed as fast as they go
     std::string opened = backend_.open(window);
-    engine_ = made.get();
+    driver_ = std::make_unique<FrameDriver>(made.get(), sink);
+    df::Engine& engine = driver_->engine();
     if (!opened.empty()) return fail(1, opened);
     // Two running games in one preference file would undo each other's writes; any other file the
     // store cannot use leaves this run's values in memory, which the player is told once.
-    if (const std::string& why = engine_->prefs().refusal(); !why.empty()) {
+    if (const std::string& why = engine.prefs().refusal(); !why.empty()) {
       const std::string file = df::safetext::printable(*config.prefsFile);
-      if (engine_->prefs().inUseElsewhere())
+      if (engine.prefs().inUseElsewhere())
         return fail(2, "the preference file " + file + " " + why + "; close the other game first");
       std::cerr << "deepfall: the preference file " << file << " " << why
                 << "; it is left untouched and this run's preferences stay in memory\n";
@@ -191,131 +182,98 @@ class PlaySession {
         globalBoard_ = std::make_unique<GlobalBoardClient>(
             address, GlobalBoardSetting::accountFile(*config.prefsFile), GlobalBoardSetting::outbox(*config.prefsFile),
             board.name, [](const std::string& line) { std::cerr << "deepfall: " + line + "\n"; });
-        engine_->leaderboard().useGlobal(globalBoard_.get());
+        engine.leaderboard().useGlobal(globalBoard_.get());
       }
     }
-    // Stored values the run starts from are set up, not played: the trace does not show them.
-    engine_->trace().setSink({});
     // The bench's run: the tutorial done and the quick start of a restart, so that hazards come at once.
-    if (benching)
-      for (const char* key : {"tutv2", "firstStart"}) engine_->prefs().setInt(key, 1);
-    for (const auto& [key, value] : o.prefs) engine_->prefs().setInt(key, value);
-    if (sink_) engine_->trace().setSink(sink_);
-    backend_.attach(*engine_);
+    std::vector<std::pair<std::string, int>> prefs;
+    if (benching) prefs = {{"tutv2", 1}, {"firstStart", 1}};
+    prefs.insert(prefs.end(), o.prefs.begin(), o.prefs.end());
+    driver_->setUpPrefs(prefs);
+    backend_.attach(engine);
     if (std::string w = backend_.warnings(); !w.empty()) std::cerr << "deepfall: " << w << '\n';
-    runner_ = std::make_unique<ScriptRunner>(*engine_, 1080.0f, 1920.0f);
-    // A player's runs are recorded; the bench's and the gallery's are tools' runs.
-    if (!benching && !command_.play.fixedClock) startRecording(scene);
-    engine_->loadScene(scene);
-    engine_->loadPendingScene();
+    driver_->setScript(script.commands());
+    // The bench plays with the automatic player's sway and taps.
+    if (benching)
+      driver_->setBot(makeBot("wobble", o.seed, engine.device().screenWidth(), engine.device().screenHeight()));
+    // A player's runs are recorded, into the replay folder next to the preference file; the
+    // bench's and the gallery's are tools' runs.
+    if (!benching && !command_.play.fixedClock) {
+      ReplayHeader h;
+      h.pace = kGameFps;
+      driver_->record(h, o.seed, scene, ReplayRecorder::Target{replayFolder(o.prefsFile), {}});
+    }
+    driver_->start(scene);
     return 0;
-  }
-
-  // Every run of the window is recorded into the replay folder next to the preference file.
-  void startRecording(int scene) {
-    const SimOptions& o = command_.options;
-    const df::Device& device = engine_->device();
-    ReplayHeader h;
-    h.version = kVersion;
-    h.levelHash = levelHash(*engine_);
-    h.seed = o.seed;
-    h.screenWidth = device.screenWidth();
-    h.screenHeight = device.screenHeight();
-    h.safeArea = device.safeArea();
-    h.firstScene = scene;
-    h.pace = kGameFps;
-    recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, ReplayRecorder::Target{replayFolder(o.prefsFile), {}});
-    runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
   }
 
   // Each run's replay, once written, goes to the global board: only its path is handed over here,
   // the board's worker thread copies and sends it.
   void handOverReplays() {
-    if (!recorder_) return;
-    const std::vector<std::string>& written = recorder_->written();
+    if (!driver_->recorder()) return;
+    const std::vector<std::string>& written = driver_->recorder()->written();
     for (; handedOver_ < written.size(); ++handedOver_)
       if (globalBoard_) globalBoard_->submitFile(written[handedOver_]);
   }
 
-  void writeLine(long frame, double t, const char* ev, df::Json fields) {
-    if (!sink_) return;
-    df::Json line;
-    line["frame"] = frame;
-    line["t"] = t;
-    line["gt"] = engine_->time().time;
-    line["ev"] = ev;
-    for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-    sink_(df::dumpLine(line));
-  }
-
-  void writeEnd() {
-    if (!engine_) return;
-    const df::Time& time = engine_->time();
-    writeLine(time.frameCount > 0 ? time.frameCount - 1 : 0, time.unscaledTime, "end",
-              {{"state", snapshotState(*engine_)}});
-  }
-
-  // Runs one frame starting at `now`: events, due commands, the frame, sound and picture.
-  // Returns false once the run is over; `status_` tells how it ended.
-  bool frame(double now, double delta, bool scripted, bool draw = true) {
+  // Runs one frame starting at `now`: the window's events, then the driver's frame with the
+  // window's pointer, sound and picture. Returns false once the run is over; `status_` tells how
+  // it ended.
+  bool frame(double now, double delta, bool draw = true) {
     lastNow_ = now;
     if (!backend_.pollEvents(static_cast<float>(delta))) return false;
-    runner_->beginFrame();
-    while (scripted && next_ < commands_.size() && commands_[next_].time <= now) {
-      const ScriptCommand& c = commands_[next_++];
-      if (c.kind == ScriptCommand::Kind::Quit) return false;
-      if (c.kind == ScriptCommand::Kind::Snapshot) {
-        if (recorder_) recorder_->noteSnapshot(c.name);
-        writeLine(engine_->time().frameCount, now, "snapshot", {{"label", c.name}, {"state", snapshotState(*engine_)}});
-        continue;
-      }
-      if (std::string e = runner_->apply(c); !e.empty()) {
-        status_ = fail(2, e);
-        return false;
-      }
-    }
-    runner_->endFrame(backend_.pointerTouch());
-    engine_->frame(now);
+    const bool ran = driver_->frame(now, backend_.pointerTouch());
     handOverReplays();
-    if (!runner_->callError().empty()) {
-      status_ = fail(2, runner_->callError());
+    if (!driver_->error().empty()) {
+      status_ = fail(2, driver_->error());
       return false;
     }
+    if (!ran) return false;
     // A trace can be followed while the window runs.
-    if (trace_) std::fflush(trace_);
+    trace_.flush();
     backend_.syncAudio();
     if (draw) {
       backend_.draw();
       if (!firstDrawnMs_) firstDrawnMs_ = millisecondsSince(started_);
     }
-    return !engine_->quitRequested();
+    return !driver_->over();
+  }
+
+  // A frame as the window shows it: run and drawn as `frame` does, then the screenshots due by
+  // then taken of its picture, which is then shown. `shotMs_` keeps what the screenshots took.
+  bool shownFrame(double now, double delta, bool draw = true) {
+    const bool going = frame(now, delta, draw);
+    shotMs_ = 0;
+    if (!draw) return going;
+    const Clock::time_point from = Clock::now();
+    for (; nextShot_ < shots_.size() && shots_[nextShot_].first <= now; ++nextShot_)
+      if (std::string e = backend_.screenshot(shots_[nextShot_].second); !e.empty()) status_ = fail(1, e);
+    shotMs_ = millisecondsSince(from);
+    backend_.present();
+    return going;
+  }
+
+  // Screenshots the run ended before.
+  int missedShots() {
+    for (; nextShot_ < shots_.size(); ++nextShot_)
+      status_ = fail(1, "screenshot \"" + shots_[nextShot_].second + "\" at " +
+                            std::to_string(shots_[nextShot_].first) + " s was not taken: the run ended before");
+    return status_;
   }
 
   int play() {
-    std::vector<std::pair<double, std::string>> shots = command_.play.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t nextShot = 0;
     const Clock::time_point begin = Clock::now();
     FramePacer pacer(kGameFps);
     double last = 0;
     while (true) {
       const double now = waitForFrame(pacer, begin);
       const FramePacer::Frame f = pacer.take(now);
-      bool going = frame(f.time, f.time - last, true, f.draw);
+      const bool going = shownFrame(f.time, f.time - last, f.draw);
       last = f.time;
-      if (!going && status_ != 0) break;
-      if (f.draw) {
-        for (; nextShot < shots.size() && shots[nextShot].first <= f.time; ++nextShot)
-          if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
-        backend_.present();
-      }
       if (!going) break;
       if (command_.play.quitAfter && f.time >= *command_.play.quitAfter) break;
     }
-    for (; nextShot < shots.size(); ++nextShot)
-      status_ = fail(1, "screenshot \"" + shots[nextShot].second + "\" at " + std::to_string(shots[nextShot].first) +
-                            " s was not taken: the run ended before");
-    return status_;
+    return missedShots();
   }
 
   // Sleeps until the pacer's next frame is due; returns the seconds since `begin` then.
@@ -329,33 +287,10 @@ class PlaySession {
 
   // The run on the simulator's clock, every frame drawn, until its last screenshot is taken.
   int fixedPlay() {
-    std::vector<std::pair<double, std::string>> shots = command_.play.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t nextShot = 0;
-    for (long n = 0; nextShot < shots.size(); ++n) {
-      double now = static_cast<double>(n) / kBenchFps;
-      bool going = frame(now, 1.0 / kBenchFps, true);
-      for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot)
-        if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
-      backend_.present();
-      if (!going) break;
-    }
-    for (; nextShot < shots.size(); ++nextShot)
-      status_ = fail(1, "screenshot \"" + shots[nextShot].second + "\" was not taken: the run ended before");
-    return status_;
+    for (long n = 0; nextShot_ < shots_.size(); ++n)
+      if (!shownFrame(static_cast<double>(n) / kBenchFps, 1.0 / kBenchFps)) break;
+    return missedShots();
   }
-
-  // Lets the automatic player act on the runner, as in the simulator.
-  struct BotActions : Bot::Actions {
-    BotActions(df::Engine& e, ScriptRunner& r) : engine(e), runner(r) {}
-    void tilt(float x) override { engine.input().setAcceleration({x, 0, 0}); }
-    void tap(float x, float y) override { runner.tap(x, y); }
-    void swipe(float dx) override { runner.swipe(dx, 0); }
-    void press(const std::string& control) override { runner.press(control); }
-    void hold(bool down) override { runner.hold(down); }
-    df::Engine& engine;
-    ScriptRunner& runner;
-  };
 
   // What the bench saw of the game while it timed frames.
   struct BenchSeen {
@@ -389,11 +324,7 @@ class PlaySession {
 
   int bench() {
     const long frames = *command_.play.benchFrames;
-    std::unique_ptr<Bot> bot = makeBot("wobble", command_.options.seed, 1080, 1920);
-    BotActions actions(*engine_, *runner_);
-    std::vector<std::pair<double, std::string>> shots = command_.play.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t nextShot = 0;
+    df::Engine& engine = driver_->engine();
     // The frame clock is fixed, so the game reaches the same moment however fast frames draw.
     long n = 0;
     // Every frame is drawn, the warm-up too, so that the pictures and texts a run has met by then
@@ -401,17 +332,10 @@ class PlaySession {
     // or nothing once the run is over.
     auto step = [&]() -> std::optional<double> {
       Clock::time_point from = Clock::now();
-      double now = static_cast<double>(n) / kBenchFps;
-      if (bot) bot->act(n, now, *engine_, actions);
-      writeField(*engine_, kBenchGrace, "1");
-      bool going = frame(now, 1.0 / kBenchFps, true);
-      double ms = millisecondsSince(from);
-      // Screenshots on the bench's clock, of the picture just drawn.
-      for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot)
-        if (std::string e = backend_.screenshot(shots[nextShot].second); !e.empty()) status_ = fail(1, e);
-      from = Clock::now();
-      backend_.present();
-      ms += millisecondsSince(from);
+      writeField(engine, kBenchGrace, "1");
+      // Screenshots on the bench's clock, of the picture just drawn, are not timed.
+      bool going = shownFrame(static_cast<double>(n) / kBenchFps, 1.0 / kBenchFps);
+      double ms = millisecondsSince(from) - shotMs_;
       if (n++ == 0) firstShownMs_ = millisecondsSince(started_);
       return going ? std::optional<double>(ms) : std::nullopt;
     };
@@ -422,7 +346,7 @@ class PlaySession {
     for (long i = 0; i < warmUp; ++i)
       if (!step()) return ended("during its warm-up");
     BenchSeen seen;
-    seen.look(*engine_);
+    seen.look(engine);
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(frames));
     for (long i = 0; i < frames; ++i) {
@@ -430,7 +354,7 @@ class PlaySession {
       if (!ms) return ended("while timing");
       times.push_back(*ms);
       seen.drew(backend_.drawCounts());
-      if ((i + 1) % kBenchLookEvery == 0 || i + 1 == frames) seen.look(*engine_);
+      if ((i + 1) % kBenchLookEvery == 0 || i + 1 == frames) seen.look(engine);
     }
     if (seen.died)
       return fail(1, "the character died during the bench's timed frames: the figures would be of an empty shaft");
@@ -443,11 +367,9 @@ class PlaySession {
     while (pacer.report().frames < kBenchPacedFrames) {
       lastStart = waitForFrame(pacer, pacedFrom);
       const FramePacer::Frame f = pacer.take(lastStart);
-      if (bot) bot->act(n, pacedAt + f.time, *engine_, actions);
-      writeField(*engine_, kBenchGrace, "1");
+      writeField(engine, kBenchGrace, "1");
       ++n;
-      if (!frame(pacedAt + f.time, 1.0 / kBenchFps, true, f.draw)) return ended("while pacing");
-      if (f.draw) backend_.present();
+      if (!shownFrame(pacedAt + f.time, 1.0 / kBenchFps, f.draw)) return ended("while pacing");
     }
     const FramePacer::Report& paced = pacer.report();
     // From the first frame's start to the last one's.
@@ -477,16 +399,15 @@ class PlaySession {
   const CommandLine& command_;
   Clock::time_point started_;
   std::unique_ptr<GlobalBoardClient> globalBoard_;  // outlives the engine, whose board points to it
-  std::unique_ptr<df::Engine> engine_;
+  TraceFile trace_;                                 // outlives the driver, whose scene may write to it
+  std::unique_ptr<FrameDriver> driver_;
   df::SdlBackend backend_;
-  std::unique_ptr<ScriptRunner> runner_;
-  std::unique_ptr<ReplayRecorder> recorder_;
   std::size_t handedOver_ = 0;  // of the recorder's replays, those given to the global board
   double lastNow_ = 0;          // the start of the last frame begun, run or not
-  std::vector<ScriptCommand> commands_;
-  std::size_t next_ = 0;
-  std::FILE* trace_ = nullptr;
-  std::function<void(const std::string&)> sink_;
+  // The screenshots to take, by real time, and the next one due.
+  std::vector<std::pair<double, std::string>> shots_;
+  std::size_t nextShot_ = 0;
+  double shotMs_ = 0;  // what the last frame's screenshots took
   std::optional<double> firstDrawnMs_, firstShownMs_;
   double engineMs_ = 0;  // making the game: its pictures, sounds and level data
   int status_ = 0;

@@ -23,35 +23,29 @@ ReplayPlayer::ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink
   config.safeWidth = h.safeArea.width;
   config.safeHeight = h.safeArea.height;
   config.traceSink = trace_;
-  engine_ = std::make_unique<df::Engine>(config, std::move(registry));
-  if (levelText) engine_->resources().addText("lvl1", std::move(*levelText));
-  if (levelHash(*engine_) != h.levelHash) {
+  driver_ = std::make_unique<FrameDriver>(std::make_unique<df::Engine>(config, std::move(registry)), trace_);
+  df::Engine& engine = driver_->engine();
+  if (levelText) engine.resources().addText("lvl1", std::move(*levelText));
+  if (levelHash(engine) != h.levelHash) {
     error_ = "recorded with other level data than this game's \"lvl1\" (give it with --level)";
     return;
   }
-  runner_ =
-      std::make_unique<ScriptRunner>(*engine_, static_cast<float>(h.screenWidth), static_cast<float>(h.screenHeight));
-  df::AdService& ads = engine_->ads();
+  df::AdService& ads = engine.ads();
   ads.setInitSucceeds(h.adsInit);
   ads.setRewardedReady(h.adsRewarded);
-  // The stored values the session started from are set up, not played: the trace does not show them.
-  engine_->trace().setSink({});
-  for (const auto& [key, value] : h.prefs) engine_->prefs().setInt(key, value);
-  if (trace_) engine_->trace().setSink(trace_);
+  driver_->setUpPrefs({h.prefs.begin(), h.prefs.end()});
   // The services ask through their screens as they did; the replay holds the answers.
-  if (h.serviceScreens) engine_->screens().hook();
-  engine_->setFrameObserver(this);
-  engine_->loadScene(h.firstScene);
-  engine_->loadPendingScene();
+  if (h.serviceScreens) engine.screens().hook();
+  engine.setFrameObserver(this);
+  driver_->start(h.firstScene);
 }
 
 ReplayPlayer::~ReplayPlayer() {
-  if (!engine_) return;
-  engine_->setFrameObserver(nullptr);
-  engine_->screens().unhook();
+  if (!driver_) return;
+  driver_->engine().setFrameObserver(nullptr);
+  driver_->engine().screens().unhook();
   // The scene goes before the trace's sink, since its teardown may still write.
-  runner_.reset();
-  engine_.reset();
+  driver_.reset();
 }
 
 double ReplayPlayer::realNowOf(long n) const {
@@ -67,7 +61,7 @@ void ReplayPlayer::applyEvents(const ReplayFrame& f) {
   for (const ReplayEvent& e : f.events) {
     switch (e.kind) {
       case ReplayEvent::Kind::ScreenAnswer: {
-        df::ServiceScreens& screens = engine_->screens();
+        df::ServiceScreens& screens = driver_->engine().screens();
         bool answered = e.value == df::ServiceScreens::kEscaped ? screens.escape() : screens.choose(e.value);
         if (!answered) diverge(next_, "the recorded answer finds no service screen to answer");
         break;
@@ -80,20 +74,11 @@ void ReplayPlayer::applyEvents(const ReplayFrame& f) {
         c.value = e.text;
         c.on = e.on;
         c.x = e.x;
-        runner_->apply(c);
+        driver_->runner().apply(c);
         break;
       }
       case ReplayEvent::Kind::Snapshot:
-        if (trace_) {
-          df::Json line;
-          line["frame"] = engine_->time().frameCount;
-          line["t"] = f.realNow;
-          line["gt"] = engine_->time().time;
-          line["ev"] = "snapshot";
-          line["label"] = e.name;
-          line["state"] = snapshotState(*engine_);
-          trace_(line.dump());
-        }
+        driver_->writeSnapshot(f.realNow, e.name);
         break;
     }
   }
@@ -103,12 +88,13 @@ bool ReplayPlayer::step() {
   if (!error_.empty() || finished_ || static_cast<std::size_t>(next_) >= frameAt_.size()) return false;
   const ReplayFrame& f = replay_.frames[frameAt_[static_cast<std::size_t>(next_)]];
   applyEvents(f);
-  df::Input& input = engine_->input();
+  // The recorded frame brings its own input, as the engine took it then.
+  df::Input& input = driver_->engine().input();
   if (f.touches) input.setTouches(*f.touches);
   if (f.acceleration) input.setAcceleration(*f.acceleration);
   for (const df::Input::KeyEvent& k : f.keys) input.setKey(k.name, k.down);
   for (const df::InputAction& a : f.actions) input.queue(a);
-  engine_->frame(f.realNow);
+  driver_->runFrame(f.realNow);
   ++next_;
   return true;
 }
@@ -149,19 +135,10 @@ void ReplayPlayer::finish() {
   finished_ = true;
   if (!replay_.frames.empty() && !replay_.frames.back().runs) applyEvents(replay_.frames.back());
   if (!runLoaded_) diverge(replay_.header.runStart, "the run's scene did not load at the recorded frame");
-  if (!found_.endedBySceneLoad) readOutcome(*engine_, found_);
+  if (!found_.endedBySceneLoad) readOutcome(driver_->engine(), found_);
   found_.frames = next_;
   found_.runFrames = next_ - replay_.header.runStart;
-  if (trace_) {
-    const df::Time& time = engine_->time();
-    df::Json line;
-    line["frame"] = time.frameCount > 0 ? time.frameCount - 1 : 0;
-    line["t"] = time.unscaledTime;
-    line["gt"] = time.time;
-    line["ev"] = "end";
-    line["state"] = snapshotState(*engine_);
-    trace_(line.dump());
-  }
+  driver_->finish(driver_->engine().time().unscaledTime);
 }
 
 Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameDriver.h"
 #include "app/Replay.h"
-#include "app/ScriptRunner.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
@@ -48,7 +48,7 @@ class ReplayPlayer : public df::FrameObserver {
   // What the re-simulation came to (valid after `finish`).
   const ReplayResult& result() const { return found_; }
 
-  df::Engine& engine() { return *engine_; }
+  df::Engine& engine() { return driver_->engine(); }
   const Replay& replay() const { return replay_; }
   long frame() const { return next_; }  // frames run so far
   long runStart() const { return replay_.header.runStart; }
@@ -64,9 +64,8 @@ class ReplayPlayer : public df::FrameObserver {
   void diverge(long frame, std::string what);
 
   const Replay& replay_;
-  std::unique_ptr<df::Engine> engine_;
-  std::unique_ptr<ScriptRunner> runner_;
   Sink trace_;
+  std::unique_ptr<FrameDriver> driver_;
   std::string error_;
   std::vector<std::size_t> frameAt_;  // record of each frame that runs
   long next_ = 0;

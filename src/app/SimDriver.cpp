@@ -1,22 +1,10 @@
 #include "app/SimDriver.h"
 
-#include <cerrno>
-#include <cmath>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <limits>
-#include <sstream>
-#include <system_error>
-
-#include "app/CommandLine.h"
 #include "app/InputFile.h"
-#include "app/Snapshot.h"
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/SafeText.h"
-#include "platform/Scene.h"
 #include "platform/ServiceScreens.h"
 #include "platform/StoredFile.h"
 
@@ -24,34 +12,12 @@ namespace deepfall {
 
 namespace {
 
-// The first frame whose start, n / fps, is at least `t`, computed from the same division the
-// frame clock uses, so that a command never lands a frame early or late by rounding.
-long firstFrameAt(double t, int fps) {
-  double guess = std::ceil(t * fps);
-  if (guess > 1e15) return std::numeric_limits<long>::max();
-  long n = static_cast<long>(guess);
-  while (n > 0 && static_cast<double>(n - 1) / fps >= t) --n;
-  while (static_cast<double>(n) / fps < t) ++n;
-  return n;
-}
-
 // `--option "value"` for a message, on one line whatever the value holds.
 std::string optionValue(const char* option, const std::string& value) {
   return std::string(option) + " \"" + df::safetext::printable(value) + "\"";
 }
 
 }  // namespace
-
-struct Simulation::BotInput : Bot::Actions {
-  explicit BotInput(Simulation& s) : sim(s) {}
-  void tilt(float x) override { sim.engine_->input().setAcceleration({x, 0, 0}); }
-  void tap(float x, float y) override { sim.runner_->tap(x, y); }
-  void swipe(float dx) override { sim.runner_->swipe(dx, 0); }
-  // A control that is not in the scene is no reason to stop a run: the bot simply finds nothing.
-  void press(const std::string& control) override { sim.runner_->press(control); }
-  void hold(bool down) override { sim.runner_->hold(down); }
-  Simulation& sim;
-};
 
 Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Sink traceSink) {
   setUp(options, std::move(registry), std::nullopt, std::move(traceSink));
@@ -61,16 +27,8 @@ Simulation::Simulation(const SimOptions& options, df::GameRegistry registry, Scr
   setUp(options, std::move(registry), std::move(script), std::move(traceSink));
 }
 
-Simulation::~Simulation() {
-  recorder_.reset();
-  runner_.reset();  // it lets go of the engine's hook
-  // The scene goes before the trace file, since its teardown may still write.
-  engine_.reset();
-  if (file_ && file_ != stdout)
-    std::fclose(file_);
-  else if (file_)
-    std::fflush(file_);
-}
+// The scene goes before the trace file, since its teardown may still write.
+Simulation::~Simulation() { driver_.reset(); }
 
 void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink) {
   fps_ = options.fps;
@@ -93,8 +51,6 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
       }
     }
   }
-  commands_ = script->commands();
-  for (const ScriptCommand& c : commands_) due_.push_back(firstFrameAt(c.time, fps_));
 
   std::optional<std::string> level;
   if (options.levelFile) {
@@ -122,20 +78,12 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
     }
   }
 
-  if (sink) {
-    out_ = std::move(sink);
-  } else if (options.traceFile) {
-    traceFile_ = *options.traceFile;
-    file_ = *options.traceFile == "-" ? stdout : std::fopen(options.traceFile->c_str(), "w");
-    if (!file_) {
-      error_ = optionValue("--trace", *options.traceFile) + ": cannot open the file for writing";
+  if (!sink && options.traceFile) {
+    if (std::string e = file_.open(*options.traceFile); !e.empty()) {
+      error_ = e;
       return;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
-    out_ = [f = file_](const std::string& line) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fputc('\n', f);
-    };
+    sink = file_.sink();
   }
 
   df::EngineConfig config;
@@ -149,75 +97,32 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   config.safeY = safe.y;
   config.safeWidth = safe.width;
   config.safeHeight = safe.height;
-  config.traceSink = out_;
-  engine_ = std::make_unique<df::Engine>(config, std::move(registry));
-  if (const std::string& why = engine_->prefs().refusal(); !why.empty()) {
+  config.traceSink = sink;
+  driver_ = std::make_unique<FrameDriver>(std::make_unique<df::Engine>(config, std::move(registry)), sink);
+  df::Engine& engine = driver_->engine();
+  if (const std::string& why = engine.prefs().refusal(); !why.empty()) {
     error_ = optionValue("--prefs", *options.prefsFile) + ": " + why;
     return;
   }
-  runner_ = std::make_unique<ScriptRunner>(*engine_, static_cast<float>(options.screenWidth),
-                                           static_cast<float>(options.screenHeight));
 
-  if (level) engine_->resources().addText("lvl1", std::move(*level));
-  engine_->ads().setInitSucceeds(options.adsOk);
-  if (options.dialogs) engine_->screens().hook();
-  // Stored values the run starts from; they are set up, not played, so the trace does not show them.
-  engine_->trace().setSink({});
-  for (const auto& [key, value] : options.prefs) engine_->prefs().setInt(key, value);
-  if (out_) engine_->trace().setSink(out_);
-  bot_ = makeBot(options.bot, options.seed, options.screenWidth, options.screenHeight);
+  if (level) engine.resources().addText("lvl1", std::move(*level));
+  engine.ads().setInitSucceeds(options.adsOk);
+  if (options.dialogs) engine.screens().hook();
+  driver_->setUpPrefs(options.prefs);
+  driver_->setBot(makeBot(options.bot, options.seed, options.screenWidth, options.screenHeight));
+  driver_->setScript(script->commands());
   if (options.recordFile) {
     ReplayHeader h;
-    h.version = kVersion;
-    h.levelHash = levelHash(*engine_);
-    h.seed = options.seed;
-    h.screenWidth = options.screenWidth;
-    h.screenHeight = options.screenHeight;
-    h.safeArea = safe;
-    h.firstScene = options.scene;
     h.fps = fps_;
     h.adsInit = options.adsOk;
-    recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, ReplayRecorder::Target{{}, options.recordFile});
-    runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
+    driver_->record(h, options.seed, options.scene, ReplayRecorder::Target{{}, options.recordFile});
   }
-  // The first scene is there before the first frame, so that commands due at 0 s find it.
-  engine_->loadScene(options.scene);
-  engine_->loadPendingScene();
-  if (recorder_ && !recorder_->problem().empty()) {
-    error_ = "--record \"" + *options.recordFile + "\": " + recorder_->problem();
+  driver_->start(options.scene);
+  if (driver_->recorder() && !driver_->recorder()->problem().empty()) {
+    error_ = "--record \"" + *options.recordFile + "\": " + driver_->recorder()->problem();
     return;
   }
   over_ = false;
-}
-
-void Simulation::writeLine(long frame, double t, double gt, const char* ev, df::Json fields) {
-  if (!out_) return;
-  df::Json line;
-  line["frame"] = frame;
-  line["t"] = t;
-  line["gt"] = gt;
-  line["ev"] = ev;
-  for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-  out_(df::dumpLine(line));
-}
-
-void Simulation::apply(const ScriptCommand& c) {
-  using K = ScriptCommand::Kind;
-  df::Engine& engine = *engine_;
-  switch (c.kind) {
-    case K::Snapshot:
-      if (recorder_) recorder_->noteSnapshot(c.name);
-      if (out_)
-        writeLine(frame_, static_cast<double>(frame_) / fps_, engine.time().time, "snapshot",
-                  {{"label", c.name}, {"state", snapshotState(engine)}});
-      break;
-    case K::Quit:
-      over_ = true;
-      break;
-    default:
-      if (std::string e = runner_->apply(c); !e.empty()) error_ = e;
-      break;
-  }
 }
 
 bool Simulation::step() {
@@ -227,28 +132,11 @@ bool Simulation::step() {
     over_ = true;
     return false;
   }
-
-  runner_->beginFrame();
-
-  if (bot_) {
-    BotInput actions(*this);
-    bot_->act(frame_, now, *engine_, actions);
-  }
-  while (next_ < commands_.size() && due_[next_] <= frame_) {
-    apply(commands_[next_++]);
-    if (over_ || failed()) return false;
-  }
-
-  runner_->endFrame();
-
-  engine_->frame(now);
-  ++frame_;
-  if (!runner_->callError().empty()) {
-    error_ = runner_->callError();
-    return true;
-  }
-  if (engine_->quitRequested()) over_ = true;
-  return true;
+  const bool ran = driver_->frame(now);
+  if (ran) ++frame_;
+  if (!driver_->error().empty()) error_ = driver_->error();
+  if (driver_->over()) over_ = true;
+  return ran;
 }
 
 int Simulation::run() {
@@ -259,25 +147,10 @@ int Simulation::run() {
 }
 
 void Simulation::finish() {
-  if (ended_ || !engine_) return;
-  ended_ = true;
-  if (recorder_) {
-    recorder_->finish(static_cast<double>(frame_) / fps_);
-    if (!recorder_->problem().empty() && error_.empty()) error_ = recorder_->problem();
-  }
-  if (out_) {
-    const df::Time& time = engine_->time();
-    writeLine(frame_ > 0 ? frame_ - 1 : 0, time.unscaledTime, time.time, "end", {{"state", snapshotState(*engine_)}});
-  }
-  // A trace that did not reach its file is a failed run (a full disk, a closed output).
-  if (!file_) return;
-  errno = 0;
-  const bool flushed = std::fflush(file_) == 0;
-  const int err = errno;
-  if ((!flushed || std::ferror(file_)) && error_.empty()) {
-    error_ = optionValue("--trace", traceFile_) + ": cannot write the trace";
-    if (err != 0) error_ += " (" + std::error_code(err, std::generic_category()).message() + ")";
-  }
+  if (!driver_) return;
+  std::string recording = driver_->finish(static_cast<double>(frame_) / fps_);
+  if (!recording.empty() && error_.empty()) error_ = recording;
+  if (std::string e = file_.finish(); !e.empty() && error_.empty()) error_ = e;
 }
 
 }  // namespace deepfall

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,16 +8,17 @@
 #include <vector>
 
 #include "app/Bots.h"
-#include "app/ReplayRecorder.h"
+#include "app/FrameDriver.h"
 #include "app/Script.h"
-#include "app/ScriptRunner.h"
 #include "app/SimOptions.h"
+#include "app/TraceFile.h"
 #include "platform/Engine.h"
 
 namespace deepfall {
 
-// A headless run: a fixed frame clock (frame n starts at n / fps real seconds), scripted or
-// automatic input, and the trace. Benchmarks drive it frame by frame with `step`.
+// A headless run: the frame driver on a fixed frame clock (frame n starts at n / fps real
+// seconds), for as many seconds as the options say, with the options' script, automatic player,
+// trace and recording. Benchmarks drive it frame by frame with `step`.
 class Simulation {
  public:
   using Sink = std::function<void(const std::string& line)>;
@@ -44,33 +44,21 @@ class Simulation {
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   long framesRun() const { return frame_; }
-  df::Engine& engine() { return *engine_; }
+  df::Engine& engine() { return driver_->engine(); }
   // Plays on with this automatic player (or none) in place of the one the options named.
-  void setBot(std::unique_ptr<Bot> bot) { bot_ = std::move(bot); }
+  void setBot(std::unique_ptr<Bot> bot) { driver_->setBot(std::move(bot)); }
 
  private:
-  struct BotInput;
   void setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink);
-  void apply(const ScriptCommand& c);
-  void writeLine(long frame, double t, double gt, const char* ev, df::Json fields);
 
   int fps_ = 60;
   double seconds_ = 60;
-  std::unique_ptr<df::Engine> engine_;
-  std::unique_ptr<ScriptRunner> runner_;
-  std::unique_ptr<Bot> bot_;
-  std::unique_ptr<ReplayRecorder> recorder_;
-  std::vector<ScriptCommand> commands_;
-  std::vector<long> due_;  // the frame at which each command applies
-  std::size_t next_ = 0;
+  std::unique_ptr<FrameDriver> driver_;
   long frame_ = 0;
   bool over_ = false;
-  bool ended_ = false;
   std::string error_;
 
-  Sink out_;
-  std::FILE* file_ = nullptr;
-  std::string traceFile_;  // as given, for messages
+  TraceFile file_;
 };
 
 }  // namespace deepfall

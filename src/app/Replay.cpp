@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Version.h"
 #include "app/Snapshot.h"
+#include "app/Version.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 

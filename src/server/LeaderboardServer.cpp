@@ -13,6 +13,15 @@
 
 namespace deepfall::server {
 
+// The routes, answering requests that the listener has gathered.
+class RoutedServer : public httplib::Server {
+ public:
+  bool answer(httplib::Stream& stream, bool last) {
+    bool closed = false;
+    return process_request(stream, last, closed, nullptr) && !closed;
+  }
+};
+
 namespace {
 
 using nlohmann::json;
@@ -44,6 +53,16 @@ std::string bearer(const httplib::Request& req) {
   return header.rfind(kScheme, 0) == 0 ? header.substr(kScheme.size()) : std::string();
 }
 
+ListenerLimits listenerLimits(const ServerConfig& c) {
+  ListenerLimits l;
+  l.headerTimeout = std::chrono::seconds(c.headerTimeoutSeconds);
+  l.bodyTimeout = std::chrono::seconds(c.bodyTimeoutSeconds);
+  l.mostBodyBytes = c.maxReplayBytes;
+  l.mostConnections = static_cast<std::size_t>(c.maxConnections);
+  l.workers = c.httpThreads;
+  return l;
+}
+
 json entriesJson(const std::vector<BoardEntry>& entries) {
   json list = json::array();
   for (const auto& e : entries)
@@ -60,7 +79,9 @@ LeaderboardServer::LeaderboardServer(RunStore& store, const RunVerifier& verifie
       log_(std::move(log)),
       submits_(config_.submits),
       reads_(config_.reads),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<RoutedServer>()),
+      listener_(
+          listenerLimits(config_), [this](httplib::Stream& s, bool last) { return http_->answer(s, last); }, log_) {
   if (config_.instance.empty()) config_.instance = newToken().substr(0, 16);
   routes();
 }
@@ -71,9 +92,7 @@ LeaderboardServer::~LeaderboardServer() {
 }
 
 std::string LeaderboardServer::bind() {
-  port_ = config_.port == 0 ? http_->bind_to_any_port(config_.host) : config_.port;
-  if (port_ <= 0 || (config_.port != 0 && !http_->bind_to_port(config_.host, config_.port)))
-    return "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
+  if (std::string problem = listener_.bind(config_.host, config_.port); !problem.empty()) return problem;
   // Whatever the previous server left queued or half-verified is verified now.
   store_.resumeAbandoned();
   pool_ = std::make_unique<VerificationPool>(store_, verifier_, config_.workers, config_.instance, config_.leaseSeconds,
@@ -81,23 +100,15 @@ std::string LeaderboardServer::bind() {
   return "";
 }
 
-void LeaderboardServer::serve() { http_->listen_after_bind(); }
+void LeaderboardServer::serve() { listener_.serve(); }
 
-bool LeaderboardServer::running() const { return http_->is_running(); }
+bool LeaderboardServer::running() const { return listener_.running(); }
 
-void LeaderboardServer::stop() {
-  if (http_) http_->stop();
-}
+void LeaderboardServer::stop() { listener_.stop(); }
 
 void LeaderboardServer::routes() {
   httplib::Server& s = *http_;
-  const int threads = config_.httpThreads;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   s.set_payload_max_length(config_.maxReplayBytes);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
-  s.set_keep_alive_max_count(100);
-  s.set_tcp_nodelay(true);  // answers are small: never wait for an acknowledgement to send the rest
 
   // httplib's own answers (no such route, a body over the limit) get a JSON error too.
   s.set_error_handler([this](const httplib::Request&, httplib::Response& res) {

@@ -5,25 +5,28 @@
 #include <memory>
 #include <string>
 
+#include "server/HttpListener.h"
 #include "server/RateLimiter.h"
 #include "server/RunStore.h"
 #include "server/RunVerifier.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace deepfall::server {
 
 class VerificationPool;
+class RoutedServer;
 
 struct ServerConfig {
   std::string host = "127.0.0.1";  // behind a proxy that terminates TLS
   int port = 8080;                 // 0: any free port
   int workers = 1;                 // verification threads
-  int httpThreads = 8;
+  // Requests answered at once. Workers only ever see whole requests (the listener gathers
+  // them), so slow clients do not count here: this is sized for the store.
+  int httpThreads = 16;
   std::size_t maxReplayBytes = 2u << 20;
-  RateLimit submits{30, 10};  // POSTs and PUTs per client
+  int headerTimeoutSeconds = 5;  // a request's head arrives within this, or the connection is closed
+  int bodyTimeoutSeconds = 30;   // and its body within this after the head
+  int maxConnections = 4096;     // open at once; more wait in the listen backlog
+  RateLimit submits{30, 10};     // POSTs and PUTs per client
   RateLimit reads{1200, 400};
   int leaseSeconds = 60;    // after this, a run another instance was verifying is taken over
   bool trustProxy = false;  // the client is the last X-Forwarded-For address, as the proxy says
@@ -50,7 +53,7 @@ class LeaderboardServer {
 
   // Binds the listening socket: "" or what went wrong. Queued runs are resumed from here on.
   std::string bind();
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   // Serves until `stop`.
   void serve();
   bool running() const;
@@ -64,9 +67,9 @@ class LeaderboardServer {
   ServerConfig config_;
   Log log_;
   RateLimiter submits_, reads_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<RoutedServer> http_;
+  HttpListener listener_;
   std::unique_ptr<VerificationPool> pool_;
-  int port_ = 0;
 };
 
 }  // namespace deepfall::server

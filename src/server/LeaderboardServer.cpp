@@ -3,6 +3,9 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,11 +19,29 @@ namespace deepfall::server {
 // The routes, answering requests that the listener has gathered.
 class RoutedServer : public httplib::Server {
  public:
-  bool answer(httplib::Stream& stream, bool last) {
+  // What the access log and the metrics learn of one answer.
+  struct Answered {
+    bool done = false;
+    std::string client, method, target, route;
+    int status = 0;
+  };
+
+  // Answers the request; `answered` is filled in once the answer is written.
+  bool answer(httplib::Stream& stream, bool last, Answered& answered) {
+    current_ = &answered;
     bool closed = false;
-    return process_request(stream, last, closed, nullptr) && !closed;
+    bool again = process_request(stream, last, closed, nullptr) && !closed;
+    current_ = nullptr;
+    return again;
   }
+  // The request this thread is answering (for the logger, which httplib calls on it).
+  static Answered* current() { return current_; }
+
+ private:
+  static thread_local Answered* current_;
 };
+
+thread_local RoutedServer::Answered* RoutedServer::current_ = nullptr;
 
 namespace {
 
@@ -63,6 +84,48 @@ ListenerLimits listenerLimits(const ServerConfig& c) {
   return l;
 }
 
+json runJson(const RunRecord& r) {
+  json body = {
+      {"id", r.id}, {"player", r.player}, {"name", r.name}, {"status", r.status}, {"submitted", r.submittedAt}};
+  if (r.status == "verified") {
+    body["score"] = r.score;
+    body["frames"] = r.frames;
+  }
+  if (r.status == "rejected") {
+    body["reason"] = r.reason;
+    if (r.divergingFrame >= 0) body["divergingFrame"] = r.divergingFrame;
+  }
+  return body;
+}
+
+// How many entries a page may skip: 0 or a whole number up to kMostSkipped.
+constexpr long long kMostSkipped = 1000000000;
+std::optional<long long> skip(const std::string& text) {
+  if (text == "0") return 0;
+  std::optional<long long> n = number(text);
+  return n && *n <= kMostSkipped ? n : std::nullopt;
+}
+
+// Now in UTC to the millisecond, as the access log writes it.
+std::string utcNow() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return text;
+}
+
+// A client's bytes as a log may show them: no control characters that could forge a line.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 json entriesJson(const std::vector<BoardEntry>& entries) {
   json list = json::array();
   for (const auto& e : entries)
@@ -81,7 +144,7 @@ LeaderboardServer::LeaderboardServer(RunStore& store, const RunVerifier& verifie
       reads_(config_.reads),
       http_(std::make_unique<RoutedServer>()),
       listener_(
-          listenerLimits(config_), [this](httplib::Stream& s, bool last) { return http_->answer(s, last); }, log_) {
+          listenerLimits(config_), [this](httplib::Stream& s, bool last) { return answer(s, last); }, log_) {
   if (config_.instance.empty()) config_.instance = newToken().substr(0, 16);
   routes();
 }
@@ -95,9 +158,51 @@ std::string LeaderboardServer::bind() {
   if (std::string problem = listener_.bind(config_.host, config_.port); !problem.empty()) return problem;
   // Whatever the previous server left queued or half-verified is verified now.
   store_.resumeAbandoned();
-  pool_ = std::make_unique<VerificationPool>(store_, verifier_, config_.workers, config_.instance, config_.leaseSeconds,
-                                             log_);
+  pool_ = std::make_unique<VerificationPool>(
+      store_, verifier_, config_.workers, config_.instance, config_.leaseSeconds, log_,
+      [this](long long run, const Verdict& v, double seconds) {
+        const bool verified = v.kind == Verdict::Kind::Verified;
+        metrics_.verdict(verified, seconds);
+        char took[32];
+        std::snprintf(took, sizeof took, "%.2f s", seconds);
+        if (verified)
+          log_("run " + std::to_string(run) + " verified: score " + std::to_string(v.score) + ", " +
+               std::to_string(v.frames) + " frames, in " + took);
+        else
+          log_("run " + std::to_string(run) + " rejected: " + v.reason +
+               (v.divergingFrame >= 0 ? " (frame " + std::to_string(v.divergingFrame) + ")" : "") + ", in " + took);
+      });
   return "";
+}
+
+bool LeaderboardServer::answer(httplib::Stream& stream, bool last) {
+  const auto started = std::chrono::steady_clock::now();
+  RoutedServer::Answered answered;
+  bool again = http_->answer(stream, last, answered);
+  if (answered.done) {
+    metrics_.request(answered.route, answered.status);
+    if (config_.accessLog) {
+      char took[32];
+      std::snprintf(took, sizeof took, "%.1f ms",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+      log_(utcNow() + " " + answered.client + " " + answered.method + " " + printable(answered.target) + " " +
+           std::to_string(answered.status) + " " + took);
+    }
+  }
+  return again;
+}
+
+std::string LeaderboardServer::clientOf(const httplib::Request& req) const {
+  if (config_.trustProxy) {
+    std::string forwarded = req.get_header_value("X-Forwarded-For");
+    if (!forwarded.empty()) {
+      std::size_t comma = forwarded.rfind(',');
+      std::string client = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+      client.erase(0, client.find_first_not_of(' '));
+      return client;
+    }
+  }
+  return req.remote_addr;
 }
 
 void LeaderboardServer::serve() { listener_.serve(); }
@@ -136,16 +241,16 @@ void LeaderboardServer::routes() {
     log_(req.method + " " + req.path + ": " + what);
     error(res, 503, "unavailable", "the board's storage failed; try again later");
   });
+  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    RoutedServer::Answered* a = RoutedServer::current();
+    if (!a) return;
+    *a = {true, clientOf(req), req.method, req.target, BoardMetrics::routeOf(req.method, req.path), res.status};
+  });
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    std::string client = req.remote_addr;
-    if (config_.trustProxy) {
-      std::string forwarded = req.get_header_value("X-Forwarded-For");
-      if (!forwarded.empty()) {
-        std::size_t comma = forwarded.rfind(',');
-        client = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
-        client.erase(0, client.find_first_not_of(' '));
-      }
-    }
+    // Probes and the metrics scraper are not players: they are never turned away.
+    if (req.path == "/v1/health" || req.path == "/v1/ready" || req.path == "/metrics")
+      return httplib::Server::HandlerResponse::Unhandled;
+    std::string client = clientOf(req);
     RateLimiter& limiter = req.method == "GET" || req.method == "HEAD" ? reads_ : submits_;
     int retry = 0;
     if (limiter.allow(client, RateLimiter::Clock::now(), retry)) return httplib::Server::HandlerResponse::Unhandled;
@@ -206,22 +311,14 @@ void LeaderboardServer::routes() {
     std::optional<long long> id = number(req.matches[1]);
     std::optional<RunRecord> r = id ? store_.run(*id) : std::nullopt;
     if (!r) return error(res, 404, "unknown-run", "no run has the id " + std::string(req.matches[1]));
-    json body = {
-        {"id", r->id}, {"player", r->player}, {"name", r->name}, {"status", r->status}, {"submitted", r->submittedAt}};
-    if (r->status == "verified") {
-      body["score"] = r->score;
-      body["frames"] = r->frames;
-    }
-    if (r->status == "rejected") {
-      body["reason"] = r->reason;
-      if (r->divergingFrame >= 0) body["divergingFrame"] = r->divergingFrame;
-    }
-    reply(res, 200, body);
+    reply(res, 200, runJson(*r));
   });
 
   s.Get("/v1/leaderboard", [this](const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("top") && req.has_param("around"))
       return error(res, 400, "bad-query", "ask for top=N or around=PLAYER, not both");
+    if (req.has_param("offset") && req.has_param("around"))
+      return error(res, 400, "bad-query", "offset goes with top=N, not with around=PLAYER");
     auto count = [&](const char* param) -> std::optional<long long> {
       if (!req.has_param(param)) return kDefaultEntries;
       std::optional<long long> n = number(req.get_param_value(param));
@@ -237,7 +334,9 @@ void LeaderboardServer::routes() {
     }
     std::optional<long long> n = count("top");
     if (!n) return error(res, 400, "bad-count", "top must be 1 to " + std::to_string(kMostEntries));
-    reply(res, 200, {{"entries", entriesJson(store_.top(static_cast<int>(*n)))}});
+    std::optional<long long> offset = req.has_param("offset") ? skip(req.get_param_value("offset")) : 0;
+    if (!offset) return error(res, 400, "bad-offset", "offset must be 0 to " + std::to_string(kMostSkipped));
+    reply(res, 200, {{"entries", entriesJson(store_.top(static_cast<int>(*n), *offset))}});
   });
 
   s.Get(R"(/v1/players/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -269,15 +368,67 @@ void LeaderboardServer::routes() {
     reply(res, 200, {{"id", p->id}, {"name", name}});
   });
 
-  s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
+  // Liveness: the process answers. It touches nothing else, so that it stays cheap.
+  s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, {{"status", "ok"}}); });
+
+  // Readiness: the store takes a write now. Asked often, so it is looked at once a second at most.
+  s.Get("/v1/ready", [this](const httplib::Request&, httplib::Response& res) {
+    std::string problem;
+    {
+      std::lock_guard lock(readyMutex_);
+      auto now = std::chrono::steady_clock::now();
+      if (!readyKnown_ || now - readyAt_ >= std::chrono::seconds(1)) {
+        readyProblem_ = store_.ready();
+        readyAt_ = now;
+        readyKnown_ = true;
+      }
+      problem = readyProblem_;
+    }
+    if (!problem.empty()) return error(res, 503, "not-ready", problem);
+    reply(res, 200, {{"status", "ready"}});
+  });
+
+  // Every run counted: for operators, not for probes.
+  s.Get("/v1/stats", [this](const httplib::Request&, httplib::Response& res) {
     StoreCounts c = store_.counts();
     reply(res, 200,
-          {{"status", "ok"},
-           {"queued", c.queued},
+          {{"queued", c.queued},
            {"verifying", c.verifying},
            {"verified", c.verified},
            {"rejected", c.rejected},
            {"players", c.players}});
+  });
+
+  s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(metrics_.text(store_.waiting(), listener_.connections()), "text/plain; version=0.0.4");
+  });
+
+  s.Get(R"(/v1/players/([^/]+)/runs)", [this](const httplib::Request& req, httplib::Response& res) {
+    std::optional<long long> id = number(req.matches[1]);
+    if (!id || !store_.player(*id))
+      return error(res, 404, "unknown-player", "no player has the id " + std::string(req.matches[1]));
+    std::optional<long long> n = req.has_param("count") ? number(req.get_param_value("count")) : kDefaultEntries;
+    if (!n || *n > kMostEntries)
+      return error(res, 400, "bad-count", "count must be 1 to " + std::to_string(kMostEntries));
+    std::optional<long long> offset = req.has_param("offset") ? skip(req.get_param_value("offset")) : 0;
+    if (!offset) return error(res, 400, "bad-offset", "offset must be 0 to " + std::to_string(kMostSkipped));
+    json runs = json::array();
+    for (const RunRecord& r : store_.runsOf(*id, static_cast<int>(*n), *offset)) runs.push_back(runJson(r));
+    reply(res, 200, {{"player", *id}, {"runs", runs}});
+  });
+
+  // A new token for the player, proved by its current one, which stops working at once.
+  s.Post(R"(/v1/players/([^/]+)/token)", [this](const httplib::Request& req, httplib::Response& res) {
+    std::optional<long long> id = number(req.matches[1]);
+    std::optional<PlayerRecord> p = id ? store_.player(*id) : std::nullopt;
+    if (!p) return error(res, 404, "unknown-player", "no player has the id " + std::string(req.matches[1]));
+    std::string given = bearer(req);
+    if (given.empty()) return error(res, 401, "no-token", "a new token needs the current one (Authorization: Bearer)");
+    if (!sameSecret(sha256Hex(given), p->tokenHash))
+      return error(res, 403, "wrong-token", "the token is not this player's");
+    std::string token = newToken();
+    store_.replaceToken(p->id, sha256Hex(token));
+    reply(res, 200, {{"player", p->id}, {"token", token}});
   });
 }
 

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "server/BoardMetrics.h"
 #include "server/HttpListener.h"
 #include "server/RateLimiter.h"
 #include "server/RunStore.h"
 #include "server/RunVerifier.h"
+
+namespace httplib {
+class Stream;
+struct Request;
+}  // namespace httplib
 
 namespace deepfall::server {
 
@@ -30,16 +38,21 @@ struct ServerConfig {
   RateLimit reads{1200, 400};
   int leaseSeconds = 60;    // after this, a run another instance was verifying is taken over
   bool trustProxy = false;  // the client is the last X-Forwarded-For address, as the proxy says
+  bool accessLog = true;    // a line per answered request
   std::string instance;     // this instance's name in the job queue
 };
 
 // The board's HTTP API (JSON over HTTP/1.1):
 //   POST /v1/runs[?player=ID|?name=NAME]  body: a replay           -> 202 {"id", "status", ["player", "token"]}
 //   GET  /v1/runs/ID                                                -> {"id", "status", "score", ...}
-//   GET  /v1/leaderboard?top=N | ?around=PLAYER&count=N             -> {"entries": [{"rank", "name", "score", "run"}]}
-//   GET  /v1/players/ID                                             -> {"id", "name", "best"}
-//   PUT  /v1/players/ID   body: {"name": NAME}                      -> {"id", "name"}
-//   GET  /v1/health                                                 -> {"status": "ok", counts}
+//   GET  /v1/leaderboard?top=N[&offset=M] | ?around=PLAYER&count=N  -> {"entries": [{"rank", "name", "score", "run",
+//   "player"}]} GET  /v1/players/ID                                             -> {"id", "name", "best"} GET
+//   /v1/players/ID/runs?count=N&offset=M                       -> {"player", "runs": [run, newest first]} PUT
+//   /v1/players/ID   body: {"name": NAME}                      -> {"id", "name"} POST /v1/players/ID/token ->
+//   {"player", "token"}: the old token is revoked GET  /v1/health                                                 ->
+//   {"status": "ok"}: the process answers GET  /v1/ready                                                  -> 200, or
+//   503 when the store takes no write GET  /v1/stats                                                  -> every run
+//   counted by status, and players GET  /metrics                                                   -> Prometheus text
 // A known player proves itself with "Authorization: Bearer TOKEN", the token its first
 // submission was given. Every error is a 4xx or 5xx answer {"error": CODE, "message": TEXT}.
 class LeaderboardServer {
@@ -61,6 +74,8 @@ class LeaderboardServer {
 
  private:
   void routes();
+  bool answer(httplib::Stream& stream, bool last);
+  std::string clientOf(const httplib::Request& req) const;
 
   RunStore& store_;
   const RunVerifier& verifier_;
@@ -70,6 +85,11 @@ class LeaderboardServer {
   std::unique_ptr<RoutedServer> http_;
   HttpListener listener_;
   std::unique_ptr<VerificationPool> pool_;
+  BoardMetrics metrics_;
+  std::mutex readyMutex_;
+  bool readyKnown_ = false;
+  std::chrono::steady_clock::time_point readyAt_;
+  std::string readyProblem_;
 };
 
 }  // namespace deepfall::server

@@ -164,6 +164,14 @@ void PostgresStore::renamePlayer(long long id, const std::string& name) {
   });
 }
 
+void PostgresStore::replaceToken(long long id, const std::string& tokenHash) {
+  with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    w.exec_params("UPDATE players SET token_hash = $1 WHERE id = $2", tokenHash, id);
+    w.commit();
+  });
+}
+
 std::optional<Job> PostgresStore::claim(const std::string& instance, int leaseSeconds) {
   return with([&](pqxx::connection& c) -> std::optional<Job> {
     pqxx::work w(c);
@@ -199,33 +207,53 @@ void PostgresStore::finish(const std::string& instance, long long run, const Ver
   });
 }
 
+namespace {
+
+const char* kRunColumns =
+    "SELECT r.id, r.player_id, p.name, r.status, r.score, r.frames, r.reason, r.diverging_frame, r.submitted_at "
+    "FROM runs r JOIN players p ON p.id = r.player_id ";
+
+RunRecord runRecord(const pqxx::row& row) {
+  RunRecord out;
+  out.id = row[0].as<long long>();
+  out.player = row[1].as<long long>();
+  out.name = row[2].as<std::string>();
+  out.status = row[3].as<std::string>();
+  out.score = row[4].is_null() ? 0 : row[4].as<long long>();
+  out.frames = row[5].is_null() ? 0 : row[5].as<long long>();
+  out.reason = row[6].is_null() ? "" : row[6].as<std::string>();
+  out.divergingFrame = row[7].is_null() ? -1 : row[7].as<long long>();
+  out.submittedAt = row[8].as<long long>();
+  return out;
+}
+
+}  // namespace
+
 std::optional<RunRecord> PostgresStore::run(long long id) {
   return with([&](pqxx::connection& c) -> std::optional<RunRecord> {
     pqxx::work w(c);
-    pqxx::result r = w.exec_params(
-        "SELECT r.id, r.player_id, p.name, r.status, r.score, r.frames, r.reason, r.diverging_frame, r.submitted_at "
-        "FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = $1",
-        id);
+    pqxx::result r = w.exec_params(std::string(kRunColumns) + "WHERE r.id = $1", id);
     if (r.empty()) return std::nullopt;
-    const auto& row = r[0];
-    RunRecord out;
-    out.id = row[0].as<long long>();
-    out.player = row[1].as<long long>();
-    out.name = row[2].as<std::string>();
-    out.status = row[3].as<std::string>();
-    out.score = row[4].is_null() ? 0 : row[4].as<long long>();
-    out.frames = row[5].is_null() ? 0 : row[5].as<long long>();
-    out.reason = row[6].is_null() ? "" : row[6].as<std::string>();
-    out.divergingFrame = row[7].is_null() ? -1 : row[7].as<long long>();
-    out.submittedAt = row[8].as<long long>();
+    return runRecord(r[0]);
+  });
+}
+
+std::vector<RunRecord> PostgresStore::runsOf(long long player, int count, long long offset) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    std::vector<RunRecord> out;
+    for (const auto& row :
+         w.exec_params(std::string(kRunColumns) + "WHERE r.player_id = $1 ORDER BY r.id DESC LIMIT $2 OFFSET $3",
+                       player, count, offset))
+      out.push_back(runRecord(row));
     return out;
   });
 }
 
-std::vector<BoardEntry> PostgresStore::top(int count) {
+std::vector<BoardEntry> PostgresStore::top(int count, long long offset) {
   return with([&](pqxx::connection& c) {
     pqxx::work w(c);
-    return board(w, 0, count);
+    return board(w, offset, count);
   });
 }
 
@@ -268,6 +296,29 @@ StoreCounts PostgresStore::counts() {
     out.players = w.exec1("SELECT COUNT(*) FROM players")[0].as<long long>();
     return out;
   });
+}
+
+long long PostgresStore::waiting() {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    return w.exec1("SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'verifying')")[0].as<long long>();
+  });
+}
+
+std::string PostgresStore::ready() {
+  try {
+    with([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      w.exec_params("INSERT INTO readiness (id, at) VALUES (1, $1) ON CONFLICT (id) DO UPDATE SET at = excluded.at",
+                    now());
+      w.commit();
+    });
+    return "";
+  } catch (const std::exception& e) {
+    std::string what = e.what();
+    what.erase(std::remove(what.begin(), what.end(), '\n'), what.end());
+    return "the database takes no write: " + what;
+  }
 }
 
 }  // namespace deepfall::server

@@ -22,15 +22,19 @@ class PostgresStore : public RunStore {
   Submitted submit(const Submission& s) override;
   std::optional<PlayerRecord> player(long long id) override;
   void renamePlayer(long long id, const std::string& name) override;
+  void replaceToken(long long id, const std::string& tokenHash) override;
   std::optional<Job> claim(const std::string& instance, int leaseSeconds) override;
   void finish(const std::string& instance, long long run, const Verdict& verdict) override;
   // Other instances may be verifying; their runs come back through the lease instead.
   void resumeAbandoned() override {}
   std::optional<RunRecord> run(long long id) override;
-  std::vector<BoardEntry> top(int count) override;
+  std::vector<BoardEntry> top(int count, long long offset) override;
+  std::vector<RunRecord> runsOf(long long player, int count, long long offset) override;
   std::vector<BoardEntry> around(long long player, int count) override;
   std::optional<BoardEntry> best(long long player) override;
   StoreCounts counts() override;
+  long long waiting() override;
+  std::string ready() override;
 
  private:
   // Runs `work` with a pooled connection; a broken connection is dropped, not pooled again.

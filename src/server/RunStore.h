@@ -75,6 +75,8 @@ class RunStore {
   virtual Submitted submit(const Submission& s) = 0;
   virtual std::optional<PlayerRecord> player(long long id) = 0;
   virtual void renamePlayer(long long id, const std::string& name) = 0;
+  // The player's token is now the one whose hash is given; the old one no longer works.
+  virtual void replaceToken(long long id, const std::string& tokenHash) = 0;
 
   // Hands the oldest waiting run to `instance`: a queued one, or one whose verification by an
   // instance has lasted longer than `leaseSeconds` (that instance died).
@@ -87,11 +89,20 @@ class RunStore {
   virtual void resumeAbandoned() = 0;
 
   virtual std::optional<RunRecord> run(long long id) = 0;
-  virtual std::vector<BoardEntry> top(int count) = 0;
+  // `count` entries of the board from rank `offset` + 1 on.
+  virtual std::vector<BoardEntry> top(int count, long long offset) = 0;
+  // The player's runs, newest first, skipping the `offset` newest.
+  virtual std::vector<RunRecord> runsOf(long long player, int count, long long offset) = 0;
   // About `count` entries centred on the player's, or none when the player has no verified run.
   virtual std::vector<BoardEntry> around(long long player, int count) = 0;
   virtual std::optional<BoardEntry> best(long long player) = 0;
+  // Counts every run: for operators and tests, not for anything asked often.
   virtual StoreCounts counts() = 0;
+  // Runs queued or being verified (read from the queue's own index, cheap).
+  virtual long long waiting() = 0;
+  // "" when the store can take a write now, otherwise why not (a full disk, a lost database).
+  // Costs one tiny write, never a scan of the runs.
+  virtual std::string ready() = 0;
 };
 
 // Opens (creating or migrating its schema) the store named by `--db`: a PostgreSQL connection

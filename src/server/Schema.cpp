@@ -21,6 +21,8 @@ std::vector<std::string> steps(const std::string& id, const std::string& bytes) 
           "CREATE TABLE best (player_id BIGINT PRIMARY KEY REFERENCES players (id), score BIGINT NOT NULL, "
           "run_id BIGINT NOT NULL);"
           "CREATE INDEX best_rank ON best (score DESC, run_id);",
+      // 2: one row that readiness checks rewrite, to learn whether the store takes a write.
+      "CREATE TABLE readiness (id INTEGER PRIMARY KEY, at BIGINT NOT NULL);",
   };
 }
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -204,6 +206,14 @@ void SqliteStore::renamePlayer(long long id, const std::string& name) {
   t.commit();
 }
 
+void SqliteStore::replaceToken(long long id, const std::string& tokenHash) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(true);  // the old token must not come back after a power cut
+  Transaction t(db_);
+  Statement(db_, "UPDATE players SET token_hash = ? WHERE id = ?").bind(1, tokenHash).bind(2, id).step();
+  t.commit();
+}
+
 std::optional<Job> SqliteStore::claim(const std::string& instance, int leaseSeconds) {
   std::lock_guard lock(mutex_);
   syncEveryCommit(false);
@@ -252,13 +262,13 @@ void SqliteStore::resumeAbandoned() {
   t.commit();
 }
 
-std::optional<RunRecord> SqliteStore::run(long long id) {
-  std::lock_guard lock(mutex_);
-  Statement q(db_,
-              "SELECT r.id, r.player_id, p.name, r.status, r.score, r.frames, r.reason, r.diverging_frame, "
-              "r.submitted_at FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = ?");
-  q.bind(1, id);
-  if (!q.step()) return std::nullopt;
+namespace {
+
+const char* kRunColumns =
+    "SELECT r.id, r.player_id, p.name, r.status, r.score, r.frames, r.reason, r.diverging_frame, "
+    "r.submitted_at FROM runs r JOIN players p ON p.id = r.player_id ";
+
+RunRecord runRecord(const Statement& q) {
   RunRecord r;
   r.id = q.integer(0);
   r.player = q.integer(1);
@@ -270,6 +280,25 @@ std::optional<RunRecord> SqliteStore::run(long long id) {
   r.divergingFrame = q.null(7) ? -1 : q.integer(7);
   r.submittedAt = q.integer(8);
   return r;
+}
+
+}  // namespace
+
+std::optional<RunRecord> SqliteStore::run(long long id) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, (std::string(kRunColumns) + "WHERE r.id = ?").c_str());
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  return runRecord(q);
+}
+
+std::vector<RunRecord> SqliteStore::runsOf(long long player, int count, long long offset) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, (std::string(kRunColumns) + "WHERE r.player_id = ? ORDER BY r.id DESC LIMIT ? OFFSET ?").c_str());
+  q.bind(1, player).bind(2, static_cast<long long>(count)).bind(3, offset);
+  std::vector<RunRecord> out;
+  while (q.step()) out.push_back(runRecord(q));
+  return out;
 }
 
 std::vector<BoardEntry> SqliteStore::board(long long offset, int count) {
@@ -289,9 +318,9 @@ long long SqliteStore::rankOf(long long score, long long run) {
   return q.integer(0) + 1;
 }
 
-std::vector<BoardEntry> SqliteStore::top(int count) {
+std::vector<BoardEntry> SqliteStore::top(int count, long long offset) {
   std::lock_guard lock(mutex_);
-  return board(0, count);
+  return board(offset, count);
 }
 
 std::vector<BoardEntry> SqliteStore::around(long long player, int count) {
@@ -332,6 +361,42 @@ StoreCounts SqliteStore::counts() {
   p.step();
   c.players = p.integer(0);
   return c;
+}
+
+long long SqliteStore::waiting() {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'verifying')");
+  q.step();
+  return q.integer(0);
+}
+
+std::string SqliteStore::ready() {
+  // The file served is still the one at its path (not deleted or replaced under the server).
+  struct stat there {
+  }, held{};
+  if (::stat(path_.c_str(), &there) != 0 || ::fstat(lockFd_, &held) != 0 || there.st_ino != held.st_ino ||
+      there.st_dev != held.st_dev)
+    return "the database " + path_ + " is no longer there";
+  // A write-ahead log may reuse its own space on a full disk, so a write alone would not tell.
+  struct statvfs disk {};
+  if (::fstatvfs(lockFd_, &disk) == 0) {
+    auto free = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+    if (free < kLeastFreeBytes)
+      return "the disk of " + path_ + " has " + std::to_string(free) + " bytes free, less than " +
+             std::to_string(kLeastFreeBytes);
+  }
+  try {
+    std::lock_guard lock(mutex_);
+    syncEveryCommit(true);
+    Transaction t(db_);
+    Statement(db_, "INSERT INTO readiness (id, at) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET at = excluded.at")
+        .bind(1, static_cast<long long>(now()))
+        .step();
+    t.commit();
+  } catch (const std::exception& e) {
+    return std::string("the database takes no write: ") + e.what();
+  }
+  return "";
 }
 
 }  // namespace deepfall::server

@@ -14,6 +14,9 @@ namespace deepfall::server {
 // runs left half-verified by a killed server can be queued again at start.
 class SqliteStore : public RunStore {
  public:
+  // Less free space than this on the file's disk (a replay or two) and the store is not ready.
+  static constexpr unsigned long long kLeastFreeBytes = 4u << 20;
+
   explicit SqliteStore(const std::string& path);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -22,14 +25,18 @@ class SqliteStore : public RunStore {
   Submitted submit(const Submission& s) override;
   std::optional<PlayerRecord> player(long long id) override;
   void renamePlayer(long long id, const std::string& name) override;
+  void replaceToken(long long id, const std::string& tokenHash) override;
   std::optional<Job> claim(const std::string& instance, int leaseSeconds) override;
   void finish(const std::string& instance, long long run, const Verdict& verdict) override;
   void resumeAbandoned() override;
   std::optional<RunRecord> run(long long id) override;
-  std::vector<BoardEntry> top(int count) override;
+  std::vector<BoardEntry> top(int count, long long offset) override;
+  std::vector<RunRecord> runsOf(long long player, int count, long long offset) override;
   std::vector<BoardEntry> around(long long player, int count) override;
   std::optional<BoardEntry> best(long long player) override;
   StoreCounts counts() override;
+  long long waiting() override;
+  std::string ready() override;
 
  private:
   void migrate();

@@ -13,12 +13,13 @@ constexpr auto kBackOff = std::chrono::seconds(1);
 }  // namespace
 
 VerificationPool::VerificationPool(RunStore& store, const RunVerifier& verifier, int workers, std::string instance,
-                                   int leaseSeconds, Log log)
+                                   int leaseSeconds, Log log, Verdicts verdicts)
     : store_(store),
       verifier_(verifier),
       instance_(std::move(instance)),
       leaseSeconds_(leaseSeconds),
-      log_(std::move(log)) {
+      log_(std::move(log)),
+      verdicts_(std::move(verdicts)) {
   for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -56,6 +57,7 @@ void VerificationPool::work() {
       if (std::optional<Job> job = store_.claim(instance_, leaseSeconds_)) {
         busy = true;
         Verdict verdict;
+        const auto started = std::chrono::steady_clock::now();
         try {
           verdict = verifier_.verify(job->replay);
         } catch (const std::exception& e) {
@@ -63,6 +65,9 @@ void VerificationPool::work() {
           verdict.reason = std::string("the verifier failed: ") + e.what();
         }
         store_.finish(instance_, job->run, verdict);
+        if (verdicts_)
+          verdicts_(job->run, verdict,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       }
     } catch (const std::exception& e) {
       log_(std::string("verification worker: ") + e.what());

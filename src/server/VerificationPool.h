@@ -18,9 +18,11 @@ namespace deepfall::server {
 class VerificationPool {
  public:
   using Log = std::function<void(const std::string&)>;
+  // Told of every verdict recorded, with how long playing the run again took.
+  using Verdicts = std::function<void(long long run, const Verdict& verdict, double seconds)>;
 
   VerificationPool(RunStore& store, const RunVerifier& verifier, int workers, std::string instance, int leaseSeconds,
-                   Log log);
+                   Log log, Verdicts verdicts = {});
   ~VerificationPool();
   VerificationPool(const VerificationPool&) = delete;
   VerificationPool& operator=(const VerificationPool&) = delete;
@@ -38,6 +40,7 @@ class VerificationPool {
   std::string instance_;
   int leaseSeconds_;
   Log log_;
+  Verdicts verdicts_;
   std::mutex mutex_;
   std::condition_variable cv_;
   long long wakes_ = 0;

@@ -99,7 +99,7 @@ TEST_P(BoardApi, RunsAreVerifiedThenRankedByEachPlayersBest) {
   EXPECT_EQ(c.put("/v1/players/" + std::to_string(ada), R"({"name":"Ada L"})", token).status, 200);
   for (int i = 0; i < 6; ++i) newPlayer(c, "p" + std::to_string(i), 10 + i);
   auto [last, lastToken] = newPlayer(c, "last", 1);
-  for (int i = 0; i < 200 && c.get("/v1/health").body["queued"] != 0; ++i)
+  for (int i = 0; i < 200 && c.get("/v1/stats").body["queued"] != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Answer around = c.get("/v1/leaderboard?around=" + std::to_string(ada) + "&count=3");
@@ -171,7 +171,7 @@ TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
     EXPECT_EQ(a.body.value("error", ""), k.error) << k.what;
     EXPECT_FALSE(a.body.value("message", "").empty()) << k.what;
   }
-  Answer health = c.get("/v1/health");
+  Answer health = c.get("/v1/stats");
   EXPECT_EQ(health.status, 200) << "the server still answers";
   EXPECT_EQ(health.body["players"], 1) << "no bad request made a player";
   StoreCounts counts = board.store().counts();
@@ -192,7 +192,7 @@ TEST_P(BoardApi, TheSameReplayCountsOnce) {
   EXPECT_EQ(again.body["duplicate"], true);
   // Someone else's copy of it is refused, and makes no player.
   EXPECT_EQ(c.submit(run(77), "?name=Copycat").status, 409);
-  EXPECT_EQ(c.get("/v1/health").body["players"], 1);
+  EXPECT_EQ(c.get("/v1/stats").body["players"], 1);
   c.settled(first.body["id"]);
   Answer top = c.get("/v1/leaderboard?top=5");
   ASSERT_EQ(top.body["entries"].size(), 1u);
@@ -288,6 +288,49 @@ TEST_P(BoardApi, AThousandRunsFromSixteenClientsAreAllAccountedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, BoardApi, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
+
+// Pages past the top, a player's own runs, and a new token that retires the old one.
+TEST_P(BoardApi, PagesOwnRunsAndANewToken) {
+  Board board(db_, verifier_);
+  Client c(board.port());
+  std::vector<long long> runs;
+  for (int i = 1; i <= 15; ++i) runs.push_back(c.submit(run(i * 10), "?name=p" + std::to_string(i)).body["id"]);
+  auto [ada, token] = newPlayer(c, "Ada", 1);
+  const std::string me = "?player=" + std::to_string(ada);
+  for (long long score : {2, 3}) ASSERT_EQ(c.submit(run(score), me, token).status, 202);
+  for (long long id : runs) c.settled(id);
+
+  Answer page = c.get("/v1/leaderboard?top=5&offset=10");
+  ASSERT_EQ(page.status, 200) << page.body.dump();
+  ASSERT_EQ(page.body["entries"].size(), 5u);
+  EXPECT_EQ(page.body["entries"][0]["rank"], 11);
+  EXPECT_EQ(page.body["entries"][0]["score"], 50);
+  EXPECT_EQ(c.get("/v1/leaderboard?top=5&offset=100").body["entries"].size(), 0u);
+  for (const char* bad : {"-1", "x", "1e3", "2000000000"})
+    EXPECT_EQ(c.get(std::string("/v1/leaderboard?top=5&offset=") + bad).body["error"], "bad-offset") << bad;
+
+  Answer mine = c.get("/v1/players/" + std::to_string(ada) + "/runs?count=2");
+  ASSERT_EQ(mine.status, 200) << mine.body.dump();
+  ASSERT_EQ(mine.body["runs"].size(), 2u);
+  EXPECT_GT(mine.body["runs"][0]["id"], mine.body["runs"][1]["id"]) << "newest first";
+  Answer older = c.get("/v1/players/" + std::to_string(ada) + "/runs?count=2&offset=2");
+  ASSERT_EQ(older.body["runs"].size(), 1u);
+  EXPECT_EQ(older.body["runs"][0]["player"], ada);
+  EXPECT_EQ(c.get("/v1/players/999999/runs").status, 404);
+
+  const std::string renew = "/v1/players/" + std::to_string(ada) + "/token";
+  EXPECT_EQ(c.post(renew, "").status, 401);
+  EXPECT_EQ(c.post(renew, std::string(64, '0')).status, 403);
+  Answer fresh = c.post(renew, token);
+  ASSERT_EQ(fresh.status, 200) << fresh.body.dump();
+  std::string newToken = fresh.body["token"];
+  EXPECT_NE(newToken, token);
+  EXPECT_EQ(c.submit(run(4), me, token).status, 403) << "the old token is revoked";
+  EXPECT_EQ(c.submit(run(5), me, newToken).status, 202);
+
+  EXPECT_EQ(c.get("/v1/health").body, json({{"status", "ok"}}));
+  EXPECT_EQ(c.get("/v1/ready").status, 200);
+}
 
 // Several stateless instances share one PostgreSQL board: each run is verified by one of them.
 TEST(SharedPostgres, TwoInstancesShareTheQueue) {

@@ -19,8 +19,10 @@ using nlohmann::json;
 // A board served in this process on a free loopback port, until it goes.
 class Board {
  public:
-  Board(const std::string& db, const RunVerifier& verifier, ServerConfig config = quiet())
-      : store_(openStore(db)), server_(*store_, verifier, withFreePort(config), [](const std::string&) {}) {
+  Board(
+      const std::string& db, const RunVerifier& verifier, ServerConfig config = quiet(),
+      LeaderboardServer::Log log = [](const std::string&) {})
+      : store_(openStore(db)), server_(*store_, verifier, withFreePort(config), std::move(log)) {
     if (std::string problem = server_.bind(); !problem.empty()) throw std::runtime_error(problem);
     thread_ = std::thread([this] { server_.serve(); });
     for (int i = 0; i < 500 && !server_.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -56,6 +58,7 @@ class Board {
 struct Answer {
   int status = 0;  // 0: no answer at all
   json body;
+  std::string text;  // the body as it came
   std::string retryAfter;
 };
 
@@ -75,6 +78,10 @@ class Client {
     return answer(http_.Post(("/v1/runs" + query).c_str(), h, replay, "application/octet-stream"));
   }
   Answer get(const std::string& path) { return answer(http_.Get(path.c_str())); }
+  Answer post(const std::string& path, const std::string& token) {
+    httplib::Headers h{{"Authorization", "Bearer " + token}};
+    return answer(http_.Post(path.c_str(), h, "", "application/json"));
+  }
   Answer put(const std::string& path, const std::string& body, const std::string& token) {
     httplib::Headers h{{"Authorization", "Bearer " + token}};
     return answer(http_.Put(path.c_str(), h, body, "application/json"));
@@ -97,6 +104,7 @@ class Client {
     if (!r) return a;
     a.status = r->status;
     a.body = json::parse(r->body, nullptr, false);
+    a.text = r->body;
     a.retryAfter = r->get_header_value("Retry-After");
     return a;
   }

@@ -72,7 +72,7 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client->waiting() == 0; })) << "the outbox empties";
   ASSERT_NE(client->player(), 0);
   Client c(board.port());
-  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/health").body["verified"] == 2; }));
+  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/stats").body["verified"] == 2; }));
 
   // The next session is the same player, from the account the first one kept.
   client.reset();
@@ -81,7 +81,7 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   local.useGlobal(&again);
   again.submit(run(500));
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return again.waiting() == 0; }));
-  EXPECT_EQ(c.get("/v1/health").body["players"], 1);
+  EXPECT_EQ(c.get("/v1/stats").body["players"], 1);
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
     again.refresh();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -126,7 +126,7 @@ TEST(GameBoardClient, AReplayHandedOverByItsPathIsKeptThenSent) {
   GlobalBoardClient client(address, (dir / "account.json").string(), (dir / "outbox").string(), "Ada", log);
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client.waiting() == 0; }));
   Client c(board.port());
-  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/health").body["verified"] == 1; }));
+  ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/stats").body["verified"] == 1; }));
   EXPECT_EQ(c.get("/v1/leaderboard?top=5").body["entries"][0]["score"], 250);
 }
 

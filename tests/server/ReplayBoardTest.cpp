@@ -212,7 +212,7 @@ TEST_F(ReplayBoard, AServerKilledDuringSubmissionsKeepsEveryRunItAccepted) {
   // Whatever was queued or half-verified when it died is verified now.
   Answer health;
   for (int i = 0; i < 6000; ++i) {  // at most a minute
-    health = c.get("/v1/health");
+    health = c.get("/v1/stats");
     if (health.body["queued"] == 0 && health.body["verifying"] == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -277,7 +277,7 @@ TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
   Client c(board.port());
   Answer health;
   for (int i = 0; i < 3000; ++i) {
-    health = c.get("/v1/health");
+    health = c.get("/v1/stats");
     if (health.body["verified"] >= 1 && health.body["queued"] == 0 && health.body["verifying"] == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

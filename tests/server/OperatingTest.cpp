@@ -1,0 +1,142 @@
+// What an operator watches: readiness on a full disk and a lost database, the access log and
+// the verdicts in the server's log, and the metrics.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+
+#include "BoardFixture.h"
+#include "MadeUpVerifier.h"
+
+namespace deepfall::server::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("deepfall-operating-" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+template <class Condition>
+bool within(std::chrono::seconds limit, Condition done) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A small tmpfs of its own, unmounted when it goes; `mounted()` is false where mounting is not allowed.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST(Operating, AFullDiskIsNotReadyAndTheBoardRecoversWhenSpaceComesBack) {
+  fs::path dir = scratch("disk");
+  SmallDisk disk(dir);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  MadeUpVerifier verifier;
+  Board board((dir / "board.sqlite").string(), verifier);
+  Client c(board.port());
+  ASSERT_EQ(c.submit(run(10), "?name=Ada").status, 202);
+  EXPECT_EQ(c.get("/v1/ready").status, 200);
+
+  {
+    // Fill the disk to its last byte.
+    std::ofstream filler(dir / "filler", std::ios::binary);
+    std::string block(1 << 16, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  Answer full;
+  ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return (full = c.get("/v1/ready")).status == 503; }));
+  EXPECT_EQ(full.body["error"], "not-ready");
+  EXPECT_NE(full.body["message"].get<std::string>().find("free"), std::string::npos) << full.body.dump();
+  EXPECT_EQ(c.get("/v1/health").status, 200) << "alive all the same";
+  Answer refused = c.submit(run(11) + std::string(1 << 16, ' '), "?name=Bo");
+  EXPECT_NE(refused.status, 202) << "a run that cannot be stored is not acknowledged";
+  EXPECT_EQ(c.get("/v1/leaderboard?top=5").status, 200) << "reads go on";
+
+  fs::remove(dir / "filler");
+  EXPECT_TRUE(within(std::chrono::seconds(10), [&] { return c.get("/v1/ready").status == 200; }));
+  EXPECT_EQ(c.submit(run(12), "?name=Cy").status, 202);
+}
+
+TEST(Operating, ALostDatabaseIsNotReady) {
+  fs::path dir = scratch("lost");
+  MadeUpVerifier verifier;
+  Board board((dir / "board.sqlite").string(), verifier);
+  Client c(board.port());
+  EXPECT_EQ(c.get("/v1/ready").status, 200);
+  fs::remove(dir / "board.sqlite");
+  Answer lost;
+  ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return (lost = c.get("/v1/ready")).status == 503; }));
+  EXPECT_NE(lost.body["message"].get<std::string>().find("no longer there"), std::string::npos) << lost.body.dump();
+}
+
+TEST(Operating, EachRequestAndVerdictIsLoggedAndCounted) {
+  fs::path dir = scratch("logs");
+  MadeUpVerifier verifier;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  Board board((dir / "board.sqlite").string(), verifier, Board::quiet(), [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
+  Client c(board.port());
+  Answer a = c.submit(run(120), "?name=Ada");
+  Answer b = c.submit(run(50, " diverge 7"), "?name=Bo");
+  c.settled(a.body["id"]);
+  c.settled(b.body["id"]);
+  c.get("/v1/runs/999");
+  Answer metrics = c.get("/metrics");
+  ASSERT_EQ(metrics.status, 200);
+
+  std::lock_guard lock(mutex);
+  const std::regex access(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 GET /v1/runs/999 404 \d+\.\d ms$)");
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, access); }), 1);
+  auto said = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("POST /v1/runs?name=Ada 202")) << "the query is logged, never the token";
+  EXPECT_TRUE(said("run " + std::to_string(a.body["id"].get<long long>()) + " verified: score 120"));
+  EXPECT_TRUE(said("run " + std::to_string(b.body["id"].get<long long>()) + " rejected: diverges (frame 7)"));
+
+  const std::string& m = metrics.text;
+  EXPECT_NE(m.find("deepfall_http_requests_total{route=\"POST /v1/runs\",status=\"202\"} 2\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("deepfall_http_requests_total{route=\"GET /v1/runs/ID\",status=\"404\"} 1\n"), std::string::npos)
+      << m;
+  EXPECT_NE(m.find("deepfall_runs_verified_total 1\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("deepfall_runs_rejected_total 1\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("deepfall_runs_waiting 0\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("deepfall_verification_seconds_count 2\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("# TYPE deepfall_verification_seconds histogram\n"), std::string::npos) << m;
+}
+
+}  // namespace
+}  // namespace deepfall::server::test

@@ -1,9 +1,10 @@
 #!/bin/sh
 # check-package.sh CPACK BUILD WORK VERSION ICON_SIZES [LSAN_SUPPRESSIONS]: packs the finished
-# build in BUILD into WORK, checks the package's fields and files (an icon at each of ICON_SIZES),
-# unpacks it into a scratch root and plays the unpacked game from an unrelated folder: its version,
-# a short simulation (whose trace must match the build's own byte for byte) and, where Xvfb is at
-# hand, a window.
+# build in BUILD into WORK, runs lintian on every package made (no error, no warning), checks the
+# game's package's fields and files (an icon at each of ICON_SIZES, the copyright file, a changelog
+# of this version), unpacks it into a scratch root and plays the unpacked game from an unrelated
+# folder: its version, a short simulation (whose trace must match the build's own byte for byte)
+# and, where Xvfb is at hand, a window.
 set -eu
 cpack="$1" build="$2" work="$3" version="$4" icon_sizes="$5" suppressions="${6:-}"
 rm -rf "$work"
@@ -24,6 +25,13 @@ deb="$work/deepfall_${version}_$(dpkg --print-architecture).deb"
   exit 1
 }
 
+# Every package the build makes, as Debian's own checker sees it; its overrides, if any, are in the
+# package with a comment that says why.
+for package in "$work"/*.deb; do
+  lintian --fail-on error,warning --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1 ||
+    problem "lintian finds faults in $(basename "$package"): $(grep -v 'running with root' "$work/lintian.log")"
+done
+
 # The fields: the libraries come from the binary, the font is named by hand.
 fields="$(dpkg-deb --field "$deb" Package Version Depends Section)"
 printf '%s\n' "$fields" | grep -qx "Package: deepfall" || problem "the package is not called deepfall: $fields"
@@ -36,7 +44,8 @@ done
 
 # The files, all under /usr, none of them from the build machine's folders.
 contents="$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')"
-for file in /usr/bin/deepfall /usr/libexec/deepfall/deepfall-window /usr/share/applications/game.deepfall.Deepfall.desktop \
+for file in /usr/games/deepfall /usr/libexec/deepfall/deepfall-window /usr/share/doc/deepfall/copyright \
+  /usr/share/doc/deepfall/changelog.gz /usr/share/applications/game.deepfall.Deepfall.desktop \
   /usr/share/metainfo/game.deepfall.Deepfall.metainfo.xml /usr/share/man/man6/deepfall.6.gz; do
   printf '%s\n' "$contents" | grep -qx "$file" || problem "the package lacks $file"
 done
@@ -58,9 +67,12 @@ for size in $icon_sizes; do
   fi
 done
 zcat "$root/usr/share/man/man6/deepfall.6.gz" | grep -q "^\.TH DEEPFALL 6" || problem "the manual page is not one"
+changed="$(zcat "$root/usr/share/doc/deepfall/changelog.gz" | dpkg-parsechangelog -l - -S Version)"
+[ "$changed" = "$version" ] || problem "the changelog's latest entry is $changed, the game is $version"
+grep -q "^License: Expat" "$root/usr/share/doc/deepfall/copyright" || problem "the copyright file names no licence"
 
 # The unpacked game, run from elsewhere with a home of its own.
-game="$root/usr/bin/deepfall"
+game="$root/usr/games/deepfall"
 elsewhere="$work/elsewhere"
 home="$work/home"
 mkdir -p "$elsewhere" "$home"

@@ -47,8 +47,7 @@ Outcome runGame(const std::vector<std::string>& args, const fs::path& scratch) {
   pid_t child = ::fork();
   if (child == 0) {
     ::alarm(60);  // a hang fails the test instead of stalling the run
-    std::freopen(out.c_str(), "w", stdout);
-    std::freopen(err.c_str(), "w", stderr);
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(DEEPFALL_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -17,6 +17,7 @@
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
 #include "platform/Trace.h"
+#include "scenes/ArtIcon.h"
 
 namespace deepfall {
 namespace {
@@ -221,7 +222,7 @@ TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
 
 // A click on the Play button of the main menu (the reference screen's (540, 810)) starts the game,
 // once the age question and the consent screen have been answered in an earlier start.
-TEST(PlayInput, ClickingPlayInTheMenuStartsTheGame) {
+TEST(PlayInputWindow, ClickingPlayInTheMenuStartsTheGame) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   PlayRun run =
@@ -235,7 +236,7 @@ TEST(PlayInput, ClickingPlayInTheMenuStartsTheGame) {
 
 // A click on the pause control at the top right of a 540x960 window (the reference screen's
 // (990, 100)) opens the pause screen; F12 saves what the window shows into the data folder.
-TEST(PlayInput, ClickingThePauseControlPausesAndF12SavesAScreenshot) {
+TEST(PlayInputWindow, ClickingThePauseControlPausesAndF12SavesAScreenshot) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   fs::path script = scratch("pause.script"), data = scratch("data");
@@ -261,7 +262,7 @@ TEST(PlayInput, ClickingThePauseControlPausesAndF12SavesAScreenshot) {
 
 // On a first start the age question covers the menu: a click on "18 or older" (the reference
 // screen's (540, 1405)) answers it through the screen the window draws, and the answer is stored.
-TEST(PlayInput, ClickingAnAgeAnswersTheQuestionOverTheMenu) {
+TEST(PlayInputWindow, ClickingAnAgeAnswersTheQuestionOverTheMenu) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   PlayRun run = play("age", "--quit-after 3", {click(2, 270, 702)});
@@ -279,7 +280,7 @@ TEST(PlayInput, ClickingAnAgeAnswersTheQuestionOverTheMenu) {
 // and the consent screen answered, Play, a dash each way and a hold, the pause screen and Resume, and from
 // the end-of-run menu back to the main menu. Only the death comes from the script (the pursuer
 // comes down), so that the run ends at a known moment.
-TEST(PlayInput, AWholeVisitWithTheKeyboardAlone) {
+TEST(PlayInputWindow, AWholeVisitWithTheKeyboardAlone) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   fs::path script = scratch("keys.script");
@@ -405,7 +406,7 @@ TEST(PlayInput, ScriptedTouchHidesThePointerUntilItEnds) {
 // Escape pauses as the pause control does, a second Escape resumes as the resume control does;
 // a window taken away pauses the game, which stays paused when the window is back. The moments
 // leave a second or more for a slow (sanitized) start between the keys and the snapshots.
-TEST(PlayInput, EscapeTogglesThePauseAndAHiddenWindowPauses) {
+TEST(PlayInputWindow, EscapeTogglesThePauseAndAHiddenWindowPauses) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   fs::path script = scratch("escape.script");
@@ -432,7 +433,7 @@ TEST(PlayInput, EscapeTogglesThePauseAndAHiddenWindowPauses) {
 
 // A mouse swipe that rests before its release still dashes: on a mouse the swipe counts from
 // the press.
-TEST(PlayInput, AMouseSwipeThatRestsStillDashes) {
+TEST(PlayInputWindow, AMouseSwipeThatRestsStillDashes) {
   NEEDS_WINDOW();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   PlayRun run = play("mousedash", "--scene 1 --pref tutv2=1 --pref firstStart=1 --quit-after 4",
@@ -497,6 +498,50 @@ TEST(PlayWindow, TheCharacterKeepsItsColoursUnderTheHellLight) {
     }
   EXPECT_GT(r + g + b, 600) << "no light body at the character's place";
   EXPECT_LT(g - std::max(r, b), 40) << "the character turned green: " << r << " " << g << " " << b;
+}
+
+// What the desktop sees of the window: its class is the menu entry's StartupWMClass, so a dock
+// puts the running game under its entry, and its icon is the menu's painted one, pixel for pixel.
+TEST(PlayWindow, TheDesktopMatchesTheWindowToItsMenuEntryAndShowsItsIcon) {
+  NEEDS_WINDOW();
+  if (std::system("command -v xprop >/dev/null 2>&1") != 0) GTEST_SKIP() << "xprop is missing";
+  fs::path props = scratch("props.txt");
+  fs::remove(props);
+  std::string inside = std::string(DEEPFALL_BINARY) + " play --prefs " + scratch("props.prefs").string() +
+                       " --quit-after 3 >/dev/null 2>&1 & window=$(xdotool search --sync --name Deepfall | head -1);"
+                       " xprop -notype -id $window WM_CLASS 32c _NET_WM_ICON >" +
+                       props.string() + "; wait";
+  std::string command =
+      "env -u SDL_VIDEO_X11_WMCLASS SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 "
+      "LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '" +
+      inside + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string text = slurp(props);
+
+  std::string entry = slurp(fs::path(DEEPFALL_SOURCE_DIR) / "packaging" / "game.deepfall.Deepfall.desktop");
+  std::size_t at = entry.find("StartupWMClass=");
+  ASSERT_NE(at, std::string::npos);
+  std::string wmClass = entry.substr(at + 15, entry.find('\n', at) - at - 15);
+  EXPECT_NE(text.find("WM_CLASS = \"" + wmClass + "\", \"" + wmClass + "\""), std::string::npos) << text;
+
+  // _NET_WM_ICON: width, height, then each pixel as 0xAARRGGBB.
+  at = text.find("_NET_WM_ICON = ");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream numbers(text.substr(at + 15));
+  std::vector<std::uint32_t> icon;
+  for (std::string n; std::getline(numbers, n, ',') && icon.size() < 2 + 128 * 128;)
+    icon.push_back(static_cast<std::uint32_t>(std::stoul(n)));
+  ASSERT_EQ(icon.size(), 2u + 128 * 128);
+  ASSERT_EQ(icon[0], 128u);
+  ASSERT_EQ(icon[1], 128u);
+  const df::Sprite painted = gameIcon(128);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < painted.pixels.size(); ++i) {
+    const std::uint32_t rgba = painted.pixels[i];
+    // Transparent pixels carry no colour worth comparing.
+    if ((rgba & 255) == 0 ? (icon[2 + i] >> 24) != 0 : icon[2 + i] != ((rgba & 255) << 24 | rgba >> 8)) ++differing;
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

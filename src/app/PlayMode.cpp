@@ -35,10 +35,14 @@
 #include "platform/Resources.h"
 #include "platform/SafeText.h"
 #include "platform/sdl/SdlBackend.h"
+#include "scenes/ArtIcon.h"
 
 namespace deepfall {
 
 namespace {
+
+// The window's icon: the menu's painted one, at a size docks scale down from cleanly.
+constexpr int kWindowIconSize = 128;
 
 using Clock = std::chrono::steady_clock;
 
@@ -155,6 +159,7 @@ class PlaySession {
     window.height = command_.play.windowHeight;
     window.fullscreen = command_.play.fullscreen;
     window.vsync = !benching;  // frames are timed as fast as they go
+    window.icon = deepfall::gameIcon(kWindowIconSize);
     std::string opened = backend_.open(window);
     driver_ = std::make_unique<FrameDriver>(made.get(), sink);
     df::Engine& engine = driver_->engine();
@@ -461,6 +466,7 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
   df::SdlBackend backend;
   df::WindowOptions window;
   window.viewOnly = true;
+  window.icon = deepfall::gameIcon(kWindowIconSize);
   if (std::string e = backend.open(window); !e.empty()) {
     std::cerr << "deepfall: " << e << '\n';
     return 1;

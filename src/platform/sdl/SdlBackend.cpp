@@ -33,6 +33,10 @@ namespace {
 
 // The game's lettering; the system says where its file is (fonts-dejavu-core on Debian).
 constexpr const char* kFontFamily = "DejaVu Sans";
+// The menu entry's StartupWMClass and its own name (packaging/game.deepfall.Deepfall.desktop); the
+// window's test reads both from the entry.
+constexpr const char* kWindowClass = "deepfall";
+constexpr const char* kDesktopEntry = "game.deepfall.Deepfall";
 
 }  // namespace
 
@@ -171,6 +175,11 @@ std::string SdlBackend::open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // The names the desktop matches the window to its menu entry by: its StartupWMClass on X, the
+  // entry's own name on Wayland. Left to itself SDL would name the window after this program. SDL
+  // reads them from the environment as the video system starts; one set by the player stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
   // Without a display SDL would fall back to drawing nowhere, and the game would run unseen.
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
   if (!driver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
@@ -191,6 +200,19 @@ std::string SdlBackend::open(const WindowOptions& options) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!s.window) return std::string("cannot open the window: ") + SDL_GetError();
+  if (options.icon) {
+    const Sprite& icon = *options.icon;
+    // 0xRRGGBBAA pixels, as SDL's RGBA8888 packs them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32,
+        icon.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_RGBA8888);
+    if (surface) {
+      SDL_SetWindowIcon(s.window, surface);
+      SDL_FreeSurface(surface);
+    } else {
+      s.warnings.push_back(std::string("no window icon: ") + SDL_GetError());
+    }
+  }
   s.openTimes.emplace_back("window", since(begin));
   s.viewOnly = options.viewOnly;
   Clock::time_point rendererFrom = Clock::now();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Sprite.h"
 #include "platform/sdl/DrawCounts.h"
 
 namespace df {
@@ -19,6 +20,8 @@ struct WindowOptions {
   // Shows a replay: the player's input does not reach the game and the services open no screens;
   // the keys pressed are kept for `takeKeys` instead.
   bool viewOnly = false;
+  // The window's icon, which docks and task bars show; the game's own painted one.
+  std::optional<Sprite> icon;
 };
 
 // The desktop backend: a resizable window showing the game's portrait picture letterboxed, the

@@ -1,16 +1,25 @@
 // Playing with the keyboard or a game controller alone, through the simulator's `key` lines: the
-// dash, smash, hold and pause keys make the gestures a finger would, judged by the same rules.
+// steering keys lean the tilt, and the dash, smash, hold and pause keys make the gestures a finger
+// would, judged by the same rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GameSceneRun.h"
+#include "app/Replay.h"
+#include "app/ReplayPlayer.h"
 #include "app/Script.h"
 #include "app/SimDriver.h"
+#include "platform/KeyGestures.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {
@@ -22,8 +31,10 @@ class KeyRun : public scenetest::SceneProbe {
  public:
   // The tutorial done and no hazards, so that nothing but the keys moves the character.
   explicit KeyRun(const std::string& script, int scene = 1, double seconds = 6,
-                  std::vector<std::pair<std::string, int>> prefs = {{"tutv2", 1}}, bool dialogs = false) {
+                  std::vector<std::pair<std::string, int>> prefs = {{"tutv2", 1}}, bool dialogs = false,
+                  std::optional<std::string> replayFile = std::nullopt) {
     SimOptions options;
+    options.recordFile = std::move(replayFile);
     options.dialogs = dialogs;
     options.seconds = seconds;
     options.scene = scene;
@@ -107,6 +118,89 @@ TEST(KeyDashGuard, NothingDuringTheOpeningLock) {
   }
   for (const scenetest::Json& sound : run.events("sound"))
     EXPECT_NE(sound.value("clip", "").rfind("whoosh", 0), 0u) << sound.dump();
+}
+
+// --- Steering ----------------------------------------------------------------------------------
+
+struct SteerKeys {
+  const char* name;
+  std::string lines;  // held from 2 s to 3 s
+  int side;           // -1 left, 1 right, 0 level
+};
+
+class KeySteer : public testing::TestWithParam<SteerKeys> {};
+
+// A steering key leans the tilt the character reads, eased (a third of the way after three
+// frames, nearly all of it after half a second), and it levels out exactly once let go.
+TEST_P(KeySteer, LeansTheTiltEasedAndLevelsOut) {
+  const SteerKeys& k = GetParam();
+  KeyRun run("1.99 snapshot before\n" + k.lines + "2.05 snapshot start\n2.6 snapshot leaning\n3.01 snapshot held\n" +
+             "4.2 snapshot level\n");
+  ASSERT_EQ(run.status(), 0);
+  const float full = df::KeyGestures::kSteerTilt * run.snapshot("start")["Bird.movespeed"].get<float>();
+  const float start = run.snapshot("start")["Bird.dirX"].get<float>();
+  const float leaning = run.snapshot("leaning")["Bird.dirX"].get<float>();
+  if (k.side == 0) {
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(leaning, 0);
+  } else {
+    EXPECT_GT(k.side * start, 0.2f * full);
+    EXPECT_LT(k.side * start, 0.5f * full);
+    EXPECT_GT(k.side * leaning, 0.95f * full);
+  }
+  EXPECT_EQ(run.snapshot("level")["Bird.dirX"].get<float>(), 0);
+  float moved =
+      run.snapshot("held")["Bird.position"][0].get<float>() - run.snapshot("before")["Bird.position"][0].get<float>();
+  if (k.side == 0)
+    EXPECT_NEAR(moved, 0, 1e-4);
+  else
+    EXPECT_GT(k.side * moved, 2);  // to the wall, from the middle
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeySteer,
+    testing::Values(SteerKeys{"Left", "2 key left down\n3 key left up\n", -1},
+                    SteerKeys{"A", "2 key a down\n3 key a up\n", -1},
+                    SteerKeys{"Right", "2 key right down\n3 key right up\n", 1},
+                    SteerKeys{"D", "2 key d down\n3 key d up\n", 1},
+                    // Both sides at once cancel; one of two keys of a side let go still leans.
+                    SteerKeys{"BothSides", "2 key left down\n2 key d down\n3 key left up\n3 key d up\n", 0},
+                    SteerKeys{"TwoOfOneSide", "2 key left down\n2 key a down\n2.01 key a up\n3 key left up\n", -1}),
+    [](const testing::TestParamInfo<SteerKeys>& i) { return std::string(i.param.name); });
+
+// The device's own reading steers when it leans further than the keys do, and comes back to itself
+// once the keys are let go.
+TEST(KeySteerDevice, TheFurtherLeanWins) {
+  KeyRun run(
+      "1 tilt 0.3\n2 key left down\n2.8 snapshot keys\n3 tilt 1\n3.2 snapshot device\n3.5 key left up\n"
+      "3.6 tilt 0.2\n4.8 snapshot after\n");
+  scenetest::Json keys = run.snapshot("keys"), device = run.snapshot("device"), after = run.snapshot("after");
+  EXPECT_LT(keys["Bird.dirX"].get<float>(), 0);
+  EXPECT_FLOAT_EQ(device["Bird.dirX"].get<float>(), 1.0f * device["Bird.movespeed"].get<float>());
+  EXPECT_FLOAT_EQ(after["Bird.dirX"].get<float>(), 0.2f * after["Bird.movespeed"].get<float>());
+}
+
+// A keyboard-steered run's replay holds its keys and no tilt, and plays again to the same result.
+TEST(KeySteerReplay, KeysAloneReplayTheSteering) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("deepfall-keysteer-" + std::to_string(::getpid()) + ".dfreplay");
+  KeyRun run("2 key left down\n2.7 key left up\n3 key d down\n4 key d up\n", 1, 5, {{"tutv2", 1}}, false,
+             file.string());
+  ASSERT_EQ(run.status(), 0);
+  Replay replay;
+  std::string message;
+  ASSERT_EQ(readReplayFile(file.string(), replay, message), ReplayProblem::None) << message;
+  int keyRecords = 0;
+  for (const ReplayFrame& f : replay.frames) {
+    EXPECT_FALSE(f.acceleration.has_value()) << "a tilt record in a keyboard run";
+    keyRecords += static_cast<int>(f.keys.size());
+  }
+  EXPECT_GE(keyRecords, 4);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Verification v = verifyReplay(bytes, gameRegistry());
+  EXPECT_EQ(v.status, 0) << v.message;
+  std::filesystem::remove(file);
 }
 
 // --- Smash --------------------------------------------------------------------------------------

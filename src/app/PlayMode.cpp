@@ -224,9 +224,9 @@ class PlaySession {
   // Runs one frame starting at `now`: the window's events, then the driver's frame with the
   // window's pointer, sound and picture. Returns false once the run is over; `status_` tells how
   // it ended.
-  bool frame(double now, double delta, bool draw = true) {
+  bool frame(double now, bool draw = true) {
     lastNow_ = now;
-    if (!backend_.pollEvents(static_cast<float>(delta))) return false;
+    if (!backend_.pollEvents()) return false;
     const bool ran = driver_->frame(now, backend_.pointerTouch());
     handOverReplays();
     if (!driver_->error().empty()) {
@@ -246,8 +246,8 @@ class PlaySession {
 
   // A frame as the window shows it: run and drawn as `frame` does, then the screenshots due by
   // then taken of its picture, which is then shown. `shotMs_` keeps what the screenshots took.
-  bool shownFrame(double now, double delta, bool draw = true) {
-    const bool going = frame(now, delta, draw);
+  bool shownFrame(double now, bool draw = true) {
+    const bool going = frame(now, draw);
     shotMs_ = 0;
     if (!draw) return going;
     const Clock::time_point from = Clock::now();
@@ -269,12 +269,10 @@ class PlaySession {
   int play() {
     const Clock::time_point begin = Clock::now();
     FramePacer pacer(kGameFps);
-    double last = 0;
     while (true) {
       const double now = waitForFrame(pacer, begin);
       const FramePacer::Frame f = pacer.take(now);
-      const bool going = shownFrame(f.time, f.time - last, f.draw);
-      last = f.time;
+      const bool going = shownFrame(f.time, f.draw);
       if (!going) break;
       if (command_.play.quitAfter && f.time >= *command_.play.quitAfter) break;
     }
@@ -293,7 +291,7 @@ class PlaySession {
   // The run on the simulator's clock, every frame drawn, until its last screenshot is taken.
   int fixedPlay() {
     for (long n = 0; nextShot_ < shots_.size(); ++n)
-      if (!shownFrame(static_cast<double>(n) / kBenchFps, 1.0 / kBenchFps)) break;
+      if (!shownFrame(static_cast<double>(n) / kBenchFps)) break;
     return missedShots();
   }
 
@@ -339,7 +337,7 @@ class PlaySession {
       Clock::time_point from = Clock::now();
       writeField(engine, kBenchGrace, "1");
       // Screenshots on the bench's clock, of the picture just drawn, are not timed.
-      bool going = shownFrame(static_cast<double>(n) / kBenchFps, 1.0 / kBenchFps);
+      bool going = shownFrame(static_cast<double>(n) / kBenchFps);
       double ms = millisecondsSince(from) - shotMs_;
       if (n++ == 0) firstShownMs_ = millisecondsSince(started_);
       return going ? std::optional<double>(ms) : std::nullopt;
@@ -374,7 +372,7 @@ class PlaySession {
       const FramePacer::Frame f = pacer.take(lastStart);
       writeField(engine, kBenchGrace, "1");
       ++n;
-      if (!shownFrame(pacedAt + f.time, 1.0 / kBenchFps, f.draw)) return ended("while pacing");
+      if (!shownFrame(pacedAt + f.time, f.draw)) return ended("while pacing");
     }
     const FramePacer::Report& paced = pacer.report();
     // From the first frame's start to the last one's.
@@ -489,7 +487,7 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
     Clock::time_point last = begin;
     while (true) {
       const Clock::time_point frameStart = Clock::now();
-      if (!backend.pollEvents(0)) break;
+      if (!backend.pollEvents()) break;
       bool quit = false;
       for (const std::string& key : backend.takeKeys()) {
         if (key == "space") paused = !paused;

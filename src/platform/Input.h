@@ -46,6 +46,8 @@ class Input {
   const std::vector<KeyEvent>& keyEvents() const { return keyEvents_; }
   // This frame's first touch, in place of what the backend gave (a gesture made from keys).
   void replaceTouches(const Touch& touch) { touches_ = {touch}; }
+  // This frame's reading, in place of the device's (the lean of the steering keys).
+  void replaceAcceleration(Vec3 a) { acceleration_ = a; }
 
   // Filled by the backend for the next frame.
   void setAcceleration(Vec3 a) { nextAcceleration_ = a; }

@@ -1,6 +1,7 @@
 #include "platform/KeyGestures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 
 // A key's swipe goes this many times the threshold, clearly a swipe however it is measured.
 constexpr float kSwipeReach = 4;
+// Below this the steering lean counts as level.
+constexpr float kLevel = 1e-3f;
 
 const Camera* sceneCamera(const Scene& scene) {
   for (Component* c : scene.components())
@@ -43,7 +46,8 @@ KeyGestures::Action KeyGestures::actionOf(std::string_view name, bool focused) {
       {"pad-south", {A::Hold, A::Press}},   {"return", {A::None, A::Press}},
       {"escape", {A::Back, A::Back}},       {"pad-start", {A::Back, A::Back}},
       {"pad-east", {A::Back, A::Back}},     {"up", {A::None, A::Up}},
-      {"left", {A::None, A::Left}},         {"right", {A::None, A::Right}},
+      {"left", {A::SteerLeft, A::Left}},    {"right", {A::SteerRight, A::Right}},
+      {"a", {A::SteerLeft, A::SteerLeft}},  {"d", {A::SteerRight, A::SteerRight}},
       {"tab", {A::None, A::Next}},          {"pad-up", {A::None, A::Up}},
       {"pad-down", {A::None, A::Down}},     {"pad-left", {A::None, A::Left}},
       {"pad-right", {A::None, A::Right}},   {"stick-up", {A::None, A::Up}},
@@ -71,6 +75,16 @@ void KeyGestures::frame(Engine& engine) {
   const std::vector<Input::KeyEvent>& events = engine.input().keyEvents();
   FocusNavigator& focus = engine.focus();
   for (const Input::KeyEvent& e : events) {
+    // Steering follows the keys held, whatever has focus: a menu's arrow that moved the focus
+    // also leans, as it did, which nothing on a menu reads.
+    const Action steering = actionOf(e.name, false);
+    if (steering == Action::SteerLeft || steering == Action::SteerRight) {
+      std::set<std::string>& side = steering == Action::SteerLeft ? steeringLeft_ : steeringRight_;
+      if (e.down)
+        side.insert(e.name);
+      else
+        side.erase(e.name);
+    }
     // A key let go does what its press did: only a hold key that held lets go.
     if (!e.down) {
       hold(*scene, e.name, false);
@@ -107,10 +121,13 @@ void KeyGestures::frame(Engine& engine) {
       case Action::Smash:
         waiting_.push_back(actionOf(e.name, false));
         break;
+      case Action::SteerLeft:
+      case Action::SteerRight:
       case Action::None:
         break;
     }
   }
+  steer(engine);
   while (steps_.empty() && !waiting_.empty()) {
     Action next = waiting_.front();
     waiting_.pop_front();
@@ -147,6 +164,17 @@ void KeyGestures::start(Engine& engine, Scene& scene, Action action) {
   steps_.push_back({at, TouchPhase::Began, 0});
   steps_.push_back({{at.x + side * reach / 2, at.y}, TouchPhase::Moved, 0});
   steps_.push_back({{at.x + side * reach, at.y}, TouchPhase::Ended, 0});
+}
+
+void KeyGestures::steer(Engine& engine) {
+  const float target = (steeringRight_.empty() ? 0 : kSteerTilt) - (steeringLeft_.empty() ? 0 : kSteerTilt);
+  const float f = std::clamp(engine.time().unscaledDeltaTime * kSteerRate, 0.0f, 1.0f);
+  steerTilt_ += (target - steerTilt_) * f;
+  if (target == 0 && std::abs(steerTilt_) < kLevel) steerTilt_ = 0;
+  if (steerTilt_ == 0) return;
+  // The larger lean wins: a stick pushed further than the keys lean steers.
+  Vec3 device = engine.input().acceleration();
+  if (std::abs(device.x) < std::abs(steerTilt_)) engine.input().replaceAcceleration({steerTilt_, device.y, device.z});
 }
 
 void KeyGestures::hold(Scene& scene, const std::string& key, bool down) {

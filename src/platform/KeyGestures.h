@@ -23,15 +23,39 @@ class Scene;
 // - a hold key: presses the press-and-hold controls, and lets go when the last hold key is up;
 // - a back key: closes a service's screen, else presses the control on screen bound to one of the
 //   back operations the game names (in a run the pause control, on the pause screen resume);
+// - a steering key (left/right arrow, A/D) leans the tilt that the game reads towards its side,
+//   eased over real time as a phone is tilted, and levels it out when let go; while it leans, it
+//   stands in for the device's reading unless the device leans further;
 // - while a control has focus (FocusNavigator: a menu or a service's screen is up), the arrows,
 //   Tab, the D-pad and the stick move the focus, and Enter or the south button press it; the down
 //   arrow and the south button hold only while nothing has focus.
 // Keys reach it by name, from the window and from a script alike (Input::setKey); the controller's
-// buttons have names of their own ("pad-south", ...). Gestures queue: a second dash key pressed
+// buttons have names of their own ("pad-south", ...). Since the steering is worked out here from the
+// keys, a replay of a keyboard run holds the keys and no tilt of its own. Gestures queue: a second dash key pressed
 // while the first swipe is still under way swipes once the first has ended.
 class KeyGestures {
  public:
-  enum class Action { None, DashLeft, DashRight, Smash, Hold, Back, Up, Down, Left, Right, Next, Press };
+  enum class Action {
+    None,
+    DashLeft,
+    DashRight,
+    Smash,
+    Hold,
+    SteerLeft,
+    SteerRight,
+    Back,
+    Up,
+    Down,
+    Left,
+    Right,
+    Next,
+    Press
+  };
+
+  // The sideways reading a steering key leans towards, and how fast the lean follows it (the share
+  // of the way it goes per real second).
+  static constexpr float kSteerTilt = 0.6f;
+  static constexpr float kSteerRate = 8.0f;
 
   // What a key or button name stands for, with a control in focus or without.
   static Action actionOf(std::string_view name, bool focused);
@@ -43,15 +67,18 @@ class KeyGestures {
   // one drawn on top.
   void setBackOperations(std::vector<std::string> operations) { backOperations_ = std::move(operations); }
 
-  // Step 1 of the frame, once its input is visible: takes this frame's key presses and shows the
-  // first touch of a gesture under way in place of any other.
+  // Step 1 of the frame, once its input is visible: takes this frame's key presses, leans the tilt
+  // for the steering keys held and shows the first touch of a gesture under way in place of any other.
   void frame(Engine& engine);
-  // A new scene starts with no finger on the screen; hold keys still down stay held.
+  // The lean of the steering keys, as the game reads it this frame.
+  float steering() const { return steerTilt_; }
+  // A new scene starts with no finger on the screen; hold and steering keys still down stay held.
   void forget();
 
  private:
   void start(Engine& engine, Scene& scene, Action action);
   void hold(Scene& scene, const std::string& key, bool down);
+  void steer(Engine& engine);
   void back(Engine& engine, Scene& scene) const;
 
   std::string aimTag_;
@@ -60,6 +87,8 @@ class KeyGestures {
   std::deque<Action> waiting_;  // gestures not yet started
   std::deque<Touch> steps_;     // the touches left of the gesture under way, one a frame
   std::set<std::string> holding_;
+  std::set<std::string> steeringLeft_, steeringRight_;
+  float steerTilt_ = 0;
 };
 
 }  // namespace df

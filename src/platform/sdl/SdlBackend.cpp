@@ -296,13 +296,13 @@ void SdlBackend::close() {
   s.window = nullptr;
 }
 
-bool SdlBackend::pollEvents(float realDelta) {
+bool SdlBackend::pollEvents() {
   State& s = *state_;
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (!s.handle(e)) open = false;
-  if (!s.viewOnly) s.input->beginFrame(realDelta);
+  if (!s.viewOnly) s.input->beginFrame();
   return open;
 }
 

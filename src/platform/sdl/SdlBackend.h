@@ -43,9 +43,9 @@ class SdlBackend {
   void attach(Engine& engine);
   void close();
 
-  // Takes the events since the last call and prepares the input of the frame about to run, which
-  // starts `realDelta` seconds after the last one. Returns false once the window has been closed.
-  bool pollEvents(float realDelta);
+  // Takes the events since the last call and prepares the input of the frame about to run.
+  // Returns false once the window has been closed.
+  bool pollEvents();
   // In view-only mode: the keys pressed since the last call (SDL's lower-case names).
   std::vector<std::string> takeKeys();
   // The real pointer's touch for the frame about to run, if any.

@@ -13,13 +13,8 @@
 namespace df {
 
 namespace {
-// The sideways reading a held arrow key leans towards, and how fast (seconds to get most of the way).
-constexpr float kKeyTilt = 0.6f;
-constexpr float kKeyEase = 0.12f;
 // A stick barely off centre reads as centred.
 constexpr float kStickDeadZone = 0.15f;
-// Below this the tilt counts as level.
-constexpr float kLevel = 1e-3f;
 // The stick steps the focus of a menu once pushed past this, and again after it has come back
 // inside the smaller reach.
 constexpr float kStickStep = 0.6f, kStickBack = 0.4f;
@@ -157,10 +152,8 @@ void SdlInput::handle(const SDL_Event& e) {
       const bool down = e.type == SDL_KEYDOWN;
       if (e.key.repeat) break;
       SDL_Keycode key = e.key.keysym.sym;
-      // The game's key gestures (KeyGestures) read these names: dashes, smash, hold, pause.
+      // The game's key gestures (KeyGestures) read these names: steering, dashes, smash, hold, pause.
       engine_.input().setKey(keyName(key), down);
-      if (key == SDLK_LEFT || key == SDLK_a) left_ = down;
-      if (key == SDLK_RIGHT || key == SDLK_d) right_ = down;
       break;
     }
     case SDL_WINDOWEVENT:
@@ -201,17 +194,13 @@ void SdlInput::stickStep(Sint16 value, int& side, const char* low, const char* h
   side = now;
 }
 
-void SdlInput::beginFrame(float realDelta) {
-  // Tilt: keys ease towards their lean; a stick or a sensor reads directly and wins when it is used.
-  float target = (right_ ? kKeyTilt : 0) - (left_ ? kKeyTilt : 0);
-  float f = realDelta > 0 ? 1 - std::exp(-realDelta / kKeyEase) : 0;
-  easedTilt_ += (target - easedTilt_) * f;
-  if (target == 0 && std::abs(easedTilt_) < kLevel) easedTilt_ = 0;
-  float tilt = easedTilt_;
-  bool active = tilt != 0;
+void SdlInput::beginFrame() {
+  // Tilt: a stick or a sensor reads directly (the steering keys lean in the game's own frame, KeyGestures).
+  float tilt = 0;
+  bool active = false;
   if (controller_) {
     float stick = static_cast<float>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f;
-    if (std::abs(stick) > kStickDeadZone && std::abs(stick) > std::abs(tilt)) {
+    if (std::abs(stick) > kStickDeadZone) {
       tilt = std::clamp(stick, -1.0f, 1.0f);
       active = true;
     }

@@ -16,15 +16,15 @@ class Engine;
 // - the left mouse button or the first finger on a touch screen is the first touch (in the touch
 //   coordinates of ScreenLayout.h); on its way to the game it works the interface's controls
 //   (TouchRouter), as a script's tap does;
-// - left/right arrows or A/D tilt sideways, eased; a game controller's left stick tilts directly;
-//   a real accelerometer is read where the device has one (desktop Linux has none);
+// - a game controller's left stick tilts directly; a real accelerometer is read where the device
+//   has one (desktop Linux has none); the arrows and A/D steer as keys (KeyGestures eases them);
 // - every key is reported to the game under SDL's lower-case key name ("space", "z", "left"), and a
 //   controller's buttons under names of where they sit ("pad-south", "pad-left-shoulder"); the
 //   engine's KeyGestures turns them into dashes, smashes, the hold, the pause and the focus moves;
 //   the left stick pushed well to a side is reported as "stick-left", "stick-up", ... too;
 // - a window that loses the focus or is minimised pauses the run, as the pause control does;
 // - a mouse dragged and held still is still dragging: its swipe counts from the press.
-// Tilt from here takes over from a script's only while a key, stick or sensor is in use.
+// Tilt from here takes over from a script's only while a stick or sensor is in use.
 class SdlInput {
  public:
   explicit SdlInput(Engine& engine);
@@ -34,8 +34,8 @@ class SdlInput {
 
   // Takes one event.
   void handle(const SDL_Event& event);
-  // Before each frame: eases the tilt over `realDelta` seconds and works out the pointer's phase.
-  void beginFrame(float realDelta);
+  // Before each frame: reads the stick or sensor and works out the pointer's phase.
+  void beginFrame();
   // The pointer's touch for this frame, if it is down or has just been let go.
   const std::optional<Touch>& pointerTouch() const { return pointer_; }
   // Rumbles a controller or haptic device, when there is one.
@@ -56,8 +56,6 @@ class SdlInput {
   SDL_Sensor* accelerometer_ = nullptr;
   SDL_Haptic* haptic_ = nullptr;
 
-  bool left_ = false, right_ = false;
-  float easedTilt_ = 0;
   bool tiltInUse_ = false;
   int stickX_ = 0, stickY_ = 0;  // the side each axis of the stick is pushed to, as reported
 

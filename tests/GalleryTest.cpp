@@ -24,7 +24,8 @@ bool alive(const Json& s) { return s["Bird.PlayerDead"] == false && s["Bird.posi
 // What each screen must show, read from the state the picture is taken of.
 const std::map<std::string, std::function<bool(const Json&)>>& expectations() {
   static const std::map<std::string, std::function<bool(const Json&)>> table = {
-      {"main-menu", [](const Json& s) { return s["scene"] == 0; }},
+      {"main-menu", [](const Json& s) { return s["scene"] == 0 && s["SettingsMenu.TouchStopperBg"] == true; }},
+      {"main-menu-buttons", [](const Json& s) { return s["scene"] == 0 && s["SettingsMenu.TouchStopperBg"] == false; }},
       {"tutorial-1-rock", [](const Json& s) { return s["GameController.stepOne"] == true && s["count.Hazard1"] == 1; }},
       {"tutorial-1-tick", [](const Json& s) { return s["GameController.tick"] == true; }},
       {"tutorial-2-dash", [](const Json& s) { return s["GameController.SwipeArrow"] == true; }},

@@ -22,7 +22,9 @@ GalleryRun biomeRun(int biome, std::vector<std::pair<double, std::string>> shots
 
 std::vector<GalleryRun> galleryRuns() {
   return {
+      // The first start asks for consent over the menu; once accepted, the menu itself.
       {0, {{"ads.ageAnswered", 18}}, "", {{2.5, "main-menu"}}},
+      {0, {{"ads.ageAnswered", 18}, {"PolicyPopup2", 1}}, "", {{2.5, "main-menu-buttons"}}},
       // The first game: dodge the rock, dash, hold, collect, then the smash that ends the tutorial.
       {1,
        {},

@@ -115,16 +115,17 @@ float waves(float x, float y) {
 
 // A rounded button face: a vertical gradient, a soft highlight along its top and an ink rim.
 df::Sprite button(const char* name, Rgba top, Rgba bottom) {
-  Canvas c(240, 96);
-  auto face = [](float x, float y) { return box(x, y, 120, 48, 117, 45, 30); };
+  // 15:4, the proportions of every button the menus place (SceneKit's buttonSize).
+  Canvas c(300, 80);
+  auto face = [](float x, float y) { return box(x, y, 150, 40, 147, 37, 26); };
   c.inked(
       face,
       [&](float, float y, float) {
-        Rgba col = mix(top, bottom, y / 96);
-        return y < 40 ? mix(col, kWhite, 0.16f * (1 - y / 40)) : col;
+        Rgba col = mix(top, bottom, y / 80);
+        return y < 34 ? mix(col, kWhite, 0.16f * (1 - y / 34)) : col;
       },
-      5);
-  return c.sprite(name, 240);
+      4);
+  return c.sprite(name, 300);
 }
 
 df::Sprite panel() {

@@ -79,21 +79,6 @@ df::Sprite backdrop() {
   return canvas.sprite("menuBackdrop", h);
 }
 
-// A rounded button face: a vertical gradient, a soft highlight along the top and a dark rim.
-df::Sprite buttonFace(std::string name, Rgba top, Rgba bottom) {
-  const int w = 216, h = 60;
-  return paint(std::move(name), w, h, 1, [=](float x, float y) {
-    float px = x * w, py = y * h;
-    float d = box(px, py, w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 22);
-    if (d > 1) return kNone;
-    Rgba face = mix(top, bottom, y);
-    if (py < h * 0.42f) face = mix(face, kWhite, 0.14f * (1 - py / (h * 0.42f)));
-    // The rim: 3 pixels of ink inside the edge, smoothed across the edge itself.
-    Rgba c = d > -3 ? mix(face, kInk, clamp01(d + 3)) : face;
-    return alpha(c, 1 - clamp01(d));
-  });
-}
-
 // The consent screen's card.
 df::Sprite panel() {
   const int w = 180, h = 200;
@@ -210,8 +195,6 @@ void registerStoreIcons(df::Resources& res) {
 
 void registerMenuSprites(df::Resources& res) {
   res.addSprite([=] { return backdrop(); });
-  res.addSprite([=] { return buttonFace("menuButtonPlay", rgb(255, 184, 72), rgb(232, 110, 40)); });
-  res.addSprite([=] { return buttonFace("menuButton", rgb(84, 124, 190), rgb(48, 74, 140)); });
   res.addSprite([=] { return panel(); });
   registerIcons(res);
   registerStoreIcons(res);

@@ -44,26 +44,25 @@ constexpr df::Vec2 kSwitchIcon{150, 150};
 // Interface colours.
 constexpr df::Color kTitleColour{1, 0.86f, 0.55f, 1};
 constexpr df::Color kShadowColour{0.05f, 0.03f, 0.1f, 0.85f};
-constexpr df::Color kDarkText{0.12f, 0.08f, 0.12f, 1};
 constexpr df::Color kLinkColour{0.62f, 0.82f, 1, 1};
 constexpr df::Color kSoftText{0.85f, 0.88f, 0.95f, 1};
 
+using kit::ButtonLook;
+using kit::ButtonSize;
 using kit::image;
 using kit::label;
 using kit::object;
 
-// A button with a face, a caption on its own child (so that it draws over the face), bound to
-// `operation`; a press clicks, then runs `action`.
-df::GameObject& button(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, const char* face,
-                       df::Vec2 size, std::string caption, float fontSize, df::Color colour, std::string operation,
-                       ClickSound& clicker, std::function<void()> action) {
+// A button in every menu's look, bound to `operation`; a press clicks, then runs `action`.
+df::GameObject& button(df::Scene& s, std::string name, df::GameObject* parent, df::Vec3 at, kit::ButtonLook look,
+                       kit::ButtonSize size, std::string caption, std::string operation, ClickSound& clicker,
+                       std::function<void()> action) {
   df::GameObject& o = object(s, std::move(name), parent, at);
-  image(o, face, size);
+  kit::buttonFace(o, look, size, std::move(caption));
   o.add<df::Button>(std::move(operation), [&clicker, action = std::move(action)] {
      clicker.Click(0);
      action();
-   }).size = size;
-  if (!caption.empty()) label(object(s, o.name() + "Text", &o), std::move(caption), fontSize, colour);
+   }).size = kit::buttonSize(size);
   return o;
 }
 
@@ -119,9 +118,9 @@ void buildMenuHeader(df::Scene& s, df::GameObject& settingsObj) {
 df::GameObject& buildMainButtons(df::Scene& s, df::GameObject& settingsObj, MainMenu& menu, SettingsMenu& settings,
                                  ClickSound& clicker) {
   df::GameObject& mainBtnsObj = object(s, "mainBtnsObj", &settingsObj, {0, -40, 0});
-  button(s, "playButton", &mainBtnsObj, {0, 190, 0}, "menuButtonPlay", {648, 180}, "Play", 96, kDarkText,
+  button(s, "playButton", &mainBtnsObj, {0, 190, 0}, ButtonLook::Primary, ButtonSize::Large, "Play",
          "MainMenu.PlayGame", clicker, [&menu] { menu.PlayGame(); });
-  button(s, "leaderboardButton", &mainBtnsObj, {0, 10, 0}, "menuButton", {576, 160}, "Leaderboard", 60, {},
+  button(s, "leaderboardButton", &mainBtnsObj, {0, 10, 0}, ButtonLook::Plain, ButtonSize::Large, "Leaderboard",
          "SettingsMenu.ShowLeaderboard", clicker, [&settings] { settings.ShowLeaderboard(); });
   soundSwitch(
       s, "musicToggle", &mainBtnsObj, {-120, -170, 0}, "volM", clicker,
@@ -131,7 +130,7 @@ df::GameObject& buildMainButtons(df::Scene& s, df::GameObject& settingsObj, Main
       s, "sfxToggle", &mainBtnsObj, {120, -170, 0}, "volS", clicker,
       [&settings](bool on) { settings.SetSFXToggle(on); }, settings.sOn, settings.sOff, "menuSoundOn", "menuSoundOff",
       "Sound");
-  button(s, "quitButton", &mainBtnsObj, {0, -380, 0}, "menuButton", {396, 110}, "Quit", 52, {}, "MainMenu.QuitGame",
+  button(s, "quitButton", &mainBtnsObj, {0, -380, 0}, ButtonLook::Plain, ButtonSize::Small, "Quit", "MainMenu.QuitGame",
          clicker, [&menu] { menu.QuitGame(); });
   return mainBtnsObj;
 }
@@ -146,7 +145,7 @@ df::GameObject& buildMoreGames(df::Scene& s, df::GameObject& settingsObj, Settin
     const auto& [name, icon] = stores[i];
     std::string operation = std::string("SettingsMenu.") + name + "Store";
     df::GameObject& store = button(s, std::string("store") + name, &moreGamesObj, {i == 0 ? -230.0f : 230.0f, 0, 0},
-                                   "menuButton", {396, 120}, "", 0, {}, operation, clicker, [&settings, i] {
+                                   ButtonLook::Plain, ButtonSize::Small, "", operation, clicker, [&settings, i] {
                                      if (i == 0)
                                        settings.OrvoStore();
                                      else
@@ -188,7 +187,7 @@ df::GameObject& buildConsentScreen(df::Scene& s, df::GameObject& settingsObj, Se
   }
   link(s, "consentPolicyButton", &blocker, {0, -160, 0}, "Read the privacy policy", "SettingsMenu.PolicyLink", clicker,
        [&settings] { settings.PolicyLink(); });
-  button(s, "acceptButton", &blocker, {0, -340, 0}, "menuButtonPlay", {540, 150}, "Accept", 68, kDarkText,
+  button(s, "acceptButton", &blocker, {0, -340, 0}, ButtonLook::Primary, ButtonSize::Large, "Accept",
          "SettingsMenu.TrackingAccepted", clicker, [&settings] { settings.TrackingAccepted(); });
   return blocker;
 }

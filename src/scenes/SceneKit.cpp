@@ -55,6 +55,16 @@ df::TextLabel& label(df::GameObject& o, std::string text, float fontSize, df::Co
   return t;
 }
 
+df::Vec2 buttonSize(ButtonSize size) {
+  // The faces are painted at 15:4; both sizes keep it.
+  return size == ButtonSize::Large ? df::Vec2{600, 160} : df::Vec2{420, 112};
+}
+
+void buttonFace(df::GameObject& o, ButtonLook look, ButtonSize size, std::string caption) {
+  image(o, look == ButtonLook::Primary ? "uiButtonPrimary" : "uiButton", buttonSize(size));
+  if (!caption.empty()) label(o, std::move(caption), size == ButtonSize::Large ? 72 : 52);
+}
+
 df::AudioSource& sound(df::GameObject& o, const char* clip, const char* mixer) {
   auto& a = o.add<df::AudioSource>(clip ? clipNamed(o.scene(), clip) : nullptr);
   a.output = &o.scene().engine().mixer(mixer);

@@ -39,6 +39,15 @@ df::UIImage& image(df::GameObject& o, const char* sprite, df::Vec2 size);
 // An interface text.
 df::TextLabel& label(df::GameObject& o, std::string text, float fontSize = 48, df::Color colour = {});
 
+// The one look of every menu's buttons: a face (orange for the action the screen is for, blue for
+// the others) with a white caption, in two sizes of the same proportions, so that the main menu, the
+// pause screen, the end menu and the dialogs read as one game.
+enum class ButtonLook { Primary, Plain };
+enum class ButtonSize { Large, Small };
+df::Vec2 buttonSize(ButtonSize size);
+// Gives `o` the face and the caption; the caller adds the Button itself, of `buttonSize(size)`.
+void buttonFace(df::GameObject& o, ButtonLook look, ButtonSize size, std::string caption);
+
 // An audio source through the named mixer, starting with `clip` (none when null).
 df::AudioSource& sound(df::GameObject& o, const char* clip, const char* mixer = "SFX");
 

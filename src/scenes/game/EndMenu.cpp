@@ -28,15 +28,15 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
   deathMenu.scoreText = &kit::label(kit::object(s, "scoreText", &deathObj, {0, 250, 0}), "0 m", 120);
   deathMenu.phrase = &kit::label(kit::object(s, "phrase", &deathObj, {0, 110, 0}), "", 52);
   // Exits a thumb finds at once.
-  auto exit = [&](const char* name, float y, const char* operation, void (DeathMenu::*op)(), const char* art,
+  auto exit = [&](const char* name, float y, const char* operation, void (DeathMenu::*op)(), kit::ButtonLook look,
                   const char* text) {
     df::GameObject& o = kit::object(s, name, &deathObj, {0, y, 0}, false);
-    o.add<df::Button>(operation, [&deathMenu, op] { (deathMenu.*op)(); }).size = {560, 160};
-    kit::image(o, art, {560, 160});
-    kit::label(o, text, 72);
+    o.add<df::Button>(operation, [&deathMenu, op] { (deathMenu.*op)(); }).size =
+        kit::buttonSize(kit::ButtonSize::Large);
+    kit::buttonFace(o, look, kit::ButtonSize::Large, text);
   };
-  exit("restartButtons", -130, "DeathMenu.Restart", &DeathMenu::Restart, "uiButtonPrimary", "Restart");
-  exit("menuButtons", -330, "DeathMenu.ToMenu", &DeathMenu::ToMenu, "uiButton", "Menu");
+  exit("restartButtons", -130, "DeathMenu.Restart", &DeathMenu::Restart, kit::ButtonLook::Primary, "Restart");
+  exit("menuButtons", -330, "DeathMenu.ToMenu", &DeathMenu::ToMenu, kit::ButtonLook::Plain, "Menu");
   df::GameObject& highScoreText = kit::object(s, "highScoreText", &deathObj, {0, 420, 0}, false);
   kit::label(highScoreText, "New best!", 80, {1, 0.85f, 0.3f, 1});
   df::GameObject& confetti = kit::object(s, "confetti", &deathObj, {0, 420, 0});
@@ -50,19 +50,23 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
   kit::image(ratePopup, "uiPanel", {900, 600});
   kit::label(kit::object(s, "rateQuestion", &ratePopup, {0, 150, 0}), "Enjoying the game? Rate it!", 56);
   df::GameObject& rateYes = kit::object(s, "rateYes", &ratePopup, {-200, -150, 0});
-  rateYes.add<df::Button>("DeathMenu.RedirectToRate", [&deathMenu, &ratePopup] {
-    deathMenu.RedirectToRate();
-    ratePopup.setActive(false);
-  });
-  kit::image(rateYes, "uiButtonPrimary", {300, 120});
-  kit::label(rateYes, "Rate", 56);
+  rateYes
+      .add<df::Button>("DeathMenu.RedirectToRate",
+                       [&deathMenu, &ratePopup] {
+                         deathMenu.RedirectToRate();
+                         ratePopup.setActive(false);
+                       })
+      .size = kit::buttonSize(kit::ButtonSize::Small);
+  kit::buttonFace(rateYes, kit::ButtonLook::Primary, kit::ButtonSize::Small, "Rate");
   df::GameObject& rateNever = kit::object(s, "rateNever", &ratePopup, {200, -150, 0});
-  rateNever.add<df::Button>("DeathMenu.NeverRate", [&deathMenu, &ratePopup] {
-    deathMenu.NeverRate();
-    ratePopup.setActive(false);
-  });
-  kit::image(rateNever, "uiButton", {300, 120});
-  kit::label(rateNever, "Never", 56);
+  rateNever
+      .add<df::Button>("DeathMenu.NeverRate",
+                       [&deathMenu, &ratePopup] {
+                         deathMenu.NeverRate();
+                         ratePopup.setActive(false);
+                       })
+      .size = kit::buttonSize(kit::ButtonSize::Small);
+  kit::buttonFace(rateNever, kit::ButtonLook::Plain, kit::ButtonSize::Small, "Never");
   deathMenu.RatePopupObj = &ratePopup;
   deathMenu.storeLink = tuning::kStoreLink;
   // The opening animation: the distance pops in, and at its end the exits appear. The card's own

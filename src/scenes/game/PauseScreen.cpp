@@ -1,5 +1,8 @@
 #include "scenes/game/PauseScreen.h"
 
+#include <functional>
+#include <utility>
+
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -62,18 +65,21 @@ PauseScreen buildPauseScreen(df::Scene& s, df::GameObject& canvas, const Hud& hu
     musicToggle.setIsOnWithoutNotify(prefs.getInt("volM") == 1);
     sfxToggle.setIsOnWithoutNotify(prefs.getInt("volS") == 1);
   });
-  df::GameObject& resumeButton = kit::object(s, "resumeButton", &menuHolderObj, {0, 300, 0});
-  resumeButton.add<df::Button>("PauseMenu.Resume", [&pause] { pause.Resume(); });
-  kit::image(resumeButton, "uiButtonPrimary", {300, 120});
-  kit::label(resumeButton, "Resume", 64);
-  df::GameObject& pauseMenuButton = kit::object(s, "pauseMenuButton", &menuHolderObj, {0, -300, 0});
-  pauseMenuButton.add<df::Button>("PauseMenu.PlayMenu", [&pause] { pause.PlayMenu(); });
-  kit::image(pauseMenuButton, "uiButton", {300, 120});
-  kit::label(pauseMenuButton, "Menu", 64);
-  df::GameObject& quitButton = kit::object(s, "quitButton", &menuHolderObj, {0, -450, 0});
-  quitButton.add<df::Button>("PauseMenu.QuitGame", [&pause] { pause.QuitGame(); });
-  kit::image(quitButton, "uiButton", {300, 120});
-  kit::label(quitButton, "Quit", 64);
+  // The main menu's order and looks: the way on first, large; leaving, small, last.
+  using kit::ButtonLook;
+  using kit::ButtonSize;
+  auto button = [&](const char* name, float y, ButtonLook look, ButtonSize size, const char* caption,
+                    const char* operation, std::function<void()> action) {
+    df::GameObject& o = kit::object(s, name, &menuHolderObj, {0, y, 0});
+    o.add<df::Button>(operation, std::move(action)).size = kit::buttonSize(size);
+    kit::buttonFace(o, look, size, caption);
+  };
+  button("resumeButton", 300, ButtonLook::Primary, ButtonSize::Large, "Resume", "PauseMenu.Resume",
+         [&pause] { pause.Resume(); });
+  button("pauseMenuButton", -290, ButtonLook::Plain, ButtonSize::Large, "Menu", "PauseMenu.PlayMenu",
+         [&pause] { pause.PlayMenu(); });
+  button("quitButton", -470, ButtonLook::Plain, ButtonSize::Small, "Quit", "PauseMenu.QuitGame",
+         [&pause] { pause.QuitGame(); });
   return {pause};
 }
 

@@ -13,8 +13,7 @@ ReviveOffer buildReviveOffer(df::Scene& s, df::GameObject& canvas) {
   auto& reviveCountdown = kit::label(reviveCountdownObj, "4", 96);
   df::GameObject& reviveButtonStopClickLayer = kit::object(s, "reviveButtonStopClickLayer", &reviveButton);
   df::GameObject& reviveDeclineButton = kit::object(s, "reviveDeclineButton", &reviveButton, {0, -260, 0});
-  kit::image(reviveDeclineButton, "uiButton", {300, 120});
-  kit::label(reviveDeclineButton, "No thanks", 48);
+  kit::buttonFace(reviveDeclineButton, kit::ButtonLook::Plain, kit::ButtonSize::Small, "No thanks");
   df::GameObject& blackBgObj = kit::object(s, "blackBgObj", &canvas, {}, false);
   kit::image(blackBgObj, "black", {1080, 1920}).color = {1, 1, 1, 0.7f};
   return {reviveButton, reviveCountdown, reviveButtonStopClickLayer, reviveDeclineButton, blackBgObj};

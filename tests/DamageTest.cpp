@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameSceneRun.h"
+#include "app/ScriptRunner.h"
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
 #include "hazards/Coin.h"
@@ -541,6 +542,109 @@ TEST(DamageRevive, RevivedCharacterIsShieldedThenItsNextHitIsTheDeathStrike) {
   EXPECT_FALSE(d.bird.reviveButton->activeSelf());
   EXPECT_EQ(d.with("sound", "clip", "punchEcho", revived).size(), 0u);
 }
+
+// --- Revive and death strike, whatever their timing ----------------------------------------------
+
+// The revive offer after two real hits, worked by taps on its controls through the interface's hit
+// test; the pursuer hangs just clear of the character.
+struct ReviveTiming {
+  const char* name;
+  double revivePress;    // real seconds after the offer opens; negative: not pressed
+  double declinePress;   // the same for "No thanks"
+  bool intoThePursuer;   // the reward revives the character inside the pursuer's lethal contact
+  double strikeInSmash;  // game seconds into the revive smash that the pursuer is sent down; negative: never
+  double hitAfter;       // game seconds after the protection ends that a rock hits; negative: none
+  bool dies;
+};
+
+class ReviveAndDeathStrike : public testing::TestWithParam<ReviveTiming> {};
+
+TEST_P(ReviveAndDeathStrike, EveryDeathStrikeEndsTheRunAndTheReviveOnlyShieldsItsOwn) {
+  const ReviveTiming& c = GetParam();
+  Dive d({{"tutv2", 1}, {"firstStart", 1}});
+  d.run.get<GameController>().startWait = 1000;  // the test's rocks are the only ones
+  ScriptRunner taps(d.run.engine(), 1080, 1920);
+  std::string pressing;
+  double strikeSince = -1, revivedAt = -1, protectionOver = -1;
+  bool revivePressed = false, declinePressed = false;
+  // One frame: a press asked for taps its control, the touch of a tap ends on the next frame.
+  auto frame = [&] {
+    d.run.frame([&] {
+      taps.beginFrame();
+      if (!pressing.empty()) {
+        EXPECT_EQ(taps.press(pressing), "");
+      }
+      pressing.clear();
+      taps.endFrame();
+    });
+    if (d.pursuer.deathStrike && strikeSince < 0) strikeSince = d.run.gameTime();
+  };
+  d.firstHit();
+  d.run.gameSeconds(3.1);
+  d.pursuer.transform().localPosition.y = 10.1f;  // its lethal contact just clear of the character
+  d.rock(0, -0.35f, 0.5f);                        // the killing hit: the offer opens
+  d.run.frames(3);
+  ASSERT_TRUE(d.bird.reviveOfferOpen());
+  const double opened = d.run.engine().time().unscaledTime;
+  // The offer, the advert, the revive and what follows: at most 40 seconds.
+  for (int i = 0; i < 60 * 40 && !d.bird.PlayerDead; ++i) {
+    const double real = d.run.engine().time().unscaledTime - opened;
+    if (!revivePressed && c.revivePress >= 0 && real >= c.revivePress) {
+      pressing = "reviveButton";
+      revivePressed = true;
+    } else if (!declinePressed && c.declinePress >= 0 && real >= c.declinePress) {
+      pressing = "reviveDeclineButton";
+      declinePressed = true;
+    }
+    if (d.bird.revivePowerTime && revivedAt < 0) {
+      revivedAt = d.run.gameTime();
+      if (c.intoThePursuer) d.pursuer.transform().setPosition(d.bird.transform().position());
+    }
+    if (revivedAt >= 0 && c.strikeInSmash >= 0 && d.bird.revivePowerTime &&
+        d.run.gameTime() - revivedAt >= c.strikeInSmash)
+      d.pursuer.deathStrike = true;
+    if (revivedAt >= 0 && !d.bird.revivePowerTime && !d.bird.coolDown && protectionOver < 0)
+      protectionOver = d.run.gameTime();
+    if (protectionOver >= 0 && c.hitAfter >= 0 && d.run.gameTime() - protectionOver >= c.hitAfter &&
+        d.bird.strike == 1) {
+      d.rock();
+      protectionOver = 1e9;  // one hit
+    }
+    if (strikeSince >= 0 && d.run.gameTime() - strikeSince > 4) break;
+    // Spared: two seconds out of the protection, still hurt and alive, is enough.
+    if (c.hitAfter < 0 && protectionOver >= 0 && d.run.gameTime() - protectionOver > 2) break;
+    frame();
+  }
+  if (strikeSince >= 0) {
+    EXPECT_TRUE(d.bird.PlayerDead) << "the death strike started at game time " << strikeSince
+                                   << " and the character still lives, the pursuer at height "
+                                   << d.pursuer.transform().localPosition.y;
+    EXPECT_LE(d.run.gameTime() - strikeSince, 4);
+  }
+  EXPECT_EQ(d.bird.PlayerDead, c.dies);
+  if (!c.dies) {
+    EXPECT_GE(revivedAt, 0) << "never revived";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, ReviveAndDeathStrike,
+    testing::Values(
+        // The offer runs out, or is declined: the death strike.
+        ReviveTiming{"NoChoice", -1, -1, false, -1, -1, true}, ReviveTiming{"Declined", -1, 0.7, false, -1, -1, true},
+        // Revived: the revive's protection and cool-down, then the run goes on hurt.
+        ReviveTiming{"Revived", 0.7, -1, false, -1, -1, false},
+        ReviveTiming{"RevivedIntoThePursuer", 0.7, -1, true, -1, -1, false},
+        // Declined while the advert plays, and the reward comes after: the death strike stands.
+        ReviveTiming{"DeclinedWhileTheAdvertPlays", 0.7, 2, false, -1, -1, true},
+        // The pursuer sent down during the revive smash, from above or already around the character.
+        ReviveTiming{"StrikeEarlyInTheSmash", 0.7, -1, false, 0.1, -1, true},
+        ReviveTiming{"StrikeLateInTheSmash", 0.7, -1, false, 2.5, -1, true},
+        ReviveTiming{"StrikeWhileInsideThePursuer", 0.7, -1, true, 0.5, -1, true},
+        // The revive is spent: the next hit after its protection is the death strike.
+        ReviveTiming{"HitAfterTheProtection", 0.7, -1, false, -1, 0.2, true},
+        ReviveTiming{"HitAfterTheProtectionRevivedIntoThePursuer", 0.7, -1, true, -1, 0.2, true}),
+    [](const testing::TestParamInfo<ReviveTiming>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace deepfall

@@ -220,6 +220,9 @@ class Bird : public df::Component {
   void ShakeCamera();
   // The running revive countdown, so that choosing the revive can stop it.
   df::SequenceHandle reviveCountdownRun_{};
+  // The revive's protection let a lethal contact pass: a death strike started while it still
+  // overlaps must meet it afresh.
+  bool lethalPassed_ = false;
   // The frame in which the last hit-stop began: it starts inside the physics step, and that
   // frame's smash blend must not lift the time scale with the frame time of the old scale.
   long hitStopFrame_ = -1;

@@ -127,8 +127,11 @@ void Bird::onContactBegin(const df::Contact& contact) {
 
   // A revive the player watched an advert for is not lost inside its own protection: during its
   // white flash and smash the pursuer, which closed in during the two hits, does not kill when
-  // the smash's burst pushes the character into it. Afterwards its contact kills as always.
-  if (other.compareTag(tag::kLethal) && !revivePowerTime) {
+  // the smash's burst pushes the character into it. A death strike is never held off: the
+  // pursuer's final descent kills in the protection too, and afterwards its contact kills as always.
+  const bool protectedFromLethal = revivePowerTime && !(sk && sk->deathStrike);
+  if (other.compareTag(tag::kLethal) && protectedFromLethal) lethalPassed_ = true;
+  if (other.compareTag(tag::kLethal) && !protectedFromLethal) {
     if (face) face->setSprite(deadSprite);
     scene().destroy(gameObject(), kRemoveDelay);
     if (auto* joint = gameObject().get<df::DistanceJoint2D>()) joint->setEnabled(false);

@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "hazards/shake.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PolygonCollider2D.h"
 #include "platform/Rigidbody2D.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
@@ -45,6 +47,15 @@ void Bird::Steer() {
 }
 
 void Bird::onPhysicsStep() {
+  // A lethal contact that the revive's protection let pass may still overlap once the death strike
+  // runs: the collider goes back into the world, so that this step meets it afresh.
+  if (lethalPassed_ && sk && sk->deathStrike) {
+    lethalPassed_ = false;
+    if (colis && colis->enabled()) {
+      colis->setEnabled(false);
+      colis->setEnabled(true);
+    }
+  }
   if (!rb) return;
   if (!PlayerDead && !intro && !dashedLP && !dashedRP) rb->setVelocity({dirX, 0});
   if (dashedLP) rb->setVelocity({-kDashSpeed, 0});

@@ -234,7 +234,7 @@ const std::map<std::string, OptionRule>& rules() {
       {"--leaderboard",
        {1, true, false,
         [](const std::string& o, V v, CommandLine& c) -> std::string {
-          if (v[0].empty()) return bad(o, v[0], "needs a board server's http:// URL, or off");
+          if (v[0].empty()) return bad(o, v[0], "needs a board server's https:// URL, or off");
           c.play.leaderboard = v[0];
           return "";
         }}},
@@ -243,6 +243,25 @@ const std::map<std::string, OptionRule>& rules() {
         [](const std::string& o, V v, CommandLine& c) -> std::string {
           if (v[0].empty()) return bad(o, v[0], "needs a name");
           c.play.playerName = v[0];
+          return "";
+        }}},
+      {"--board-ca",
+       {1, true, false,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty()) return bad(o, v[0], "needs a PEM file of a certificate authority, or off");
+          c.play.boardCa = v[0];
+          return "";
+        }}},
+      {"--allow-plain-http",
+       {0, true, false,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.play.allowPlainHttp = true;
+          return "";
+        }}},
+      {"--renew-board-token",
+       {0, true, false,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.play.renewBoardToken = true;
           return "";
         }}},
       {"--bench-frames",
@@ -299,10 +318,15 @@ constexpr const char* kPlayOptions = R"(Options of play:
   --fullscreen           starts in full screen (F11 toggles it, and the settings screen keeps it)
   --screenshot T FILE    writes what the window shows at T real seconds as a PNG (repeatable)
   --quit-after S         quits after S real seconds
-  --leaderboard URL|off  sends every run's replay to the board server at URL (http://HOST:PORT), which
+  --leaderboard URL|off  sends every run's replay to the board server at URL (https://HOST[:PORT]), which
                          ranks it once it has played it again; the leaderboard screen shows that board
                          when it can be reached (kept for the next launches; off: the local board only)
   --player-name NAME     your name on that board (kept too)
+  --board-ca FILE|off    trusts the certificate authority in FILE (PEM) for that board, besides the
+                         system's ones (kept too)
+  --allow-plain-http     lets --leaderboard be http:// to another machine, which sends the player's
+                         token in clear (kept with that URL); http:// to this machine needs no flag
+  --renew-board-token    asks the board for a new token for this player; the old one stops working
   --bench-frames N       times N frames of a busy moment and prints the median and 99th percentile
                          (a run of its own: fixed seed, stored values in memory, no --script)
 

@@ -25,6 +25,9 @@ struct PlayOptions {
   bool fixedClock = false;
   std::optional<std::string> leaderboard;  // a board server's URL, or "off"
   std::optional<std::string> playerName;   // the player's name on that board
+  std::optional<std::string> boardCa;      // a PEM file of an authority trusted besides the system's, or "off"
+  bool allowPlainHttp = false;             // the board's URL may be http:// off this machine
+  bool renewBoardToken = false;            // ask the board for a new token, retiring the kept one
 };
 
 // What `deepfall ...` was asked to do.

@@ -41,13 +41,15 @@ std::string messageOf(const HttpAnswer& a) {
 }  // namespace
 
 GlobalBoardClient::GlobalBoardClient(ServerAddress server, std::string accountFile, std::string outbox,
-                                     std::string name, Log log)
+                                     std::string name, Log log, std::string extraCa)
     : server_(std::move(server)),
-      http_(server_),
+      http_(server_, std::chrono::seconds(10), std::move(extraCa)),
       accountFile_(std::move(accountFile)),
       outbox_(std::move(outbox)),
       name_(std::move(name)),
       log_(std::move(log)) {
+  if (!server_.tls && !server_.loopback())
+    log_("global board: " + server_.text() + " is plain http: the player's token crosses the network in clear");
   loadAccount();
   std::error_code ec;
   fs::create_directories(outbox_, ec);
@@ -140,6 +142,20 @@ std::optional<std::vector<GlobalBoardClient::Entry>> GlobalBoardClient::entries(
   return board_;
 }
 
+void GlobalBoardClient::renewToken() {
+  {
+    std::lock_guard lock(mutex_);
+    renew_ = true;
+    wake_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool GlobalBoardClient::renewing() const {
+  std::lock_guard lock(mutex_);
+  return renew_;
+}
+
 void GlobalBoardClient::refresh() {
   {
     std::lock_guard lock(mutex_);
@@ -158,7 +174,7 @@ void GlobalBoardClient::work() {
       wake_ = false;
     }
     takeFiles();
-    if (sendOutbox() && fetchBoard()) {
+    if (renew() && sendOutbox() && fetchBoard()) {
       backOff = kFirstRetry;
       pause = kLongestRetry;  // nothing waits: look at the board now and then
     } else {
@@ -194,12 +210,24 @@ bool GlobalBoardClient::sendOutbox() {
     std::error_code ec;
     if (a.status == 200 || a.status == 202) {
       nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
-      if (!player && body.is_object() && body.contains("player") && body.contains("token")) {
-        std::lock_guard lock(mutex_);
-        player_ = body["player"].get<long long>();
-        token_ = body["token"].get<std::string>();
+      if (!body.is_object() || !body.contains("id") || !body["id"].is_number_integer()) {
+        log_("global board: " + server_.text() + " accepted a run with an answer that is not the board's");
+        return false;
       }
-      if (!player) saveAccount();
+      if (!player) {
+        // A new player's answer must carry its account, or the run would count for no one we know.
+        if (!body.contains("player") || !body["player"].is_number_integer() || !body.contains("token") ||
+            !body["token"].is_string()) {
+          log_("global board: " + server_.text() + " answered a new player's run without a player and token");
+          return false;
+        }
+        {
+          std::lock_guard lock(mutex_);
+          player_ = body["player"].get<long long>();
+          token_ = body["token"].get<std::string>();
+        }
+        saveAccount();
+      }
       fs::remove(file, ec);
       continue;
     }
@@ -233,16 +261,61 @@ bool GlobalBoardClient::fetchBoard() {
   HttpAnswer a = http_.get("/v1/leaderboard?top=" + std::to_string(kShownEntries));
   nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
   std::optional<std::vector<Entry>> board;
+  auto integer = [](const nlohmann::json& e, const char* key) { return e.contains(key) && e[key].is_number_integer(); };
   if (a.status == 200 && body.is_object() && body.contains("entries") && body["entries"].is_array()) {
     board.emplace();
     for (const auto& e : body["entries"]) {
-      if (!e.is_object() || !e.value("rank", nlohmann::json()).is_number_integer()) continue;
-      board->push_back({e.value("rank", 0LL), e.value("name", std::string()), e.value("score", 0LL)});
+      // One entry that is not the board's makes the whole answer a failed one.
+      if (!e.is_object() || !integer(e, "rank") || !integer(e, "score") || !integer(e, "player") ||
+          !e.contains("name") || !e["name"].is_string()) {
+        log_("global board: " + server_.text() + " answered the board with an entry that is not one");
+        board.reset();
+        break;
+      }
+      board->push_back({e["rank"].get<long long>(), e["name"].get<std::string>(), e["score"].get<long long>(),
+                        e["player"].get<long long>()});
     }
   }
   std::lock_guard lock(mutex_);
   board_ = std::move(board);
   return board_.has_value();
+}
+
+bool GlobalBoardClient::renew() {
+  long long player;
+  std::string token;
+  {
+    std::lock_guard lock(mutex_);
+    if (!renew_) return true;
+    player = player_;
+    token = token_;
+  }
+  if (!player) {
+    log_("global board: no player to renew the token of yet; the first run makes one");
+    std::lock_guard lock(mutex_);
+    renew_ = false;
+    return true;
+  }
+  HttpAnswer a = http_.post("/v1/players/" + std::to_string(player) + "/token", "", {"Authorization: Bearer " + token});
+  if (a.status == 0 || a.status == 429 || a.status >= 500) return false;
+  nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+  if (a.status != 200) {
+    log_("global board: " + server_.text() + " gives no new token (" + messageOf(a) + ")");
+  } else if (!body.is_object() || !body.contains("token") || !body["token"].is_string() ||
+             body["token"].get<std::string>().empty()) {
+    log_("global board: " + server_.text() + " answered the new token with something else");
+    return false;
+  } else {
+    {
+      std::lock_guard lock(mutex_);
+      token_ = body["token"].get<std::string>();
+    }
+    saveAccount();
+    log_("global board: player " + std::to_string(player) + " has a new token; the old one no longer works");
+  }
+  std::lock_guard lock(mutex_);
+  renew_ = false;
+  return true;
 }
 
 void GlobalBoardClient::loadAccount() {
@@ -272,7 +345,7 @@ void GlobalBoardClient::saveAccount() {
     std::lock_guard lock(mutex_);
     doc[server_.text()] = {{"player", player_}, {"token", token_}};
   }
-  std::string problem = df::storedfile::writeAtomically(accountFile_, doc.dump(2) + "\n");
+  std::string problem = df::storedfile::writeSecretAtomically(accountFile_, doc.dump(2) + "\n");
   if (!problem.empty()) log_("global board: cannot keep the player's token in " + accountFile_ + " (" + problem + ")");
 }
 

@@ -27,7 +27,9 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
 
   // `accountFile`: where the player's id and token are kept (per server); `outbox`: the folder of
   // replays waiting. `name`: the name the board shows for a new player.
-  GlobalBoardClient(ServerAddress server, std::string accountFile, std::string outbox, std::string name, Log log);
+  // `extraCa`: a PEM file of a certificate authority trusted besides the system's ones.
+  GlobalBoardClient(ServerAddress server, std::string accountFile, std::string outbox, std::string name, Log log,
+                    std::string extraCa = "");
   ~GlobalBoardClient() override;
   GlobalBoardClient(const GlobalBoardClient&) = delete;
   GlobalBoardClient& operator=(const GlobalBoardClient&) = delete;
@@ -42,6 +44,11 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   std::size_t waiting() const;
   // The player as the server knows it (0 before its first run was accepted).
   long long player() const;
+  // Asks the server, at the next contact, for a new token in place of the kept one (which then
+  // stops working), for a player whose account file may have been seen by others.
+  void renewToken();
+  // Whether a renewal asked for is still to be done.
+  bool renewing() const;
 
   // HOST:PORT, short enough for the screen.
   std::string where() const override;
@@ -57,6 +64,8 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   // Sends what waits; false when the server could not be reached (try again later).
   bool sendOutbox();
   bool fetchBoard();
+  // False when the server could not be reached or answered nonsense (try again later).
+  bool renew();
   void loadAccount();
   void saveAccount();
 
@@ -72,6 +81,7 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   long long player_ = 0;
   std::string token_;
   bool blocked_ = false;  // the server refuses our token: sending stops until the game restarts
+  bool renew_ = false;
   std::optional<std::vector<Entry>> board_;
   std::vector<std::string> handedOver_;  // by submitFile, not yet in the outbox
   unsigned long long sequence_ = 0;

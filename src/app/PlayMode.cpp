@@ -176,17 +176,23 @@ class PlaySession {
     // The gallery's screens keep their store in memory and speak to no server.
     if (!benching && config.prefsFile) {
       GlobalBoardSetting board;
-      if (std::string e = GlobalBoardSetting::resolve(*config.prefsFile, command_.play.leaderboard,
-                                                      command_.play.playerName, board);
-          !e.empty())
-        return fail(2, e);
+      GlobalBoardSetting::Change change{command_.play.leaderboard, command_.play.playerName, command_.play.boardCa,
+                                        command_.play.allowPlainHttp};
+      if (std::string e = GlobalBoardSetting::resolve(*config.prefsFile, change, board); !e.empty()) return fail(2, e);
       ServerAddress address;
-      if (board.url && ServerAddress::parse(*board.url, address).empty()) {
+      std::string unusable = board.url ? ServerAddress::parse(*board.url, address, board.plainHttp) : "";
+      if (!unusable.empty())
+        std::cerr << "deepfall: the board setting's URL " << unusable << "; the local board only\n";
+      if (command_.play.renewBoardToken && (!board.url || !unusable.empty()))
+        return fail(2, "--renew-board-token needs a board: give --leaderboard https://...");
+      if (board.url && unusable.empty()) {
         // Its worker thread speaks to the server; what goes wrong there is told on stderr, not in
         // the game's log, which belongs to the frames (and to their replays).
         globalBoard_ = std::make_unique<GlobalBoardClient>(
             address, GlobalBoardSetting::accountFile(*config.prefsFile), GlobalBoardSetting::outbox(*config.prefsFile),
-            board.name, [](const std::string& line) { std::cerr << "deepfall: " + line + "\n"; });
+            board.name, [](const std::string& line) { std::cerr << "deepfall: " + line + "\n"; },
+            board.ca.value_or(""));
+        if (command_.play.renewBoardToken) globalBoard_->renewToken();
         engine.leaderboard().useGlobal(globalBoard_.get());
       }
     }

@@ -14,6 +14,7 @@ class GlobalLeaderboard {
     long long rank = 0;
     std::string name;
     long long score = 0;
+    long long player = 0;  // the board's id of the player: names may repeat, ids do not
   };
 
   virtual ~GlobalLeaderboard() = default;

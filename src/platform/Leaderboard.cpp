@@ -84,8 +84,12 @@ std::vector<std::string> Leaderboard::screenLines(const std::vector<std::int64_t
   std::optional<std::vector<GlobalLeaderboard::Entry>> global = global_ ? global_->entries() : std::nullopt;
   if (global) {
     lines.push_back("Global board at " + global_->where());
-    for (const auto& e : *global)
-      lines.push_back(std::to_string(e.rank) + ".   " + e.name + "   " + std::to_string(e.score));
+    for (const auto& e : *global) {
+      // Two players may share a name; then each is told apart by its id.
+      bool shared = std::count_if(global->begin(), global->end(), [&](const auto& o) { return o.name == e.name; }) > 1;
+      lines.push_back(std::to_string(e.rank) + ".   " + e.name + (shared ? " #" + std::to_string(e.player) : "") +
+                      "   " + std::to_string(e.score));
+    }
     if (global->empty()) lines.push_back("No scores yet");
     return lines;
   }

@@ -160,7 +160,22 @@ std::string followLinks(const std::string& path) {
   return at.string();
 }
 
+namespace {
+std::string writeWithMode(const std::string& given, const std::string& content, int mode);
+}
+
 std::string writeAtomically(const std::string& given, const std::string& content) {
+  return writeWithMode(given, content, -1);
+}
+
+std::string writeSecretAtomically(const std::string& given, const std::string& content) {
+  return writeWithMode(given, content, 0600);
+}
+
+namespace {
+
+// `mode` -1: the old file's permissions, or 0644 for a first one.
+std::string writeWithMode(const std::string& given, const std::string& content, int mode) {
   const std::string path = followLinks(given);
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
@@ -174,9 +189,11 @@ std::string writeAtomically(const std::string& given, const std::string& content
   std::string temporary = path + ".tmp.XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return "cannot create a temporary file next to " + path + ": " + errnoText(errno);
-  // The new file keeps the old one's permissions; a first one is readable by all like any data file.
+  // The new file keeps the old one's permissions unless it is a secret; a first one is readable
+  // by all like any data file.
   struct stat old;
-  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  if (mode < 0) mode = ::stat(path.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : 0644;
+  ::fchmod(fd, static_cast<mode_t>(mode));
   if (!writeAll(fd, content) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
@@ -201,6 +218,8 @@ std::string writeAtomically(const std::string& given, const std::string& content
   }
   return {};
 }
+
+}  // namespace
 
 std::optional<std::string> moveAside(const std::string& given, std::string& problem) {
   const std::string path = followLinks(given);

@@ -45,6 +45,8 @@ std::string followLinks(const std::string& path);
 // leaves either the old or the new content, and two writers never share a temporary file.
 // Returns an empty text on success, otherwise what went wrong; the old file is then untouched.
 std::string writeAtomically(const std::string& path, const std::string& content);
+// The same, for a secret: the file is readable by its owner only (0600), whatever the old one was.
+std::string writeSecretAtomically(const std::string& path, const std::string& content);
 
 // Moves a damaged file (a link's target) to `path.damaged`, or `path.damaged.1`, `.2`, ... when
 // earlier copies exist (they are never overwritten). Returns where it went, or nothing with

@@ -278,7 +278,7 @@ void LeaderboardServer::routes() {
       sub.player = *id;
     } else {
       if (!req.has_param("name")) return error(res, 400, "no-player", "give player=ID, or name=NAME for a new player");
-      std::string name = req.get_param_value("name");
+      std::string name = deepfall::normalName(req.get_param_value("name"));
       if (std::string problem = deepfall::nameProblem(name); !problem.empty())
         return error(res, 400, "bad-name", problem);
       token = newToken();
@@ -361,7 +361,7 @@ void LeaderboardServer::routes() {
     if (body.is_discarded()) return error(res, 400, "bad-json", "the body is not JSON");
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
       return error(res, 400, "bad-json", "the body must be {\"name\": TEXT}");
-    std::string name = body["name"].get<std::string>();
+    std::string name = deepfall::normalName(body["name"].get<std::string>());
     if (std::string problem = deepfall::nameProblem(name); !problem.empty())
       return error(res, 400, "bad-name", problem);
     store_.renamePlayer(p->id, name);

@@ -67,7 +67,7 @@ TEST_P(BoardApi, RunsAreVerifiedThenRankedByEachPlayersBest) {
   EXPECT_EQ(done.body["score"], 120);
   EXPECT_EQ(done.body["name"], "Ada");
 
-  auto [bo, boToken] = newPlayer(c, "Bo%20%C3%A9", 300);  // "Bo é"
+  auto [bo, boToken] = newPlayer(c, "Bo%20e%CC%81", 300);  // "Bo é", typed decomposed: kept composed
   Answer better = c.submit(run(200), "?player=" + std::to_string(ada), token);
   ASSERT_EQ(better.status, 202) << better.body.dump();
   Answer worse = c.submit(run(50), "?player=" + std::to_string(ada), token);
@@ -144,6 +144,7 @@ TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
       {"name not UTF-8", [&] { return c.submit(run(11), "?name=a%FFb"); }, 400, "bad-name"},
       {"overlong UTF-8", [&] { return c.submit(run(11), "?name=%C0%AF"); }, 400, "bad-name"},
       {"control character", [&] { return c.submit(run(11), "?name=a%0Ab"); }, 400, "bad-name"},
+      {"right-to-left override", [&] { return c.submit(run(11), "?name=a%E2%80%AEb"); }, 400, "bad-name"},
       {"empty name", [&] { return c.submit(run(11), "?name="); }, 400, "bad-name"},
       {"rename: malformed JSON", [&] { return c.put("/v1/players/" + std::to_string(id), "{\"name\":", token); }, 400,
        "bad-json"},

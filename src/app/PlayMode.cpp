@@ -461,10 +461,9 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
       return 2;
     }
   }
-  Replay replay;
-  std::string message;
-  if (readReplayFile(*file, replay, message) != ReplayProblem::None) {
-    std::cerr << "deepfall: replay " << message << '\n';
+  ReplayReader replay;
+  if (replay.openFile(*file) != ReplayProblem::None) {
+    std::cerr << "deepfall: replay " << replay.message() << '\n';
     return 2;
   }
   df::SdlBackend backend;
@@ -479,14 +478,14 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
   {
     ReplayPlayer player(replay, std::move(registry));
     if (!player.error().empty()) {
-      std::cerr << "deepfall: replay \"" << *file << "\": " << player.error() << '\n';
+      std::cerr << "deepfall: replay \"" << df::safetext::printable(*file) << "\": " << player.error() << '\n';
       return 2;
     }
     backend.attach(player.engine());
     // What the session did before the run plays at once, unseen.
     while (player.frame() < player.runStart() && player.step()) {
     }
-    const double runFrom = player.realNowOf(player.runStart());
+    const double runFrom = player.nextRealNow();
     double playhead = 0, speed = 1;
     bool paused = false;
     const Clock::time_point begin = Clock::now();
@@ -505,7 +504,7 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
       if (!paused) playhead += std::chrono::duration<double>(frameStart - last).count() * speed;
       last = frameStart;
       // Every recorded frame whose time has come, at the recorded clock.
-      while (player.frame() < player.frames() && player.realNowOf(player.frame()) - runFrom <= playhead) player.step();
+      while (player.frame() < player.frames() && player.nextRealNow() - runFrom <= playhead) player.step();
       backend.syncAudio();
       backend.draw();
       backend.present();

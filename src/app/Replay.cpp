@@ -3,9 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "app/ReplayFormat.h"
 #include "app/Snapshot.h"
 #include "app/Version.h"
 #include "platform/PreferenceStore.h"
@@ -13,25 +12,9 @@
 
 namespace deepfall {
 
+using namespace replayformat;
+
 namespace {
-
-constexpr std::string_view kMagic = "DFREPLAY";
-constexpr std::string_view kEndMagic = "DFRPEND!";
-constexpr std::size_t kTrailer = 16;  // checksum and end magic
-
-// Frame tags: the clock's form in the low two bits, then what the record holds.
-enum : std::uint8_t {
-  kClockOnTime = 0,   // where the session's clock puts it (ReplayClock)
-  kClockRestart = 1,  // the double itself, from which the window's pace starts again
-  kClockRaw = 2,      // the double itself, off the clock
-  kNoFrame = 3,       // the last record: no frame runs (with events: what came after the last frame)
-  kEvents = 1 << 2,
-  kTouches = 1 << 3,
-  kAcceleration = 1 << 4,
-  kKeys = 1 << 5,
-  kActions = 1 << 6,
-  kSideways = 1 << 7,  // with kAcceleration: only x, the others are 0 (a tilt)
-};
 
 void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -56,83 +39,11 @@ void putText(std::string& out, std::string_view s) {
   out.append(s);
 }
 
-// Reads what the writer above wrote; any read past the end or out of range sets `bad`.
-struct Reader {
-  std::string_view in;
-  std::size_t at = 0;
-  bool bad = false;
-
-  bool more() const { return at < in.size(); }
-  std::uint8_t byte() {
-    if (at >= in.size()) return fail(), 0;
-    return static_cast<std::uint8_t>(in[at++]);
-  }
-  std::uint64_t varint() {
-    std::uint64_t v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      std::uint8_t b = byte();
-      v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-      if (!(b & 0x80)) return v;
-    }
-    return fail(), 0;
-  }
-  std::int64_t signedVarint() {
-    std::uint64_t v = varint();
-    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
-  }
-  long count(std::uint64_t most) {
-    std::uint64_t v = varint();
-    if (v > most) return fail(), 0;
-    return static_cast<long>(v);
-  }
-  int integer() {
-    std::int64_t v = signedVarint();
-    if (v < INT32_MIN || v > INT32_MAX) return fail(), 0;
-    return static_cast<int>(v);
-  }
-  std::uint64_t u64() {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(byte()) << (8 * i);
-    return v;
-  }
-  float f32() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(byte()) << (8 * i);
-    return std::bit_cast<float>(v);
-  }
-  double f64() { return std::bit_cast<double>(u64()); }
-  std::string text() {
-    std::uint64_t n = varint();
-    if (n > in.size() - std::min(at, in.size())) return fail(), std::string();
-    std::string s(in.substr(at, n));
-    at += n;
-    return s;
-  }
-  void fail() {
-    bad = true;
-    at = in.size();
-  }
-};
-
-// The most items a record may claim, so that a damaged count cannot ask for the moon.
-constexpr std::uint64_t kMostItems = 1 << 16;
-
 void putTouch(std::string& out, const df::Touch& t) {
   out.push_back(static_cast<char>(t.phase));
   putF32(out, t.position.x);
   putF32(out, t.position.y);
   putSigned(out, t.fingerId);
-}
-
-df::Touch readTouch(Reader& r) {
-  df::Touch t;
-  std::uint8_t phase = r.byte();
-  if (phase > static_cast<std::uint8_t>(df::TouchPhase::Canceled)) r.fail();
-  t.phase = static_cast<df::TouchPhase>(phase);
-  t.position.x = r.f32();
-  t.position.y = r.f32();
-  t.fingerId = r.integer();
-  return t;
 }
 
 void putAction(std::string& out, const df::InputAction& a) {
@@ -143,20 +54,6 @@ void putAction(std::string& out, const df::InputAction& a) {
   putVarint(out, a.args.size());
   for (const std::string& s : a.args) putText(out, s);
   putVarint(out, static_cast<std::uint64_t>(std::max(0, a.line)));
-}
-
-df::InputAction readAction(Reader& r) {
-  df::InputAction a;
-  std::uint8_t kind = r.byte();
-  if (kind > static_cast<std::uint8_t>(df::InputAction::Kind::Call)) r.fail();
-  a.kind = static_cast<df::InputAction::Kind>(kind);
-  a.control = static_cast<std::uint32_t>(r.count(UINT32_MAX));
-  a.value = r.f32();
-  a.name = r.text();
-  long n = r.count(kMostItems);
-  for (long i = 0; i < n && !r.bad; ++i) a.args.push_back(r.text());
-  a.line = static_cast<int>(r.count(INT32_MAX));
-  return a;
 }
 
 void putEvent(std::string& out, const ReplayEvent& e) {
@@ -176,54 +73,6 @@ void putEvent(std::string& out, const ReplayEvent& e) {
       putText(out, e.name);
       break;
   }
-}
-
-ReplayEvent readEvent(Reader& r) {
-  ReplayEvent e;
-  std::uint8_t kind = r.byte();
-  if (kind > static_cast<std::uint8_t>(ReplayEvent::Kind::Snapshot)) r.fail();
-  e.kind = static_cast<ReplayEvent::Kind>(kind);
-  switch (e.kind) {
-    case ReplayEvent::Kind::ScreenAnswer:
-      e.value = r.integer();
-      break;
-    case ReplayEvent::Kind::Command:
-      e.command = r.byte();
-      e.name = r.text();
-      e.text = r.text();
-      e.on = r.byte() != 0;
-      e.x = r.f32();
-      break;
-    case ReplayEvent::Kind::Snapshot:
-      e.name = r.text();
-      break;
-  }
-  return e;
-}
-
-bool readHeader(Reader& r, ReplayHeader& h) {
-  h.levelHash = r.u64();
-  h.seed = r.u64();
-  h.screenWidth = static_cast<int>(r.count(1 << 20));
-  h.screenHeight = static_cast<int>(r.count(1 << 20));
-  h.safeArea = {r.f32(), r.f32(), r.f32(), r.f32()};
-  h.firstScene = r.integer();
-  h.fps = static_cast<int>(r.count(100000));
-  h.pace = r.f64();
-  if (!(h.pace >= 0 && h.pace <= 100000)) r.fail();
-  std::uint8_t flags = r.byte();
-  h.serviceScreens = flags & 1;
-  h.adsInit = flags & 2;
-  h.adsRewarded = flags & 4;
-  long prefs = r.count(kMostItems);
-  for (long i = 0; i < prefs && !r.bad; ++i) {
-    std::string key = r.text();
-    h.prefs[key] = r.integer();
-  }
-  h.recordedAt = r.signedVarint();
-  h.runStart = r.count(INT64_MAX / 2);
-  h.runScene = r.integer();
-  return !r.bad;
 }
 
 }  // namespace
@@ -364,144 +213,6 @@ std::string encodeReplay(const Replay& replay) {
   }
   out += ReplayEncoder::endOfFrames();
   return out + ReplayEncoder::end(replay.result, fnv1a(out));
-}
-
-ReplayProblem readReplay(std::string_view bytes, Replay& out, std::string& message) {
-  out = Replay{};
-  if (bytes.substr(0, kMagic.size()) != kMagic) {
-    message = "not a replay (it does not start as one)";
-    return ReplayProblem::NotAReplay;
-  }
-  Reader r{bytes, kMagic.size()};
-  int format = r.byte();
-  if (format != kReplayFormat) {
-    message = "a replay of another format (" + std::to_string(format) + "; this game reads " +
-              std::to_string(kReplayFormat) + ")";
-    return ReplayProblem::OtherVersion;
-  }
-  out.header.version = r.text();
-  if (r.bad) {
-    message = "unfinished: the file ends inside its header";
-    return ReplayProblem::Unfinished;
-  }
-  if (out.header.version != kVersion) {
-    message = "a replay of deepfall " + out.header.version + " (this is " + kVersion + ")";
-    return ReplayProblem::OtherVersion;
-  }
-  const bool whole = bytes.size() >= kTrailer && bytes.substr(bytes.size() - kEndMagic.size()) == kEndMagic;
-  // The header alone, for listing an unfinished run.
-  Reader head = r;
-  if (!readHeader(head, out.header)) {
-    message = "unfinished: the file ends inside its header";
-    return ReplayProblem::Unfinished;
-  }
-  if (!whole) {
-    message = "unfinished: the recording stopped before the run ended (the game was closed or stopped)";
-    return ReplayProblem::Unfinished;
-  }
-  const std::size_t body = bytes.size() - kTrailer;
-  Reader sum{bytes.substr(body, 8)};
-  if (fnv1a(bytes.substr(0, body)) != sum.u64()) {
-    message = "changed after it was recorded: its checksum does not match its contents";
-    return ReplayProblem::Changed;
-  }
-  r = head;
-  r.in = bytes.substr(0, body);
-  // Frames, each carrying on from the one before.
-  std::vector<df::Touch> touches;
-  long index = 0;
-  ReplayClock clock{out.header.fps, out.header.pace};
-  while (!r.bad) {
-    std::uint8_t tag = r.byte();
-    if (tag == kNoFrame || r.bad) break;  // the end of the frames
-    ReplayFrame f;
-    switch (tag & 3) {
-      case kClockOnTime:
-        if (std::optional<double> due = clock.onTime(index)) {
-          f.realNow = *due;
-          clock.tick();
-        } else {
-          r.fail();
-        }
-        break;
-      case kClockRestart:
-        f.realNow = r.f64();
-        clock.restart(f.realNow);
-        break;
-      default:
-        f.realNow = r.f64();
-        break;
-    }
-    f.runs = (tag & 3) != kNoFrame;
-    if (tag & kEvents) {
-      long n = r.count(kMostItems);
-      for (long i = 0; i < n && !r.bad; ++i) f.events.push_back(readEvent(r));
-    }
-    if (tag & kTouches) {
-      long n = r.count(kMostItems);
-      f.touches.emplace();
-      for (long i = 0; i < n && !r.bad; ++i) f.touches->push_back(readTouch(r));
-    }
-    if (tag & kAcceleration) {
-      float x = r.f32();
-      f.acceleration = tag & kSideways ? df::Vec3{x, 0, 0} : df::Vec3{x, r.f32(), r.f32()};
-    } else if (tag & kSideways) {
-      r.fail();
-    }
-    if (tag & kKeys) {
-      long n = r.count(kMostItems);
-      for (long i = 0; i < n && !r.bad; ++i) {
-        std::string name = r.text();
-        f.keys.push_back({std::move(name), r.byte() != 0});
-      }
-    }
-    if (tag & kActions) {
-      long n = r.count(kMostItems);
-      for (long i = 0; i < n && !r.bad; ++i) f.actions.push_back(readAction(r));
-    }
-    const bool last = !f.runs;
-    index += f.runs;
-    out.frames.push_back(std::move(f));
-    if (last) {
-      // Nothing comes after what followed the last frame but the end of the frames.
-      if (r.byte() != kNoFrame) r.fail();
-      break;
-    }
-  }
-  ReplayResult& res = out.result;
-  res.frames = r.count(INT64_MAX / 2);
-  res.runFrames = r.count(INT64_MAX / 2);
-  res.endedBySceneLoad = r.byte() != 0;
-  res.hasScore = r.byte() != 0;
-  res.score = r.integer();
-  res.best = r.integer();
-  res.finalHash = r.u64();
-  long checkpoints = r.count(1 << 24);
-  for (long i = 0; i < checkpoints && !r.bad; ++i) {
-    long frame = r.count(INT64_MAX / 2);
-    res.checkpoints.emplace_back(frame, r.u64());
-  }
-  long framesRun = 0;
-  for (const ReplayFrame& f : out.frames) framesRun += f.runs;
-  if (r.more()) r.fail();
-  if (r.bad || framesRun != res.frames || res.runFrames > res.frames ||
-      out.header.runStart + res.runFrames != res.frames) {
-    message = "damaged: its records do not read as a replay";
-    return ReplayProblem::Damaged;
-  }
-  return ReplayProblem::None;
-}
-
-ReplayProblem readReplayFile(const std::string& path, Replay& out, std::string& message) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    message = "\"" + path + "\": cannot read the file";
-    return ReplayProblem::NotAReplay;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ReplayProblem p = readReplay(bytes, out, message);
-  if (p != ReplayProblem::None) message = "\"" + path + "\": " + message;
-  return p;
 }
 
 }  // namespace deepfall

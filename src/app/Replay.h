@@ -111,6 +111,7 @@ enum class ReplayProblem {
   Unfinished,    // no end: the recording stopped before the run ended
   Damaged,       // whole, but its records do not read
   Changed,       // whole, but its checksum does not match: changed after it was recorded
+  TooLarge,      // larger than any real run's replay
 };
 
 inline constexpr int kReplayFormat = 1;
@@ -166,8 +167,9 @@ class ReplayEncoder {
 // The whole file of a replay (what the recorder writes bit by bit).
 std::string encodeReplay(const Replay& replay);
 
-// Reads a replay file's bytes. Returns None, or the problem with `message` saying it in one line.
-// An unfinished file still gives its header (for listing).
+// Reads a replay file's bytes, every frame into `out` (ReplayReader reads one without keeping its
+// frames). Returns None, or the problem with `message` saying it in one line. An unfinished file
+// still gives its header.
 ReplayProblem readReplay(std::string_view bytes, Replay& out, std::string& message);
 // Reads a file; the message names it.
 ReplayProblem readReplayFile(const std::string& path, Replay& out, std::string& message);

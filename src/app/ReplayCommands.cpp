@@ -15,7 +15,9 @@
 #include "app/InputFile.h"
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
 #include "app/ReplayRecorder.h"
+#include "platform/SafeText.h"
 #include "platform/PreferenceStore.h"
 
 namespace deepfall {
@@ -23,13 +25,6 @@ namespace deepfall {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool readBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 std::vector<fs::path> replayFiles(const std::string& folder) {
   std::vector<fs::path> files;
@@ -85,10 +80,9 @@ int runSimReplay(const CommandLine& command, df::GameRegistry registry, std::ost
       err << "deepfall: " << given << ": a replay brings its own set-up; only --trace and --level go with --replay\n";
       return 2;
     }
-  Replay replay;
-  std::string message;
-  if (readReplayFile(*o.replayFile, replay, message) != ReplayProblem::None) {
-    err << "deepfall: --replay " << message << '\n';
+  ReplayReader replay;
+  if (replay.openFile(*o.replayFile) != ReplayProblem::None) {
+    err << "deepfall: --replay " << replay.message() << '\n';
     return 2;
   }
   std::optional<std::string> level;
@@ -146,34 +140,25 @@ int runReplaysCommand(const std::vector<std::string>& args, std::ostream& out, s
   std::snprintf(line, sizeof line, "%-19s  %7s  %8s  %s\n", "date", "score", "length", "file");
   out << line;
   for (const fs::path& p : files) {
-    Replay r;
-    std::string message;
-    ReplayProblem problem = readReplayFile(p.string(), r, message);
+    ReplayReader r;
+    ReplayProblem problem = r.openFile(p.string());
     char date[32] = "?";
-    std::time_t when = static_cast<std::time_t>(r.header.recordedAt);
+    std::time_t when = static_cast<std::time_t>(r.header().recordedAt);
     std::tm local{};
-    if (r.header.recordedAt > 0 && localtime_r(&when, &local))
+    if (r.header().recordedAt > 0 && localtime_r(&when, &local))
       std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
     std::string score = "-", length = "-", note;
     if (problem == ReplayProblem::None) {
-      if (r.result.hasScore) score = std::to_string(r.result.score) + " m";
-      double first = 0, last = 0;
-      long n = 0;
-      for (const ReplayFrame& f : r.frames) {
-        if (!f.runs) continue;
-        if (n == r.header.runStart) first = f.realNow;
-        last = f.realNow;
-        ++n;
-      }
+      if (r.result().hasScore) score = std::to_string(r.result().score) + " m";
       char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%.1f s", last - first);
+      std::snprintf(seconds, sizeof seconds, "%.1f s", r.lastFrameTime() - r.runStartTime());
       length = seconds;
     } else {
       note = problem == ReplayProblem::Unfinished ? "  (unfinished)"
-                                                  : "  (" + message.substr(message.find(": ") + 2) + ")";
+                                                  : "  (" + r.reason() + ")";
     }
     std::snprintf(line, sizeof line, "%-19s  %7s  %8s  ", date, score.c_str(), length.c_str());
-    out << line << p.filename().string() << note << '\n';
+    out << line << df::safetext::printable(p.filename().string()) << note << '\n';
   }
   return 0;
 }
@@ -200,12 +185,10 @@ int runVerifyCommand(const std::vector<std::string>& files, const std::function<
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next++) < files.size();) {
-      Verification v;
-      std::string bytes;
-      if (readBytes(files[i], bytes))
-        v = verifyReplay(bytes, registry());
-      else
-        v.message = "cannot read the file";
+      Verification v = verifyReplayFile(files[i], registry());
+      // The reader's problems name the file already; the verdicts do not.
+      const std::string named = "\"" + df::safetext::printable(files[i]) + "\": ";
+      if (v.message.rfind(named, 0) == 0) v.message.erase(0, named.size());
       std::lock_guard held(lock);
       outcomes[i] = {std::move(v), true};
       finished.notify_all();
@@ -220,7 +203,8 @@ int runVerifyCommand(const std::vector<std::string>& files, const std::function<
     std::unique_lock held(lock);
     finished.wait(held, [&] { return outcomes[i].done; });
     const Verification& v = outcomes[i].v;
-    (v.status == 0 ? out : err) << (v.status == 0 ? "" : "deepfall: ") << "verify \"" << files[i] << "\": " << v.message
+    (v.status == 0 ? out : err) << (v.status == 0 ? "" : "deepfall: ") << "verify \""
+                                << df::safetext::printable(files[i]) << "\": " << v.message
                                 << '\n';
     worst = std::max(worst, v.status);
     ++counted[std::clamp(v.status, 0, 2)];

@@ -8,12 +8,10 @@
 
 namespace deepfall {
 
-ReplayPlayer::ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink trace,
+ReplayPlayer::ReplayPlayer(ReplayReader& replay, df::GameRegistry registry, Sink trace,
                            std::optional<std::string> levelText)
-    : replay_(replay), trace_(std::move(trace)) {
-  const ReplayHeader& h = replay.header;
-  for (std::size_t i = 0; i < replay.frames.size(); ++i)
-    if (replay.frames[i].runs) frameAt_.push_back(i);
+    : replay_(replay), header_(replay.header()), recorded_(replay.result()), trace_(std::move(trace)) {
+  const ReplayHeader& h = header_;
   df::EngineConfig config;
   config.seed = h.seed;
   config.screenWidth = h.screenWidth;
@@ -38,6 +36,12 @@ ReplayPlayer::ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink
   if (h.serviceScreens) engine.screens().hook();
   engine.setFrameObserver(this);
   driver_->start(h.firstScene);
+  readAhead();
+}
+
+void ReplayPlayer::readAhead() {
+  hasAhead_ = replay_.next(ahead_);
+  if (!hasAhead_ && replay_.changedSinceCheck()) diverge(next_, "the file changed while it was read");
 }
 
 ReplayPlayer::~ReplayPlayer() {
@@ -46,11 +50,6 @@ ReplayPlayer::~ReplayPlayer() {
   driver_->engine().screens().unhook();
   // The scene goes before the trace's sink, since its teardown may still write.
   driver_.reset();
-}
-
-double ReplayPlayer::realNowOf(long n) const {
-  if (n < 0 || static_cast<std::size_t>(n) >= frameAt_.size()) return 0;
-  return replay_.frames[frameAt_[static_cast<std::size_t>(n)]].realNow;
 }
 
 void ReplayPlayer::diverge(long frame, std::string what) {
@@ -85,8 +84,8 @@ void ReplayPlayer::applyEvents(const ReplayFrame& f) {
 }
 
 bool ReplayPlayer::step() {
-  if (!error_.empty() || finished_ || static_cast<std::size_t>(next_) >= frameAt_.size()) return false;
-  const ReplayFrame& f = replay_.frames[frameAt_[static_cast<std::size_t>(next_)]];
+  if (!error_.empty() || finished_ || !hasAhead_ || !ahead_.runs) return false;
+  const ReplayFrame& f = ahead_;
   applyEvents(f);
   // The recorded frame brings its own input, as the engine took it then.
   df::Input& input = driver_->engine().input();
@@ -96,16 +95,17 @@ bool ReplayPlayer::step() {
   for (const df::InputAction& a : f.actions) input.queue(a);
   driver_->runFrame(f.realNow);
   ++next_;
+  readAhead();
   return true;
 }
 
 void ReplayPlayer::frameStarts(df::Engine& engine, double) {
   const long frame = engine.time().frameCount;
-  const long k = frame - replay_.header.runStart;
+  const long k = frame - header_.runStart;
   if (!runLoaded_ || k % kCheckpointFrames != 0) return;
   std::uint64_t hash = stateHash(engine);
   found_.checkpoints.emplace_back(k, hash);
-  const auto& recorded = replay_.result.checkpoints;
+  const auto& recorded = recorded_.checkpoints;
   if (checkpoint_ < recorded.size() && recorded[checkpoint_].first == k) {
     if (recorded[checkpoint_].second != hash)
       diverge(frame, "the game state differs from the recorded one");
@@ -117,14 +117,14 @@ void ReplayPlayer::frameStarts(df::Engine& engine, double) {
 
 void ReplayPlayer::sceneLoads(df::Engine& engine, int index) {
   const long count = engine.time().frameCount;
-  const ReplayResult& r = replay_.result;
-  if (runLoaded_ && r.endedBySceneLoad && count == replay_.header.runStart + r.runFrames && !found_.endedBySceneLoad) {
+  const ReplayResult& r = recorded_;
+  if (runLoaded_ && r.endedBySceneLoad && count == header_.runStart + r.runFrames && !found_.endedBySceneLoad) {
     readOutcome(engine, found_);
     found_.endedBySceneLoad = true;
   }
-  if (!runLoaded_ && count == replay_.header.runStart) {
+  if (!runLoaded_ && count == header_.runStart) {
     runLoaded_ = true;
-    if (index != replay_.header.runScene) diverge(count, "the run's scene did not load as recorded");
+    if (index != header_.runScene) diverge(count, "the run's scene did not load as recorded");
   }
 }
 
@@ -133,22 +133,33 @@ void ReplayPlayer::finish() {
   while (step()) {
   }
   finished_ = true;
-  if (!replay_.frames.empty() && !replay_.frames.back().runs) applyEvents(replay_.frames.back());
-  if (!runLoaded_) diverge(replay_.header.runStart, "the run's scene did not load at the recorded frame");
+  if (hasAhead_ && !ahead_.runs) applyEvents(ahead_);
+  // Whether the file changed under the last records too.
+  if (hasAhead_) readAhead();
+  if (!runLoaded_) diverge(header_.runStart, "the run's scene did not load at the recorded frame");
   if (!found_.endedBySceneLoad) readOutcome(driver_->engine(), found_);
   found_.frames = next_;
-  found_.runFrames = next_ - replay_.header.runStart;
+  found_.runFrames = next_ - header_.runStart;
   driver_->finish(driver_->engine().time().unscaledTime);
 }
 
-Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
+Verification verifyReplay(std::string_view bytes, df::GameRegistry registry) {
+  ReplayReader replay;
+  replay.openBytes(bytes);
+  return verifyReplay(replay, std::move(registry));
+}
+
+Verification verifyReplayFile(const std::string& path, df::GameRegistry registry) {
+  ReplayReader replay;
+  replay.openFile(path);
+  return verifyReplay(replay, std::move(registry));
+}
+
+Verification verifyReplay(ReplayReader& replay, df::GameRegistry registry) {
   Verification v;
-  Replay replay;
-  std::string message;
-  ReplayProblem problem = readReplay(bytes, replay, message);
-  if (problem != ReplayProblem::None) {
+  if (ReplayProblem problem = replay.problem(); problem != ReplayProblem::None) {
     v.status = problem == ReplayProblem::Changed ? 1 : 2;
-    v.message = message;
+    v.message = replay.message();
     return v;
   }
   ReplayPlayer player(replay, std::move(registry));
@@ -158,7 +169,7 @@ Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
   }
   player.finish();
   v.found = player.result();
-  const ReplayResult& want = replay.result;
+  const ReplayResult& want = replay.result();
   const ReplayResult& got = v.found;
   auto fails = [&](long frame, const std::string& what, long matchedAt) {
     v.status = 1;
@@ -171,12 +182,15 @@ Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
     const auto& d = *player.divergence();
     return fails(d.frame, d.what, d.matchedAt);
   }
-  const long runStart = replay.header.runStart;
-  long lastMatched = got.checkpoints.empty() ? -1 : runStart + got.checkpoints.back().first;
+  const long runStart = replay.header().runStart;
+  const long lastMatched = player.lastMatched();
   if (got.checkpoints.size() != want.checkpoints.size()) {
     std::size_t common = std::min(got.checkpoints.size(), want.checkpoints.size());
     long at = common < want.checkpoints.size() ? want.checkpoints[common].first : got.checkpoints[common].first;
-    return fails(runStart + at, "the recorded state hashes do not fit the run", lastMatched);
+    return fails(runStart + at,
+                 "the replay holds " + std::to_string(want.checkpoints.size()) + " state hashes, the run makes " +
+                     std::to_string(got.checkpoints.size()),
+                 lastMatched);
   }
   const long end = want.frames > 0 ? want.frames - 1 : 0;
   if (got.finalHash != want.finalHash)
@@ -199,7 +213,7 @@ Verification verifyReplay(const std::string& bytes, df::GameRegistry registry) {
         "the run lasts " + std::to_string(got.runFrames) + " frames, the replay says " + std::to_string(want.runFrames),
         lastMatched);
   v.status = 0;
-  double seconds = player.realNowOf(want.frames - 1) - player.realNowOf(runStart);
+  double seconds = replay.lastFrameTime() - replay.runStartTime();
   char length[32];
   std::snprintf(length, sizeof length, "%.1f", seconds);
   v.message = "reproduces: " + (want.hasScore ? std::to_string(want.score) + " m, " : std::string()) + "best " +

@@ -9,6 +9,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Replay.h"
+#include "app/ReplayReader.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
@@ -22,7 +23,8 @@ class ReplayPlayer : public df::FrameObserver {
 
   // `trace`, when set, receives the trace lines from the session's start, as the recording run
   // wrote them. `levelText` stands in for the built-in level data (a run recorded with `--level`).
-  ReplayPlayer(const Replay& replay, df::GameRegistry registry, Sink trace = {},
+  // `replay` has been checked and found whole; the player reads its frames as it plays them.
+  ReplayPlayer(ReplayReader& replay, df::GameRegistry registry, Sink trace = {},
                std::optional<std::string> levelText = std::nullopt);
   ~ReplayPlayer() override;
   ReplayPlayer(const ReplayPlayer&) = delete;
@@ -45,16 +47,17 @@ class ReplayPlayer : public df::FrameObserver {
     std::string what;
   };
   const std::optional<Divergence>& divergence() const { return divergence_; }
+  // The last frame at which the state still matched a recorded hash (-1: none did).
+  long lastMatched() const { return lastMatched_; }
   // What the re-simulation came to (valid after `finish`).
   const ReplayResult& result() const { return found_; }
 
   df::Engine& engine() { return driver_->engine(); }
-  const Replay& replay() const { return replay_; }
   long frame() const { return next_; }  // frames run so far
-  long runStart() const { return replay_.header.runStart; }
-  long frames() const { return replay_.result.frames; }
-  // The recorded clock of frame `n`.
-  double realNowOf(long n) const;
+  long runStart() const { return header_.runStart; }
+  long frames() const { return recorded_.frames; }
+  // The recorded clock of the next frame (of the last one once all have run).
+  double nextRealNow() const { return ahead_.realNow; }
 
   void frameStarts(df::Engine& engine, double realNow) override;
   void sceneLoads(df::Engine& engine, int index) override;
@@ -62,12 +65,16 @@ class ReplayPlayer : public df::FrameObserver {
  private:
   void applyEvents(const ReplayFrame& f);
   void diverge(long frame, std::string what);
+  void readAhead();
 
-  const Replay& replay_;
+  ReplayReader& replay_;
+  const ReplayHeader& header_;
+  const ReplayResult& recorded_;
+  ReplayFrame ahead_;  // the next record
+  bool hasAhead_ = false;
   Sink trace_;
   std::unique_ptr<FrameDriver> driver_;
   std::string error_;
-  std::vector<std::size_t> frameAt_;  // record of each frame that runs
   long next_ = 0;
   bool finished_ = false;
   std::size_t checkpoint_ = 0;
@@ -86,6 +93,10 @@ struct Verification {
   long divergingFrame = -1;
   ReplayResult found;
 };
-Verification verifyReplay(const std::string& bytes, df::GameRegistry registry);
+Verification verifyReplay(std::string_view bytes, df::GameRegistry registry);
+// The same for a file, read as it plays; the message names it.
+Verification verifyReplayFile(const std::string& path, df::GameRegistry registry);
+// The same for an opened reader.
+Verification verifyReplay(ReplayReader& replay, df::GameRegistry registry);
 
 }  // namespace deepfall

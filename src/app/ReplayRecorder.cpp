@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/ReplayReader.h"
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ServiceScreens.h"
@@ -195,9 +196,8 @@ void ReplayRecorder::endRun(bool bySceneLoad) {
   if (!target_.folder || !r.hasScore) return;
   // The best run is kept apart from the last ones.
   fs::path best = fs::path(*target_.folder) / kBestFile;
-  Replay kept;
-  std::string ignored;
-  bool better = readReplayFile(best.string(), kept, ignored) != ReplayProblem::None || r.score > kept.result.score;
+  ReplayReader kept;
+  bool better = kept.openFile(best.string()) != ReplayProblem::None || r.score > kept.result().score;
   std::error_code ec;
   if (better) {
     fs::copy_file(final_, best.string() + ".part", fs::copy_options::overwrite_existing, ec);

@@ -22,6 +22,7 @@
 #include "app/GlobalBoardSetting.h"
 #include "app/InputFile.h"
 #include "app/Numbers.h"
+#include "app/OutputFiles.h"
 #include "app/ReplayCommands.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
@@ -130,6 +131,15 @@ class PlaySession {
     bool hasScene = false;
     for (const auto& s : registry.scenes) hasScene = hasScene || s.index == scene;
     if (!hasScene) return fail(2, "--scene \"" + std::to_string(scene) + "\": the game has no such scene");
+    // What the window writes is neither a device nor one of its own inputs.
+    OutputFiles files;
+    if (!benching && !command_.play.memoryPrefs)
+      files.reads("--prefs", o.prefsFile.value_or(df::PreferenceStore::defaultPreferencesFile()));
+    files.reads("--script", o.scriptFile);
+    files.reads("--level", o.levelFile);
+    files.writes("--trace", o.traceFile);
+    for (const auto& [t, file] : command_.play.screenshots) files.writes("--screenshot", file);
+    if (std::string e = files.problem(); !e.empty()) return fail(2, e);
     FrameDriver::Sink sink;
     if (o.traceFile) {
       if (std::string e = trace_.open(*o.traceFile); !e.empty()) return fail(2, e);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/InputFile.h"
+#include "app/OutputFiles.h"
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayReader.h"
@@ -25,19 +26,6 @@ namespace deepfall {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> replayFiles(const std::string& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind("run-", 0) == 0 &&
-        (name.ends_with(kReplayExtension) || name.ends_with(std::string(kReplayExtension) + ".part")))
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Reads `--prefs FILE` (the only option of `replays` and `replay`) and at most one other argument.
 std::string readFolderArgs(std::vector<std::string> args, const char* command, std::string& folder,
@@ -67,9 +55,9 @@ std::string replayFolder(const std::optional<std::string>& prefsFile) {
 }
 
 std::optional<std::string> lastReplay(const std::string& folder) {
-  std::vector<fs::path> files = replayFiles(folder);
-  for (auto it = files.rbegin(); it != files.rend(); ++it)
-    if (it->extension() == kReplayExtension) return it->string();
+  std::vector<ReplayRecorder::StoredRun> runs = ReplayRecorder::storedRuns(folder);
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (it->finished) return it->path;
   return std::nullopt;
 }
 
@@ -80,6 +68,14 @@ int runSimReplay(const CommandLine& command, df::GameRegistry registry, std::ost
       err << "deepfall: " << given << ": a replay brings its own set-up; only --trace and --level go with --replay\n";
       return 2;
     }
+  OutputFiles files;
+  files.reads("--replay", o.replayFile);
+  files.reads("--level", o.levelFile);
+  files.writes("--trace", o.traceFile);
+  if (std::string e = files.problem(); !e.empty()) {
+    err << "deepfall: " << e << '\n';
+    return 2;
+  }
   ReplayReader replay;
   if (replay.openFile(*o.replayFile) != ReplayProblem::None) {
     err << "deepfall: --replay " << replay.message() << '\n';
@@ -89,7 +85,7 @@ int runSimReplay(const CommandLine& command, df::GameRegistry registry, std::ost
   if (o.levelFile) {
     level.emplace();
     if (std::string why = readInputFile(*o.levelFile, *level); !why.empty()) {
-      err << "deepfall: --level \"" << *o.levelFile << "\": " << why << '\n';
+      err << "deepfall: --level \"" << df::safetext::printable(*o.levelFile) << "\": " << why << '\n';
       return 2;
     }
   }
@@ -98,7 +94,8 @@ int runSimReplay(const CommandLine& command, df::GameRegistry registry, std::ost
   if (o.traceFile) {
     file = *o.traceFile == "-" ? stdout : std::fopen(o.traceFile->c_str(), "w");
     if (!file) {
-      err << "deepfall: --trace \"" << *o.traceFile << "\": cannot open the file for writing\n";
+      err << "deepfall: --trace \"" << df::safetext::printable(*o.traceFile)
+          << "\": cannot open the file for writing\n";
       return 2;
     }
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
@@ -128,7 +125,8 @@ int runReplaysCommand(const std::vector<std::string>& args, std::ostream& out, s
     err << "deepfall: " << e << '\n';
     return 2;
   }
-  std::vector<fs::path> files = replayFiles(folder);
+  std::vector<fs::path> files;
+  for (const ReplayRecorder::StoredRun& run : ReplayRecorder::storedRuns(folder)) files.emplace_back(run.path);
   fs::path best = fs::path(folder) / ReplayRecorder::kBestFile;
   std::error_code ec;
   if (fs::exists(best, ec)) files.push_back(best);

@@ -320,7 +320,8 @@ ReplayProblem ReplayReader::fail(ReplayProblem p, std::string message) {
   return p;
 }
 
-ReplayProblem ReplayReader::openFile(const std::string& path) {
+ReplayProblem ReplayReader::openFile(const std::string& path, bool headerOnly) {
+  headerOnly_ = headerOnly;
   name_ = "\"" + df::safetext::printable(path) + "\": ";
   // Looked at before it is opened: opening a named pipe waits for a writer, a device may do
   // anything, and /dev/zero never ends.
@@ -378,6 +379,11 @@ ReplayProblem ReplayReader::check() {
   readHeader(s, header_);
   if (s.ranOut()) return fail(ReplayProblem::Unfinished, "unfinished: the file ends inside its header");
   headerEnd_ = s.pos();
+  if (headerOnly_) {
+    if (s.bad()) return fail(ReplayProblem::Damaged, "damaged: " + s.why());
+    problem_ = whole ? ReplayProblem::None : ReplayProblem::Unfinished;
+    return problem_;
+  }
   if (!whole)
     return fail(ReplayProblem::Unfinished,
                 "unfinished: the recording stopped before the run ended (the game was closed or stopped)");

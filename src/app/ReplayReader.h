@@ -39,8 +39,9 @@ class ReplayReader {
   ReplayReader(const ReplayReader&) = delete;
   ReplayReader& operator=(const ReplayReader&) = delete;
 
-  // Opens the file `path` and checks it; the message names the file.
-  ReplayProblem openFile(const std::string& path);
+  // Opens the file `path` and checks it; the message names the file. With `headerOnly`, reads no
+  // further than the header (None or Unfinished then say only that it is one of this game's).
+  ReplayProblem openFile(const std::string& path, bool headerOnly = false);
   // Checks bytes in memory (a server's upload); they are not copied and must outlive the reader.
   ReplayProblem openBytes(std::string_view bytes);
 
@@ -79,6 +80,7 @@ class ReplayReader {
   ReplayProblem check();
   ReplayProblem fail(ReplayProblem p, std::string message);
 
+  bool headerOnly_ = false;
   int fd_ = -1;
   std::string_view bytes_;
   std::string name_;  // for messages: "\"FILE\": ", or empty

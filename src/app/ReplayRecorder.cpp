@@ -1,5 +1,7 @@
 #include "app/ReplayRecorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ServiceScreens.h"
+#include "platform/StoredFile.h"
 
 namespace deepfall {
 
@@ -27,9 +30,9 @@ constexpr long kFlushFrames = 60;
 
 std::string stamp(std::time_t when) {
   char text[32];
-  std::tm local{};
-  localtime_r(&when, &local);
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%SZ", &utc);
   return text;
 }
 
@@ -40,8 +43,23 @@ std::string number(int n) {
   return text;
 }
 
-bool isRunFile(const fs::path& p) {
-  std::string name = p.filename().string();
+// A new file of its own under `path`: what is there already is written over only when it is a plain
+// file (a left-over of a run killed while recording), never through a link or into a device.
+std::FILE* openPart(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    errno = EEXIST;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+}
+
+bool isRunName(const std::string& name) {
   return name.rfind("run-", 0) == 0 &&
          (name.ends_with(kReplayExtension) || name.ends_with(std::string(kReplayExtension) + ".part"));
 }
@@ -157,9 +175,9 @@ void ReplayRecorder::startRun(int scene) {
                                            std::to_string(::getpid()) + "-" + number(runCount_) + kReplayExtension))
                  .string();
   else
-    final_ = *target_.file;
+    final_ = df::storedfile::followLinks(*target_.file);  // a linked file is written through
   part_ = final_ + ".part";
-  file_ = std::fopen(part_.c_str(), "wb");
+  file_ = openPart(part_);
   if (!file_) {
     fail("cannot write the replay " + part_ + ": " + std::strerror(errno));
     return;
@@ -200,9 +218,17 @@ void ReplayRecorder::endRun(bool bySceneLoad) {
   bool better = kept.openFile(best.string()) != ReplayProblem::None || r.score > kept.result().score;
   std::error_code ec;
   if (better) {
-    fs::copy_file(final_, best.string() + ".part", fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(best.string() + ".part", best, ec);
-    if (ec) fail("cannot keep the best replay " + best.string() + ": " + ec.message());
+    // Copied under a name of its own and renamed, so that the best is always whole; a copy that
+    // fails (a full disk) leaves nothing behind.
+    const std::string part = best.string() + ".part";
+    fs::remove(part, ec);  // a left-over, or a link: never written through
+    fs::copy_file(final_, part, ec);
+    if (!ec) fs::rename(part, best, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(part, ignored);
+      fail("cannot keep the best replay " + best.string() + ": " + ec.message());
+    }
   }
 }
 
@@ -223,19 +249,32 @@ void ReplayRecorder::closeRun(bool keep) {
   fs::remove(part_, ec);
 }
 
-void ReplayRecorder::prune() {
+std::vector<ReplayRecorder::StoredRun> ReplayRecorder::storedRuns(const std::string& folder) {
+  std::vector<StoredRun> runs;
   std::error_code ec;
-  std::vector<fs::path> runs;
-  for (const auto& entry : fs::directory_iterator(*target_.folder, ec))
-    if (isRunFile(entry.path())) runs.push_back(entry.path());
-  // Oldest first by name (the start time); the one under way is the newest and always stays.
-  std::sort(runs.begin(), runs.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
-  std::erase(runs, fs::path(part_));
-  while (runs.size() + 1 > kKeptRuns) {
-    fs::remove(runs.front(), ec);
-    runs.erase(runs.begin());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!isRunName(entry.path().filename().string())) continue;
+    std::error_code kind;
+    if (!fs::is_regular_file(entry.symlink_status(kind))) continue;  // a link, a folder: not ours
+    ReplayReader r;
+    ReplayProblem p = r.openFile(entry.path().string(), true);
+    if (p != ReplayProblem::None && p != ReplayProblem::Unfinished && p != ReplayProblem::OtherVersion &&
+        p != ReplayProblem::Damaged)
+      continue;
+    runs.push_back({entry.path().string(), r.header().recordedAt, p == ReplayProblem::None});
   }
+  std::sort(runs.begin(), runs.end(), [](const StoredRun& a, const StoredRun& b) {
+    return a.recordedAt != b.recordedAt ? a.recordedAt < b.recordedAt : a.path < b.path;
+  });
+  return runs;
+}
+
+void ReplayRecorder::prune() {
+  // The one under way is the newest and always stays.
+  std::vector<StoredRun> runs = storedRuns(*target_.folder);
+  std::erase_if(runs, [this](const StoredRun& r) { return r.path == part_; });
+  std::error_code ec;
+  for (std::size_t i = 0; i + kKeptRuns < runs.size() + 1; ++i) fs::remove(runs[i].path, ec);
 }
 
 void ReplayRecorder::finish(double realNow) {

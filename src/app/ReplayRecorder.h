@@ -20,7 +20,8 @@ namespace deepfall {
 // `deepfall sim --record` use it alike.
 //
 // Where the replays go:
-// - a folder (the window's): every run of the game scene becomes a file named by its start time;
+// - a folder (the window's): every run of the game scene becomes a file named by its start time
+//   in UTC;
 //   the folder keeps the last kKeptRuns of them, and a copy of the best-scoring one as
 //   kBestFile, so that it is bounded in size;
 // - a file (`sim --record FILE`): the replay of the session's last run.
@@ -31,6 +32,17 @@ class ReplayRecorder : public df::FrameObserver {
   // A session longer than this (some hours of play) stops being recorded, so a replay stays small
   // enough to send and to check.
   static constexpr std::size_t kMostBytes = 16u << 20;
+
+  // A replay this game wrote into a folder: recognised by its content, never by its name alone.
+  struct StoredRun {
+    std::string path;
+    std::int64_t recordedAt = 0;  // Unix seconds
+    bool finished = false;        // else under way, or cut off
+  };
+  // The runs of `folder` (files named run-*.dfreplay, or .part while recording), oldest first by
+  // when they were recorded, whatever the names or the time zone say; links, folders and files
+  // that are not replays of this game are left out, so nothing of the player's is ever pruned.
+  static std::vector<StoredRun> storedRuns(const std::string& folder);
 
   struct Target {
     std::optional<std::string> folder;

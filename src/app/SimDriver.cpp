@@ -1,6 +1,7 @@
 #include "app/SimDriver.h"
 
 #include "app/InputFile.h"
+#include "app/OutputFiles.h"
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
@@ -37,6 +38,18 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
 
   // Every input is checked before anything is written, so that a bad run leaves no trace and
   // no changed preference file behind.
+  // What the run writes is neither a device nor one of its own inputs.
+  OutputFiles files;
+  files.reads("--prefs", options.prefsFile);
+  files.reads("--script", options.scriptFile);
+  files.reads("--level", options.levelFile);
+  if (!sink) files.writes("--trace", options.traceFile);
+  files.writes("--record", options.recordFile);
+  if (std::string e = files.problem(); !e.empty()) {
+    error_ = e;
+    return;
+  }
+
   if (!script) {
     script.emplace();
     if (options.scriptFile) {

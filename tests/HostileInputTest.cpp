@@ -73,8 +73,6 @@ std::map<std::string, std::string> tree(const fs::path& root) {
     std::string what;
     if (fs::is_symlink(s))
       what = "link to " + fs::read_symlink(entry.path()).string();
-    else if (entry.path().extension() == ".lock")
-      what = "lock";  // not read: closing it would let this process's lock go
     else if (fs::is_regular_file(s))
       what = "file " + slurp(entry.path());
     else if (fs::is_directory(s))
@@ -264,6 +262,8 @@ TEST_F(HostileInput, ASecondGameOnOnePreferenceFileIsRefused) {
     // This process plays the first game: it holds the file while the program starts as the second.
     df::PreferenceStore first(log, trace, prefs.string());
     ASSERT_TRUE(first.refusal().empty());
+    // A write puts a new file in the old one's place: the lock goes with it.
+    first.setInt("Highscore", 999);
     const auto before = tree(home);
     Outcome second = runGame({"sim", "--seconds", "0.1", "--prefs", prefs.string(), "--pref", "Highscore=1"}, scratch);
     EXPECT_EQ(second.status, 2);

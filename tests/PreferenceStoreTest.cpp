@@ -108,7 +108,6 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideUnchangedAndTheStoreStartsEmpty) {
   };
   const Case cases[] = {
       {"not JSON", "{\"Highscore\": 12", "not JSON"},
-      {"empty file", "", "not JSON"},
       {"binary junk", std::string("\x00\xff\x10", 3), "not JSON"},
       {"array at the top", "[1, 2]", "not an object"},
       {"text value", R"({"volM": 1, "Highscore": "12"})", "\"Highscore\""},
@@ -133,7 +132,7 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideUnchangedAndTheStoreStartsEmpty) {
 
     df::PreferenceStore store(log, trace, file);
     EXPECT_TRUE(store.entries().empty());
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(readFile(file), "") << "made afresh, empty, to hold the store's lock";
     EXPECT_EQ(readFile(file + ".damaged"), c.content);
     auto logged = logLines();
     ASSERT_EQ(logged.size(), 1u);
@@ -188,7 +187,11 @@ TEST_F(PrefsTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
   df::PreferenceStore store(log, trace, file);
   EXPECT_TRUE(store.entries().empty());
   EXPECT_TRUE(logLines().empty());
-  EXPECT_FALSE(fs::exists(file));  // nothing is written until something is stored
+  // The file is made, empty, to hold the store's lock; nothing is written until something is stored.
+  EXPECT_EQ(readFile(file), "");
+  df::PreferenceStore again(log, trace, file);
+  EXPECT_TRUE(again.entries().empty());
+  EXPECT_TRUE(logLines().empty());
 }
 
 TEST_F(PrefsTest, EraseAllEmptiesTheFileToo) {

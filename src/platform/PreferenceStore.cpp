@@ -125,6 +125,8 @@ void PreferenceStore::load() {
     return;
   }
 
+  // Empty: made by the lock at a first launch, nothing stored yet (a write is never empty).
+  if (read.content.empty()) return;
   std::map<std::string, int> parsed;
   std::string problem = parseStore(read.content, parsed);
   if (problem.empty()) {
@@ -136,6 +138,8 @@ void PreferenceStore::load() {
   std::string moveProblem;
   std::optional<std::string> aside = storedfile::moveAside(*file_, moveProblem);
   if (aside) {
+    // The lock went with the damaged file: the store's name is locked afresh.
+    lock_ = std::make_unique<FileLock>(storedfile::followLinks(*file_));
     log_.write("Preferences file " + *file_ + " is damaged (" + problem + "); moved it to " + *aside +
                " and started with an empty store");
   } else {
@@ -151,7 +155,7 @@ bool PreferenceStore::persist() {
   for (const auto& [key, value] : values_) document[key] = value;
   // Keys come from the game's code; the replacement only guards against bytes that are not text.
   std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::string problem = storedfile::writeAtomically(*file_, text);
+  std::string problem = storedfile::writeAtomically(*file_, text, lock_.get());
   if (problem.empty()) {
     writeFailing_ = false;
     return true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileLock.h"
 #include "platform/SafeText.h"
 
 namespace df::storedfile {
@@ -161,21 +162,21 @@ std::string followLinks(const std::string& path) {
 }
 
 namespace {
-std::string writeWithMode(const std::string& given, const std::string& content, int mode);
+std::string writeWithMode(const std::string& given, const std::string& content, int mode, FileLock* lock);
 }
 
-std::string writeAtomically(const std::string& given, const std::string& content) {
-  return writeWithMode(given, content, -1);
+std::string writeAtomically(const std::string& given, const std::string& content, FileLock* lock) {
+  return writeWithMode(given, content, -1, lock);
 }
 
 std::string writeSecretAtomically(const std::string& given, const std::string& content) {
-  return writeWithMode(given, content, 0600);
+  return writeWithMode(given, content, 0600, nullptr);
 }
 
 namespace {
 
 // `mode` -1: the old file's permissions, or 0644 for a first one.
-std::string writeWithMode(const std::string& given, const std::string& content, int mode) {
+std::string writeWithMode(const std::string& given, const std::string& content, int mode, FileLock* lock) {
   const std::string path = followLinks(given);
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
@@ -200,16 +201,20 @@ std::string writeWithMode(const std::string& given, const std::string& content, 
     ::unlink(temporary.c_str());
     return "cannot write " + temporary + ": " + errnoText(err);
   }
+  if (lock) lock->newFile(fd);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temporary.c_str());
+    if (lock) lock->replaced(false);
     return "cannot write " + temporary + ": " + errnoText(err);
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     int err = errno;
     ::unlink(temporary.c_str());
+    if (lock) lock->replaced(false);
     return "cannot replace " + path + ": " + errnoText(err);
   }
+  if (lock) lock->replaced(true);
   // Make the rename itself durable; a failure here leaves a valid file either way.
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

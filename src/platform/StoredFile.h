@@ -7,6 +7,8 @@
 
 namespace df {
 
+class FileLock;
+
 // Small files the services keep on disk (preferences, the local leaderboard, recorded level data):
 // read whole, written atomically, and moved aside when their content turns out to be damaged.
 namespace storedfile {
@@ -44,7 +46,8 @@ std::string followLinks(const std::string& path);
 // when missing; a link is followed), flushes it to disk and renames it over the target, so a crash
 // leaves either the old or the new content, and two writers never share a temporary file.
 // Returns an empty text on success, otherwise what went wrong; the old file is then untouched.
-std::string writeAtomically(const std::string& path, const std::string& content);
+// With `lock` (held on the old file), the new file is locked before it takes the old one's name.
+std::string writeAtomically(const std::string& path, const std::string& content, FileLock* lock = nullptr);
 // The same, for a secret: the file is readable by its owner only (0600), whatever the old one was.
 std::string writeSecretAtomically(const std::string& path, const std::string& content);
 

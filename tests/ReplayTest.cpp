@@ -174,7 +174,7 @@ TEST_F(SimReplay, ChangedTruncatedAndForeignReplaysFail) {
                      scratch("missing.dfreplay").string());
   EXPECT_EQ(all.status, 2);
   EXPECT_NE(all.out.find("3 replays: 0 reproduce, 1 diverge, 2 not whole"), std::string::npos) << all.out;
-  EXPECT_NE(all.err.find("missing.dfreplay\": cannot read the file"), std::string::npos) << all.err;
+  EXPECT_NE(all.err.find("missing.dfreplay\": does not exist"), std::string::npos) << all.err;
   EXPECT_EQ(deepfall("sim --replay " + scratch("cut.dfreplay").string()).status, 2);
 }
 

@@ -18,8 +18,8 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayReader.h"
 #include "app/ReplayRecorder.h"
-#include "platform/SafeText.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SafeText.h"
 
 namespace deepfall {
 
@@ -152,8 +152,7 @@ int runReplaysCommand(const std::vector<std::string>& args, std::ostream& out, s
       std::snprintf(seconds, sizeof seconds, "%.1f s", r.lastFrameTime() - r.runStartTime());
       length = seconds;
     } else {
-      note = problem == ReplayProblem::Unfinished ? "  (unfinished)"
-                                                  : "  (" + r.reason() + ")";
+      note = problem == ReplayProblem::Unfinished ? "  (unfinished)" : "  (" + r.reason() + ")";
     }
     std::snprintf(line, sizeof line, "%-19s  %7s  %8s  ", date, score.c_str(), length.c_str());
     out << line << df::safetext::printable(p.filename().string()) << note << '\n';
@@ -202,8 +201,7 @@ int runVerifyCommand(const std::vector<std::string>& files, const std::function<
     finished.wait(held, [&] { return outcomes[i].done; });
     const Verification& v = outcomes[i].v;
     (v.status == 0 ? out : err) << (v.status == 0 ? "" : "deepfall: ") << "verify \""
-                                << df::safetext::printable(files[i]) << "\": " << v.message
-                                << '\n';
+                                << df::safetext::printable(files[i]) << "\": " << v.message << '\n';
     worst = std::max(worst, v.status);
     ++counted[std::clamp(v.status, 0, 2)];
   }

@@ -83,18 +83,29 @@ df::Sequence JsonData::HazSpawnHandler() {
     SpecifyLevelDupe();
     co_await df::waitUntil([this] { return spawning; });
 
-    for (const RockSpawnData& r : groups.rocks)
-      if (r.idLevel == levelDupeAgain && r.idGroup == randGroup) timeChips.push_back(r.timeBetween);
+    // The index finds the group's own entries, so that playing it never walks the whole list.
+    const std::size_t none = groups.rocks.size();
+    for (std::size_t i = rockIndex_.next(groups.rocks, levelDupeAgain, randGroup, 0); i < none;
+         i = rockIndex_.next(groups.rocks, levelDupeAgain, randGroup, i + 1))
+      timeChips.push_back(groups.rocks[i].timeBetween);
     idT = 1;
     numberOfTimeEntries = static_cast<int>(timeChips.size());
 
     // By index, with a copy of each entry: the recorder may append to the list while a rock waits.
-    for (std::size_t i = 0; i < groups.rocks.size(); ++i) {
+    // The level and group are read afresh after every wait: a biome change may pick new ones
+    // mid-group. Every entry looked at clears the hand-shake flags, those of other groups that the
+    // index passes over too, so passing over some clears them as well.
+    for (std::size_t from = 0;;) {
+      const std::size_t i = rockIndex_.next(groups.rocks, levelDupeAgain, randGroup, from);
+      if (i == groups.rocks.size()) break;
+      if (i > from) {
+        spawning = false;
+        groupSpawning = false;
+      }
       const RockSpawnData r = groups.rocks[i];
-      // The level and group are read afresh for each entry: a biome change may pick new ones mid-group.
       // The wait index stays inside `timeChips` unless someone has written the counters by hand.
       const bool inRange = idT >= 0 && static_cast<std::size_t>(idT) < timeChips.size();
-      if (r.idLevel == levelDupeAgain && r.idGroup == randGroup && numberOfTimeEntries != 1 && inRange) {
+      if (numberOfTimeEntries != 1 && inRange) {
         timeBetweenP = timeChips[static_cast<std::size_t>(idT)];
         if (gm && gm->easyScene1 && gm->scene == 1) timeBetweenP -= kEasyWaitCut;
         xposP = r.xpos;
@@ -108,6 +119,7 @@ df::Sequence JsonData::HazSpawnHandler() {
       }
       spawning = false;
       groupSpawning = false;
+      from = i + 1;
     }
     groupSpawning = true;
     // Already false after any entry; this answers the request when there are no entries at all.

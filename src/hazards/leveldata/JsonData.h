@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hazards/leveldata/RockGroupIndex.h"
 #include "hazards/leveldata/SpawnGroup.h"
 #include "platform/Component.h"
 #include "platform/Sequence.h"
@@ -100,6 +101,8 @@ class JsonData : public df::Component {
  private:
   // Reads "lvl1" into `groups`; bad or missing data leaves the list empty and says why in the log.
   void loadLevelData();
+
+  RockGroupIndex rockIndex_;  // where each group's entries sit in `groups`
 };
 
 }  // namespace deepfall

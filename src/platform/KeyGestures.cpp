@@ -161,8 +161,8 @@ void KeyGestures::start(Engine& engine, Scene& scene, Action action) {
   const float reach = kSwipeReach * swipeThreshold_;
   at.x = reach * 2 <= width ? std::clamp(at.x, reach, width - reach) : width / 2;
   const float side = action == Action::DashLeft ? -1.0f : 1.0f;
+  // Down and up on the next frame, as a quick flick: the dash starts one frame after the key.
   steps_.push_back({at, TouchPhase::Began, 0});
-  steps_.push_back({{at.x + side * reach / 2, at.y}, TouchPhase::Moved, 0});
   steps_.push_back({{at.x + side * reach, at.y}, TouchPhase::Ended, 0});
 }
 

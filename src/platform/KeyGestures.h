@@ -17,8 +17,8 @@ class Scene;
 // Keys and controller buttons turned into what a finger does. The game reads touches and its
 // controls, not keys; a key that stands for a gesture makes that very touch sequence, so the
 // thresholds, windows and guards that judge a finger judge the key too:
-// - a dash key: a sideways swipe from the character, well past the swipe threshold (touch began,
-//   moved half-way on the next frame, ended on the frame after);
+// - a dash key: a sideways swipe from the character, well past the swipe threshold (touch began in
+//   the key's frame, ended on the next, as a script's swipe does);
 // - the smash key: a double tap at the character (began, ended, began, ended on four frames in a row);
 // - a hold key: presses the press-and-hold controls, and lets go when the last hold key is up;
 // - a back key: closes a service's screen, else presses the control on screen bound to one of the

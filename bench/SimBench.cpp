@@ -59,5 +59,3 @@ void StartWithNoFrames(benchmark::State& state) {
 BENCHMARK(StartWithNoFrames)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

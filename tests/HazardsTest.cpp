@@ -8,6 +8,7 @@
 #include "HazardRun.h"
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
+#include "hazards/HazardReach.h"
 #include "hazards/MoveUpRocks.h"
 #include "hazards/MoveUpSpikes.h"
 #include "hazards/ObjectPooler.h"
@@ -308,3 +309,37 @@ TEST(HazardsPool, TenMinutesOfWavesMakeNoNewHazardsOnceGrown) {
 }
 
 }  // namespace
+
+// Far past the point where the ramps carry a hazard further in a frame than the clean-up area is
+// tall (some 50,000 s of play; the ramps are set there directly), every hazard still goes back to
+// the pool: none rises out of reach, and the pool and the scene stop growing, so a frame costs what
+// it did at the start of the run.
+TEST(HazardsCleanUp, RampsFarBeyondAnyRunStillReturnEveryHazard) {
+  HazardRun run({{"tutv2", 1}});
+  run.get<deepfall::Bird>().gameObject().get<df::PolygonCollider2D>()->setEnabled(false);
+  auto& gc = run.get<deepfall::GameController>();
+  run.run(60);
+  const float seconds = 80000;  // of play
+  gc.speedIncrementer += seconds * gc.incrementerChangePerSecond;
+  gc.secondSpikeSpeedMulti += seconds * gc.incrementerChangePerSecond * 1.3f;
+  gc.bgScrollSpeedIncrementer += seconds * gc.incrementerChangePerSecond * -0.009f;
+  df::Scene& scene = *run.engine().activeScene();
+  const auto& pool = deepfall::ObjectPooler::SharedInstance->pooledObjects;
+  auto inPlay = [&] {
+    std::size_t n = 0;
+    for (const char* tag : {"Hazard1", "Wall Ob", "Hazard"})
+      for (df::GameObject* o : scene.findAllWithTag(tag)) {
+        EXPECT_LE(o->transform().position().y, deepfall::kHazardReach) << tag;
+        ++n;
+      }
+    return n;
+  };
+  run.run(120);
+  const std::size_t pooled = pool.size(), objects = scene.objects().size(), placed = run.placed.size();
+  const std::size_t rising = inPlay();
+  run.run(240);
+  EXPECT_GT(run.placed.size(), placed + 50) << "the waves go on";
+  EXPECT_EQ(pool.size(), pooled);
+  EXPECT_LE(inPlay(), std::max<std::size_t>(rising, 12));
+  EXPECT_LE(scene.objects().size(), objects + 12) << "coins come and go; nothing else is left behind";
+}

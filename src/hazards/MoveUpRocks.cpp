@@ -2,6 +2,7 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
+#include "hazards/HazardReach.h"
 #include "hazards/leveldata/JsonData.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -99,6 +100,7 @@ void MoveUpRocks::onUpdate() {
   df::Vec3 at = transform().position();
   at.y += speed2 * time().deltaTime;
   transform().setPosition(at);
+  returnBeyondReach(gameObject(), at.y);
 }
 
 void MoveUpRocks::Explode(bool wActive) {

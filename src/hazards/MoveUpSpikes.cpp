@@ -2,6 +2,7 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
+#include "hazards/HazardReach.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/BoxCollider2D.h"
@@ -74,6 +75,7 @@ void MoveUpSpikes::onUpdate() {
   df::Vec3 at = transform().position();
   at.y += speed * time().deltaTime;
   transform().setPosition(at);
+  returnBeyondReach(gameObject(), at.y);
 }
 
 void MoveUpSpikes::ExplodeWall() {

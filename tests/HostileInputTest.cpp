@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameProcess.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SafeText.h"
@@ -27,64 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
-
-struct Outcome {
-  int status = -1;  // -1: killed (a hang ends by the alarm)
-  std::string out, err;
-};
-
-// Runs the game with exactly these arguments (no shell in between, so any byte gets through).
-Outcome runGame(const std::vector<std::string>& args, const fs::path& scratch) {
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(60);  // a hang fails the test instead of stalling the run
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(DEEPFALL_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(DEEPFALL_BINARY, argv.data());
-    ::_exit(127);
-  }
-  int raw = 0;
-  ::waitpid(child, &raw, 0);
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = slurp(out);
-  o.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return o;
-}
-
-// Everything under a folder, links not followed: kind, content, link target.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> seen;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const fs::file_status s = entry.symlink_status();
-    std::string what;
-    if (fs::is_symlink(s))
-      what = "link to " + fs::read_symlink(entry.path()).string();
-    else if (fs::is_regular_file(s))
-      what = "file " + slurp(entry.path());
-    else if (fs::is_directory(s))
-      what = "folder";
-    else if (fs::is_fifo(s))
-      what = "pipe";
-    else
-      what = "other";
-    seen[fs::relative(entry.path(), root).string()] = what;
-  }
-  return seen;
-}
+using namespace gameprocess;
 
 class HostileInput : public ::testing::Test {
  protected:
@@ -103,14 +47,6 @@ class HostileInput : public ::testing::Test {
 
   fs::path scratch, home;  // the game's output goes to `scratch`, the files it is given live in `home`
 };
-
-// One line of text on stderr, nothing on stdout.
-void expectOneLineMessage(const Outcome& o, const std::string& says) {
-  EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
-  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-  EXPECT_TRUE(df::safetext::isUtf8(o.err)) << o.err;
-  EXPECT_EQ(o.out, "");
-}
 
 TEST_F(HostileInput, RefusedInputExitsTwoWithOneLineAndTouchesNoFile) {
   spit(home / "label.script", "0 snapshot caf\xe9\n");

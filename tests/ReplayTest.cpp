@@ -247,15 +247,28 @@ TEST(ReplayFormat, FramesReadBackExactly) {
 }
 
 // The folder keeps the last runs and the best one; a run cut off by a crash stays, marked unfinished.
+// Only replays the game wrote are pruned, oldest first by when they were recorded whatever their
+// names say; the player's own files of the same names, links and folders stay.
 TEST(ReplayFolder, KeepsTheLastRunsAndTheBestAndShowsAnUnfinishedOne) {
   fs::path folder = scratch("folder");
   fs::remove_all(folder);
+  fs::create_directories(folder / "run-00000000-000002.dfreplay");
+  std::ofstream(folder / "run-00000000-000000-mine.dfreplay") << "the player's own";
   df::Engine engine({}, gameRegistry());
   engine.prefs().setInt("tutv2", 1);
   ReplayHeader h;
   h.version = kVersion;
   h.levelHash = levelHash(engine);
   h.fps = 60;
+  {
+    // A replay recorded long ago, whose name sorts after today's (another clock, another zone).
+    Replay old;
+    old.header = h;
+    old.header.recordedAt = 1;
+    std::ofstream(folder / "run-99991231-235959-1-00001.dfreplay", std::ios::binary) << encodeReplay(old);
+    std::ofstream(scratch("kept.dfreplay"), std::ios::binary) << encodeReplay(old);
+    fs::create_symlink(scratch("kept.dfreplay"), folder / "run-00000000-000001.dfreplay");
+  }
   ReplayRecorder recorder(engine, h, {folder.string(), {}});
   long frame = 0;
   auto play = [&](int frames) {
@@ -276,6 +289,14 @@ TEST(ReplayFolder, KeepsTheLastRunsAndTheBestAndShowsAnUnfinishedOne) {
     }
     play(60);
   }
+  EXPECT_TRUE(fs::is_directory(folder / "run-00000000-000002.dfreplay"));
+  EXPECT_TRUE(fs::is_symlink(folder / "run-00000000-000001.dfreplay"));
+  EXPECT_TRUE(fs::exists(scratch("kept.dfreplay")));
+  fs::remove_all(folder / "run-00000000-000002.dfreplay");
+  fs::remove(folder / "run-00000000-000001.dfreplay");
+  EXPECT_EQ(slurp(folder / "run-00000000-000000-mine.dfreplay"), "the player's own");
+  fs::remove(folder / "run-00000000-000000-mine.dfreplay");
+  EXPECT_FALSE(fs::exists(folder / "run-99991231-235959-1-00001.dfreplay")) << "the oldest goes first";
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());

@@ -44,8 +44,14 @@ int main(int argc, char** argv) {
   }
   GameRunVerifier verifier;
   LeaderboardServer server(*store, verifier, command.config, log);
-  if (std::string e = server.bind(); !e.empty()) {
-    log(e);
+  // Starting reads the board (runs left half-verified): a database damaged inside fails here.
+  try {
+    if (std::string e = server.bind(); !e.empty()) {
+      log(e);
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    log("cannot start on the board's database: " + std::string(e.what()));
     return 1;
   }
   std::cout << "deepfall-server: listening on " << command.config.host << ":" << server.port() << ", board "

@@ -1,13 +1,17 @@
 // What an operator watches: readiness on a full disk and a lost database, the access log and
 // the verdicts in the server's log, and the metrics.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <regex>
 
@@ -95,6 +99,44 @@ TEST(Operating, ALostDatabaseIsNotReady) {
   Answer lost;
   ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return (lost = c.get("/v1/ready")).status == 503; }));
   EXPECT_NE(lost.body["message"].get<std::string>().find("no longer there"), std::string::npos) << lost.body.dump();
+}
+
+// A database damaged inside (the page of its runs overwritten) stops the server as it starts, with
+// one line and status 1 instead of an abort.
+TEST(Operating, ADatabaseDamagedInsideStopsTheStartWithOneLine) {
+  fs::path dir = scratch("damaged");
+  const std::string db = (dir / "board.sqlite").string();
+  {
+    MadeUpVerifier verifier;
+    Board board(db, verifier);
+    ASSERT_EQ(Client(board.port()).get("/v1/ready").status, 200);
+  }
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(handle,
+                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                     "WHERE type = 'table' AND name = 'runs'",
+                     -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  const long page = sqlite3_column_int(q, 0), size = sqlite3_column_int(q, 1);
+  sqlite3_finalize(q);
+  sqlite3_close(handle);
+  {
+    std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * size);
+    file << std::string(static_cast<std::size_t>(size), '\xa5');
+  }
+  const fs::path err = dir / "stderr.txt";
+  const std::string command =
+      std::string(DEEPFALL_SERVER_BINARY) + " --listen 127.0.0.1:0 --db " + db + " 2>" + err.string() + " >/dev/null";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  std::ifstream in(err);
+  std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("database disk image is malformed"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(Operating, EachRequestAndVerdictIsLoggedAndCounted) {

@@ -18,9 +18,14 @@
 #include "platform/Camera.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
+#include "platform/PolygonCollider2D.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
+#include "platform/UIImage.h"
 #include "player/Bird.h"
+#include "scenes/ArtCanvas.h"
 #include "scenes/GameRegistry.h"
 #include "ui/PauseMenu.h"
 
@@ -245,6 +250,122 @@ TEST_P(PursuerDeathAtTheWall, TheDeathStrikeEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Pursuer, PursuerDeathAtTheWall, testing::Values(-1.0f, 1.0f),
                          [](const testing::TestParamInfo<float>& i) { return i.param < 0 ? "Left" : "Right"; });
+
+// --- What kills is drawn ------------------------------------------------------------------------
+
+// Each opaque pixel of the pursuer's pictures, in the world, as the window draws them.
+std::vector<df::Vec2> drawnPoints(df::GameObject& root, const df::Resources& art) {
+  std::vector<df::Vec2> points;
+  std::vector<df::GameObject*> todo{&root};
+  while (!todo.empty()) {
+    df::GameObject* o = todo.back();
+    todo.pop_back();
+    if (!o->activeInHierarchy()) continue;
+    for (std::size_t i = 0; i < o->childCount(); ++i) todo.push_back(&o->child(i));
+    const auto* r = o->get<df::SpriteRenderer>();
+    if (!r || !r->sprite()) continue;
+    const df::Sprite* sprite = art.sprite(r->sprite()->name);
+    if (!sprite) continue;
+    const df::Transform& t = o->transform();
+    const df::Vec3 at = t.position(), scale = t.lossyScale();
+    const float a = t.rotation() * 3.14159265f / 180, c = std::cos(a), sn = std::sin(a);
+    for (int y = 0; y < sprite->height; ++y)
+      for (int x = 0; x < sprite->width; ++x) {
+        if ((sprite->pixels[static_cast<std::size_t>(y * sprite->width + x)] & 0xff) < 128) continue;
+        const float lx =
+            (static_cast<float>(x) + 0.5f - static_cast<float>(sprite->width) / 2) / sprite->pixelsPerUnit * scale.x;
+        const float ly =
+            (static_cast<float>(sprite->height) / 2 - static_cast<float>(y) - 0.5f) / sprite->pixelsPerUnit * scale.y;
+        points.push_back({at.x + lx * c - ly * sn, at.y + lx * sn + ly * c});
+      }
+  }
+  return points;
+}
+
+// How far `p` lies outside the convex outline (0 inside it).
+float outside(const std::vector<df::Vec2>& outline, df::Vec2 p) {
+  float best = 1e9f;
+  bool inside = true;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const df::Vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    if (ex * (p.y - a.y) - ey * (p.x - a.x) < 0) inside = false;
+    const float f = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+    best = std::min(best, std::hypot(p.x - a.x - f * ex, p.y - a.y - f * ey));
+  }
+  return inside ? 0 : best;
+}
+
+// The deaths the pursuer deals come where it is drawn: whatever lane the character keeps to (either
+// wall, the middle, in between) and however the pursuer comes (its final descent, or creeping down
+// in a later biome), at the lethal contact the character's collider is within 0.15 of an opaque
+// pixel of the pursuer's pictures.
+struct Lane {
+  const char* name;
+  float tilt;
+  bool creeping;  // no death strike: the pursuer creeps down onto the character in biome 2
+};
+
+class PursuerDrawnReach : public testing::TestWithParam<Lane> {};
+
+TEST_P(PursuerDrawnReach, KillsOnlyWhereItIsDrawn) {
+  static const df::Resources art = [] {
+    df::Resources r;
+    deepfall::registerHazardSprites(r);  // painted at once, as the window has them
+    return r;
+  }();
+  const Lane& lane = GetParam();
+  Pursuit p;
+  p.run.prefs().setInt("tutv2", 1);
+  p.gc.startWait = 1000;  // no hazards: only the pursuer
+  p.gc.tutRunning = false;
+  p.run.engine().input().setAcceleration({lane.tilt, 0, 0});
+  p.run.gameSeconds(2.5);
+  if (lane.creeping)
+    p.gc.scene = 2;
+  else
+    p.pursuer.deathStrike = true;
+  std::vector<df::Vec2> drawn;
+  for (int i = 0; i < 60 * 120 && !p.bird.PlayerDead; ++i)
+    // The contact comes in the frame's physics step, before the pursuer's own move of that frame.
+    p.run.frame([&] { drawn = drawnPoints(p.pursuer.gameObject(), art); });
+  ASSERT_TRUE(p.bird.PlayerDead) << "the pursuer never reached the character";
+  ASSERT_FALSE(drawn.empty());
+  const auto* body = p.bird.gameObject().get<df::PolygonCollider2D>();
+  ASSERT_NE(body, nullptr);
+  const std::vector<df::Vec2> outline = body->worldOutline();
+  float nearest = 1e9f;
+  for (df::Vec2 d : drawn) nearest = std::min(nearest, outside(outline, d));
+  EXPECT_LE(nearest, 0.15f) << "died " << nearest << " from the drawn pursuer, at x "
+                            << p.bird.transform().position().x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, PursuerDrawnReach,
+                         testing::Values(Lane{"LeftWall", -1, false}, Lane{"RightWall", 1, false},
+                                         Lane{"Middle", 0, false}, Lane{"LeftOfMiddle", -0.08f, false},
+                                         Lane{"CreepingAtTheLeftWall", -1, true},
+                                         Lane{"CreepingAtTheRightWall", 1, true}),
+                         [](const testing::TestParamInfo<Lane>& i) { return std::string(i.param.name); });
+
+// The score plate and the strike skull stay clear of the pursuer's way: every pixel of the screen
+// above the character's top, where the pursuer's lower edge closes in, is free of them, from the
+// camera's first size to its widest.
+TEST(PursuerDrawnReach, NothingOfTheInterfaceHidesItsEdge) {
+  Pursuit p;
+  const df::Camera& camera = p.run.get<df::Camera>();
+  const float top = p.bird.transform().position().y + 0.45f;
+  for (float size : {camera.orthographicSize, 7.6f}) {
+    // The character's top in reference pixels from the screen's centre, y upward.
+    const float eye = camera.gameObject().transform().position().y;
+    const float characterTop = (top - eye) * 1920 / (2 * size);
+    for (const char* name : {"scoreTextObj", "highscoreTextObj", "skullImg"}) {
+      df::GameObject& o = p.run.object(name);
+      const auto* image = o.get<df::UIImage>();
+      const float half = image ? image->size.y / 2 : 40;  // a label: about a line
+      EXPECT_LT(o.transform().position().y + half, characterTop) << name << " at camera size " << size;
+    }
+  }
+}
 
 // The main camera and its shaker.
 struct Shaking {

@@ -211,6 +211,34 @@ df::Sprite pursuerRock() {
   return c.sprite("pursuerRock", 192);
 }
 
+// The rubble the pursuer drives down the shaft, as wide and as deep as its lethal contact
+// (kPursuerLethalSize): its points reach the contact's lower edge, and the notches between them sit
+// less than 0.12 above it, so that nothing kills where nothing is drawn. The edge that kills glows.
+df::Sprite pursuerCrust() {
+  constexpr int kPixelsPerUnit = 60;
+  constexpr float w = 7 * kPixelsPerUnit, h = 2.6f * kPixelsPerUnit;
+  constexpr float kTooth = 30, kNotch = 7;
+  Canvas c(static_cast<int>(w), static_cast<int>(h));
+  auto bottom = [=](float x) {
+    const float f = x / kTooth - std::floor(x / kTooth);
+    return h - 0.5f - kNotch * std::abs(f - 0.5f) * 2;
+  };
+  auto top = [](float x) { return 16 + 8 * std::sin(x * 0.05f) + 5 * std::sin(x * 0.13f + 1); };
+  auto shape = [=](float x, float y) { return std::max(top(x) - y, y - bottom(x)); };
+  c.inked(
+      shape,
+      [&](float x, float y, float d) {
+        Rgba stone = toon(shape, x, y, rgb(92, 78, 86), rgb(54, 44, 58), rgb(140, 124, 128), 10);
+        stone = mix(stone, rgb(40, 32, 46), 0.35f * noise(x / 26, y / 26, 1 << 16, 7));
+        // The lower edge's glow, bright at the points.
+        const float toEdge = bottom(x) - y;
+        stone = mix(stone, rgb(255, 120, 50), 0.8f * smooth(16, 2, toEdge));
+        return rimmed(stone, d, 3, 5, 0.3f);
+      },
+      3);
+  return c.sprite("pursuerCrust", kPixelsPerUnit);
+}
+
 // An orb: a little glowing soul in a glass bead.
 df::Sprite orb() {
   Canvas c(96, 96);
@@ -345,6 +373,7 @@ void registerHazardSprites(df::Resources& res) {
   res.addSprite([=] { return hellLook(); });
   res.addSprite([=] { return debris(); });
   res.addSprite([=] { return pursuerRock(); });
+  res.addSprite([=] { return pursuerCrust(); });
   res.addSprite([=] { return orb(); });
   res.addSprite([=] { return heart(); });
   res.addSprite([=] { return flag(); });

@@ -9,13 +9,18 @@
 namespace deepfall {
 
 Hud buildHud(df::Scene& s, df::GameObject& canvas) {
-  df::GameObject& normHolder = kit::object(s, "normHolder", &canvas, {0, 860, 0});
-  df::GameObject& altHolder = kit::object(s, "altHolder", &canvas, {0, 800, 0}, false);
-  df::GameObject& scoreTextObj = kit::object(s, "scoreTextObj", &canvas, {0, 860, 0});
-  // A plate under the distance and the best keeps them readable over the pursuer and any biome.
+  // The distance and the best sit at the foot of the screen, in the hold strip: the top of the
+  // screen, above the character, is where the pursuer closes in, and nothing may hide its edge.
+  df::GameObject& normHolder = kit::object(s, "normHolder", &canvas, {0, -830, 0});
+  df::GameObject& altHolder = kit::object(s, "altHolder", &canvas, {0, -790, 0}, false);
+  // The labels' own frame: the layout for a screen with a notch (the score's place (-124, -192),
+  // the best's height -226) lands at the same foot of the screen, the best a little higher.
+  df::GameObject& scoreLayout = kit::object(s, "scoreLayout", &canvas, {124, -640, 0});
+  df::GameObject& scoreTextObj = kit::object(s, "scoreTextObj", &scoreLayout, {-124, -190, 0});
+  // A plate under the distance and the best keeps them readable over any biome.
   kit::image(scoreTextObj, "uiScorePlate", {400, 190});
   auto& scoreText = kit::label(scoreTextObj, "0 m", 64);
-  df::GameObject& highscoreTextObj = kit::object(s, "highscoreTextObj", &canvas, {0, 800, 0});
+  df::GameObject& highscoreTextObj = kit::object(s, "highscoreTextObj", &scoreLayout, {-124, -250, 0});
   auto& highscoreText = kit::label(highscoreTextObj, "Best: 0", 36);
   // Under the character, clear of it.
   df::GameObject& newScoreIngameTextObj = kit::object(s, "newScoreIngameTextObj", &canvas, {0, 380, 0}, false);
@@ -27,8 +32,8 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   // The press-and-hold control covers the bottom of the screen.
   df::GameObject& downButton = kit::object(s, "downButton", &DashButtons, {0, -760, 0});
   auto& hold = downButton.add<df::HoldButton>();
-  kit::image(kit::object(s, "holdArrows", &downButton, {0, 40, 0}), "uiHoldArrows", {120, 120}).color = {1, 1, 1,
-                                                                                                         0.45f};
+  kit::image(kit::object(s, "holdArrows", &downButton, {0, 110, 0}), "uiHoldArrows", {120, 120}).color = {1, 1, 1,
+                                                                                                          0.45f};
   df::GameObject& enabledDashButton = kit::object(s, "enabledDashButton", &DashButtons, {0, -760, 0});
   df::GameObject& downPowerButton = kit::object(s, "downPowerButton", &DashButtons, {0, -760, 0});
 
@@ -43,7 +48,8 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
                             }});
   pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
   pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});
-  df::GameObject& Skull = kit::object(s, "Skull", &canvas, {380, 700, 0});
+  // Beside the distance, clear of the pursuer's way too.
+  df::GameObject& Skull = kit::object(s, "Skull", &canvas, {300, -830, 0});
   df::GameObject& skullImg = kit::object(s, "skullImg", &Skull, {}, false);
   kit::image(skullImg, "skull", {90, 90});
   auto& skullImgAnim = skullImg.add<df::Animator>();

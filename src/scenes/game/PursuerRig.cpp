@@ -16,9 +16,12 @@ PursuerRig buildPursuerRig(df::Scene& s, PauseMenu& pause) {
   pursuerObj.add<df::Rigidbody2D>(df::BodyType::Kinematic);
   auto& pursuer = pursuerObj.add<shake>();
   df::GameObject& rock = kit::object(s, "rock", &pursuerObj);
-  kit::drawn(rock, "pursuerRock", tuning::kHazardOrder, {3, 3, 1});
+  // The boulder rolls in front of the rubble it drives; the rubble is what kills, drawn as far as
+  // its contact reaches, across the shaft and past both walls.
+  kit::drawn(rock, "pursuerRock", tuning::kHazardOrder + 1, {3, 3, 1});
   df::GameObject& lethal = kit::object(s, "lethalContact", &pursuerObj, {}, true, tag::kLethal);
   lethal.add<df::BoxCollider2D>(tuning::kPursuerLethalSize);
+  kit::drawn(lethal, "pursuerCrust", tuning::kHazardOrder);
   df::GameObject& destroyer = kit::object(s, "hazardDestroyer", &pursuerObj, {0, -1.5f, 0}, false);
   destroyer.add<df::BoxCollider2D>(df::Vec2{6, 1}).isTrigger = true;
   destroyer.add<DestroyHazardBox>();

@@ -181,6 +181,29 @@ TEST(PlayWindow, StartsAtTheMenuAndDrawsIt) {
   EXPECT_GT(colours.size(), 4u) << "the menu picture is blank";
 }
 
+// A restart shows the run it leaves until the new one has run its first frame: never the new
+// scene as it is built, with the end menu's empty card and a full power meter its start-up hides.
+TEST(PlayWindow, ARestartsFirstFrameShowsTheNewRunOnly) {
+  NEEDS_WINDOW();
+  fs::path script = scratch("restart.script");
+  std::ofstream(script) << "0 set GameController.startWait 1000\n2 call DeathMenu.Restart\n";
+  std::string shots;
+  for (int i = 0; i < 4; ++i)
+    shots += " --screenshot " + std::to_string(2 + i / 60.0) + " " +
+             scratch("restart" + std::to_string(i) + ".png").string();
+  PlayRun run = play("restart", "--scene 1 --pref tutv2=1 --pref firstStart=1 --script " + script.string() + shots +
+                                    " --quit-after 2.4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int i = 0; i < 4; ++i) {
+    Picture picture;
+    ASSERT_EQ(readPng(slurp(scratch("restart" + std::to_string(i) + ".png")), picture), "");
+    // The top of the power meter: the empty meter's dark frame, not the full meter's bright fill.
+    const std::uint32_t top = picture.at(34, 345);
+    const int red = static_cast<int>(top >> 16), blue = static_cast<int>(top & 0xff);
+    EXPECT_LT(blue - red, 60) << "a full power meter in picture " << i;
+  }
+}
+
 // A landscape window: the portrait picture sits in the middle with black bars on both sides.
 TEST(PlayWindow, ScriptedTiltMovesTheCharacterInTheLetterboxedPicture) {
   NEEDS_WINDOW();

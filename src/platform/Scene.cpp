@@ -166,6 +166,7 @@ void Scene::update() {
   updating_.walk(made, [](Component& c) {
     if (c.started_ && live(c)) c.onUpdate();
   });
+  ranFrame_ = true;
 }
 
 void Scene::lateFrame() {

@@ -71,6 +71,9 @@ class Scene {
   void lateFrame();  // delayed calls and delayed destruction
 
   bool building() const { return building_ > 0; }
+  // Whether a frame has run its update: until then the components have not started, and what
+  // the scene would show is its build, not the game (a menu its start hides, a meter not yet read).
+  bool ranFrame() const { return ranFrame_; }
 
  private:
   friend class Component;
@@ -107,6 +110,7 @@ class Scene {
   std::vector<PendingDestroy> pendingDestroys_;
   int building_ = 0;
   bool componentsDirty_ = false;
+  bool ranFrame_ = false;
 };
 
 }  // namespace df

@@ -18,6 +18,7 @@
 #include "platform/FocusNavigator.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
+#include "platform/Scene.h"
 #include "platform/ScreenLayout.h"
 #include "platform/ServiceScreens.h"
 #include "platform/Sprite.h"
@@ -52,6 +53,7 @@ struct SdlBackend::State {
   bool viewOnly = false;
   std::vector<std::string> keys;  // pressed while view-only
   bool screenshotAsked = false;   // F12
+  bool keepPicture = false;       // the frame drew nothing new: the last picture stays up
   const void* preparedScene = nullptr;
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, double>> openTimes;  // milliseconds
@@ -324,6 +326,11 @@ void SdlBackend::syncAudio() {
 void SdlBackend::draw() {
   State& s = *state_;
   if (!s.scene || !s.engine) return;
+  // A scene loaded at the end of this frame has not started yet: the last picture stays up until
+  // its first frame, so that a restart never shows what the new scene's start-up hides.
+  const Scene* scene = s.engine->activeScene();
+  s.keepPicture = scene && !scene->ranFrame();
+  if (s.keepPicture) return;
   s.scene->draw(*s.engine);
   s.drawScreen();
   s.drawFocus();
@@ -333,6 +340,7 @@ std::string SdlBackend::screenshot(const std::string& path) { return state_->cap
 
 void SdlBackend::present() {
   State& s = *state_;
+  if (s.keepPicture) return;
   if (s.screenshotAsked) {
     s.screenshotAsked = false;
     s.f12Screenshot();

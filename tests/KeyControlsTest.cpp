@@ -316,14 +316,19 @@ TEST(KeyMenu, ConsentScreenHoldsTheFocusUntilAccepted) {
 // The services' screens take the keys: the age question answered with an arrow and Enter, the
 // leaderboard closed with Escape; then the focus is back on the menu, where it was.
 TEST(KeyMenu, ServiceScreensTakeTheKeys) {
-  KeyRun run(snap(0.5, "age") + press(0.6, "down") + snap(0.7, "age down") + press(0.8, "return") + snap(0.9, "menu") +
-                 press(1, "down") + press(1.1, "return") + snap(1.2, "board") + press(1.3, "escape") +
-                 snap(1.4, "closed"),
+  KeyRun run(snap(0.5, "age") + press(0.55, "return") + snap(0.6, "age enter") + press(0.65, "down") +
+                 snap(0.7, "age down") + press(0.75, "down") + snap(0.8, "age down twice") + press(0.85, "return") +
+                 snap(0.9, "menu") + press(1, "down") + press(1.1, "return") + snap(1.2, "board") +
+                 press(1.3, "escape") + snap(1.4, "closed"),
              0, 1.5, {{"PolicyPopup2", 1}}, true);
+  // The age question starts with no answer in focus: Enter answers nothing until the keys move.
   scenetest::Json age = run.snapshot("age");
   EXPECT_EQ(age["serviceScreen"], "How old are you?");
-  EXPECT_EQ(age["focus"], "Under 13");
-  EXPECT_EQ(run.snapshot("age down")["focus"], "13 to 17");
+  EXPECT_TRUE(age["focus"].is_null());
+  EXPECT_EQ(run.snapshot("age enter")["serviceScreen"], "How old are you?");
+  EXPECT_FALSE(run.snapshot("age enter")["prefs"].contains("ads.ageAnswered"));
+  EXPECT_EQ(run.snapshot("age down")["focus"], "Under 13");
+  EXPECT_EQ(run.snapshot("age down twice")["focus"], "13 to 17");
   scenetest::Json menu = run.snapshot("menu");
   EXPECT_EQ(menu["prefs"]["ads.ageAnswered"], 15);
   EXPECT_EQ(menu["focus"], "playButton");
@@ -333,6 +338,25 @@ TEST(KeyMenu, ServiceScreensTakeTheKeys) {
   scenetest::Json closed = run.snapshot("closed");
   EXPECT_TRUE(closed["serviceScreen"].is_null());
   EXPECT_EQ(closed["focus"], "leaderboardButton");
+}
+
+// Up first goes to the oldest answer, at the bottom.
+TEST(KeyMenu, UpOnTheAgeQuestionStartsFromTheOldest) {
+  KeyRun run(press(0.5, "up") + snap(0.6, "up") + press(0.65, "return") + snap(0.7, "menu"), 0, 0.8,
+             {{"PolicyPopup2", 1}}, true);
+  EXPECT_EQ(run.snapshot("up")["focus"], "18 or older");
+  EXPECT_EQ(run.snapshot("menu")["prefs"]["ads.ageAnswered"], 18);
+}
+
+// A tap that works a control moves the focus to it, so that the keys go on from there.
+TEST(KeyMenu, ATapMovesTheFocusToWhatItWorked) {
+  KeyRun run("0.5 press sfxToggle\n" + snap(0.6, "tapped") + press(0.7, "return") + snap(0.8, "entered"), 0, 0.9,
+             {{"PolicyPopup2", 1}});
+  scenetest::Json tapped = run.snapshot("tapped"), entered = run.snapshot("entered");
+  EXPECT_EQ(tapped["focus"], "sfxToggle");
+  // Enter now flips the same switch back.
+  EXPECT_NE(tapped["prefs"].value("volS", 0), entered["prefs"].value("volS", 0));
+  EXPECT_EQ(entered["focus"], "sfxToggle");
 }
 
 // The pause screen: Escape pauses with focus on Resume; the arrows leave it and come back, and

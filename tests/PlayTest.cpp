@@ -308,10 +308,11 @@ TEST(PlayInputWindow, AWholeVisitWithTheKeyboardAlone) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   fs::path script = scratch("keys.script");
   std::ofstream(script) << "8 set shake.deathStrike 1\n22 quit\n";
-  PlayRun run =
-      play("keys", "--pref tutv2=1 --script " + script.string(),
-           {key(1, "Down"), key(1.4, "Return"), key(1.9, "Return"), key(2.5, "Return"), key(4.5, "x"), key(4.9, "z"),
-            key(5.2, "space"), key(5.5, "Escape"), key(6, "Return"), key(18, "Down"), key(18.5, "Return")});
+  PlayRun run = play(
+      "keys", "--pref tutv2=1 --script " + script.string(),
+      // The age question starts with no answer in focus: down twice comes to "13 to 17".
+      {key(1, "Down"), key(1.2, "Down"), key(1.4, "Return"), key(1.9, "Return"), key(2.5, "Return"), key(4.5, "x"),
+       key(4.9, "z"), key(5.2, "space"), key(5.5, "Escape"), key(6, "Return"), key(18, "Down"), key(18.5, "Return")});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<int> scenes;
   bool aged = false, accepted = false, paused = false, resumed = false, died = false;

@@ -71,12 +71,18 @@ void Engine::perform(const InputAction& a) {
     case K::Release:
       if (auto* hold = dynamic_cast<HoldButton*>(target)) a.kind == K::Press ? hold->press() : hold->release();
       break;
+    // What a tap works takes the focus, as the keys would leave it there.
     case K::Click:
-      if (auto* button = dynamic_cast<Button*>(target)) button->click();
+      if (auto* button = dynamic_cast<Button*>(target)) {
+        focus_.focusOn(*this, *button);
+        button->click();
+      }
       break;
     case K::Flip:
-      if (auto* toggle = dynamic_cast<Toggle*>(target); toggle && toggle->isActiveAndEnabled())
+      if (auto* toggle = dynamic_cast<Toggle*>(target); toggle && toggle->isActiveAndEnabled()) {
+        focus_.focusOn(*this, *toggle);
         toggle->setIsOn(!toggle->isOn());
+      }
       break;
     case K::Slide:
       if (auto* slider = dynamic_cast<Slider*>(target)) slider->setValue(a.value);

@@ -31,9 +31,11 @@ void FocusNavigator::refresh(Engine& engine) {
   screen_.clear();
 
   const ServiceScreens& screens = engine.screens();
+  int first = 0;
   if (screens.up()) {
     screen_ = screens.title();
     ServiceScreens::Layout layout = screens.layout();
+    first = layout.focusFirst;
     for (std::size_t i = 0; i < layout.choices.size(); ++i)
       targets_.push_back({{nullptr, static_cast<int>(i), layout.choices[i].area, layout.choices[i].label}, -1});
   } else if (const Scene* scene = engine.activeScene()) {
@@ -53,8 +55,8 @@ void FocusNavigator::refresh(Engine& engine) {
   if (memory_.set && memory_.screen == screen_ && memory_.mains == mains_)
     for (std::size_t i = 0; i < targets_.size(); ++i)
       if (targets_[i].focus.control == memory_.control && targets_[i].focus.choice == memory_.choice) focus_ = i;
-  if (!focus_ && !targets_.empty()) {
-    focus_ = 0;
+  if (!focus_ && !targets_.empty() && first >= 0) {
+    focus_ = std::min(static_cast<std::size_t>(first), targets_.size() - 1);
     for (std::size_t i = 0; i < targets_.size(); ++i)
       if (targets_[i].main >= 0 && (targets_[*focus_].main < 0 || targets_[i].main < targets_[*focus_].main))
         focus_ = i;
@@ -69,7 +71,7 @@ void FocusNavigator::remember() {
 
 bool FocusNavigator::active(Engine& engine) {
   refresh(engine);
-  return focus_.has_value();
+  return !targets_.empty();
 }
 
 std::optional<FocusNavigator::Focus> FocusNavigator::focused(Engine& engine) {
@@ -80,17 +82,22 @@ std::optional<FocusNavigator::Focus> FocusNavigator::focused(Engine& engine) {
 
 void FocusNavigator::move(Engine& engine, Move move) {
   refresh(engine);
-  if (!focus_) return;
+  if (targets_.empty()) return;
   auto centre = [this](std::size_t i) { return InterfaceHitTest::middle(targets_[i].focus.area); };
+  // Reading order: top to bottom, then left to right.
+  std::vector<std::size_t> order(targets_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    Vec2 p = centre(a), q = centre(b);
+    return p.y != q.y ? p.y < q.y : p.x < q.x;
+  });
+  if (!focus_) {
+    focus_ = move == Move::Up || move == Move::Left ? order.back() : order.front();
+    remember();
+    return;
+  }
   const Vec2 from = centre(*focus_);
   if (move == Move::Next) {
-    // Reading order: top to bottom, then left to right.
-    std::vector<std::size_t> order(targets_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      Vec2 p = centre(a), q = centre(b);
-      return p.y != q.y ? p.y < q.y : p.x < q.x;
-    });
     auto at = std::find(order.begin(), order.end(), *focus_);
     focus_ = order[static_cast<std::size_t>(at - order.begin() + 1) % order.size()];
     remember();
@@ -123,6 +130,16 @@ void FocusNavigator::move(Engine& engine, Move move) {
   else if (wrap)
     focus_ = wrap;
   remember();
+}
+
+void FocusNavigator::focusOn(Engine& engine, const Component& control) {
+  refresh(engine);
+  for (std::size_t i = 0; i < targets_.size(); ++i)
+    if (targets_[i].focus.control == &control) {
+      focus_ = i;
+      remember();
+      return;
+    }
 }
 
 void FocusNavigator::press(Engine& engine) {

@@ -24,7 +24,10 @@ class Engine;
 // drawing, a snapshot) never changes it. Only a move or a press remembers a control, together with
 // the screen it was on (the service screen up, the main actions on show); on that same screen the
 // remembered control keeps the focus while it is there. On any other screen focus is on its main
-// action (the first one the game names that is there), else on its first control in drawing order.
+// action (the first one the game names that is there), else on its first control in drawing order;
+// a service screen may start with none (the age question), and the first move then goes to its top
+// choice (down, right, Tab) or its bottom one (up, left). A tap that works a control moves the focus
+// there.
 class FocusNavigator {
  public:
   enum class Move { Up, Down, Left, Right, Next };
@@ -37,11 +40,14 @@ class FocusNavigator {
   // A new scene: nothing of the old one is remembered.
   void forget() { memory_ = {}; }
 
-  // Whether anything has focus now.
+  // Whether the keys work the screen's controls now (something has focus, or a service screen
+  // waits for the player to move the focus onto one of its choices).
   bool active(Engine& engine);
   void move(Engine& engine, Move move);
   // Works the focused control as a tap on its middle would (a service screen's choice is picked).
   void press(Engine& engine);
+  // A tap worked `control` (a click, a switch flipped): the focus moves to it, when it takes focus.
+  void focusOn(Engine& engine, const Component& control);
 
   // What has focus now, or nothing: a control of the scene, or a service screen's choice.
   struct Focus {

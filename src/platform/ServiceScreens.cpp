@@ -69,6 +69,7 @@ void ServiceScreens::askAge(std::function<void(int)> answer) {
     s.chosen.push_back([answer, age = age] { answer(age); });
     y += 170;
   }
+  s.focusFirst = -1;  // no age is anybody's by default
   screens_.push_back(std::move(s));
 }
 
@@ -103,6 +104,7 @@ ServiceScreens::Layout ServiceScreens::layout() const {
     l.texts.push_back({status, 64, {kMiddle, 1000}, kStatus});
   }
   l.choices = s.choices;
+  l.focusFirst = s.focusFirst;
   return l;
 }
 

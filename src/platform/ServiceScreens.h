@@ -44,6 +44,9 @@ class ServiceScreens {
     Color backdrop;  // over the whole picture
     std::vector<Text> texts;
     std::vector<Choice> choices;
+    // The choice the keys start on; none (-1) when the screen asks something only the player may
+    // answer (the age question), so that Enter picks nothing until the focus has been moved.
+    int focusFirst = 0;
   };
 
   ServiceScreens(AdService& ads, Leaderboard& leaderboard, const Time& time);
@@ -80,6 +83,7 @@ class ServiceScreens {
     std::vector<Choice> choices;
     std::vector<std::function<void()>> chosen;  // one per choice
     std::function<void()> escape;               // unset: Escape does nothing
+    int focusFirst = 0;
     bool advert = false;
     double shownAt = 0;  // real seconds
     double length = 0;   // real seconds the advert runs

@@ -585,6 +585,10 @@ TEST_P(ReviveAndDeathStrike, EveryDeathStrikeEndsTheRunAndTheReviveOnlyShieldsIt
   d.rock(0, -0.35f, 0.5f);                        // the killing hit: the offer opens
   d.run.frames(3);
   ASSERT_TRUE(d.bird.reviveOfferOpen());
+  // The offer says what it offers, over its dark backdrop, which goes with it whatever its end.
+  df::GameObject& backdrop = *d.run.get<GameController>().blackBgObj;
+  EXPECT_TRUE(backdrop.activeInHierarchy());
+  EXPECT_TRUE(d.run.object("reviveCaption").activeInHierarchy());
   const double opened = d.run.engine().time().unscaledTime;
   // The offer, the advert, the revive and what follows: at most 40 seconds.
   for (int i = 0; i < 60 * 40 && !d.bird.PlayerDead; ++i) {
@@ -622,6 +626,7 @@ TEST_P(ReviveAndDeathStrike, EveryDeathStrikeEndsTheRunAndTheReviveOnlyShieldsIt
     EXPECT_LE(d.run.gameTime() - strikeSince, 4);
   }
   EXPECT_EQ(d.bird.PlayerDead, c.dies);
+  EXPECT_FALSE(backdrop.activeInHierarchy());
   if (!c.dies) {
     EXPECT_GE(revivedAt, 0) << "never revived";
   }

@@ -158,6 +158,8 @@ void Bird::OpenReviveOffer() {
     if (pause->pauseButton) pause->pauseButton->setActive(false);
   }
   if (reviveButton) reviveButton->setActive(true);
+  // The offer's dark backdrop, which the offer's ends hide again.
+  if (gc && gc->blackBgObj) gc->blackBgObj->setActive(true);
   reviveCountdownRun_ = start(ReviveCountdown());
   time().timeScale = 0;
   if (source2) {
@@ -237,6 +239,7 @@ void Bird::ShakeCamera() {
 void Bird::DeathStrikeStuff() {
   time().timeScale = 1;
   if (reviveButton) reviveButton->setActive(false);
+  if (gc && gc->blackBgObj) gc->blackBgObj->setActive(false);
   if (pause) pause->paused = false;
   if (gc) gc->ShowBannerAd(false);
   engine().device().vibrate();

@@ -61,12 +61,18 @@ void buildGameScene(df::Scene& s) {
   deathMenu.gc = &gc;
   // The revive offer's controls; neither answers a tap while the tap layer still covers the offer.
   df::GameObject& tapLayer = revive.reviveButtonStopClickLayer;
-  revive.reviveButton.add<df::Button>("GameController.PlayRewardedVideoAd", [&gc, &tapLayer] {
-    if (!tapLayer.activeInHierarchy()) gc.RewardOfferPressed(1);
-  });
-  revive.reviveDeclineButton.add<df::Button>("GameController.ReviveFailed", [&gc, &tapLayer] {
-    if (!tapLayer.activeInHierarchy()) gc.ReviveFailed();
-  });
+  revive.reviveButton
+      .add<df::Button>("GameController.PlayRewardedVideoAd",
+                       [&gc, &tapLayer] {
+                         if (!tapLayer.activeInHierarchy()) gc.RewardOfferPressed(1);
+                       })
+      .size = {340, 340};
+  revive.reviveDeclineButton
+      .add<df::Button>("GameController.ReviveFailed",
+                       [&gc, &tapLayer] {
+                         if (!tapLayer.activeInHierarchy()) gc.ReviveFailed();
+                       })
+      .size = kit::buttonSize(kit::ButtonSize::Small);
   gc.bs = &bird;
   run.score.bs = &bird;
   pause.pause.bir = &bird;

@@ -24,7 +24,9 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   auto& highscoreText = kit::label(highscoreTextObj, "Best: 0", 36);
   // Under the character, clear of it.
   df::GameObject& newScoreIngameTextObj = kit::object(s, "newScoreIngameTextObj", &canvas, {0, 380, 0}, false);
-  kit::label(newScoreIngameTextObj, "New best!", 56);
+  // On a plate of its own, in gold: it reads over rocks, embers and any biome.
+  kit::image(newScoreIngameTextObj, "uiHintPlate", {420, 110});
+  kit::label(newScoreIngameTextObj, "New best!", 60, {1, 0.85f, 0.3f, 1});
 
   df::GameObject& pauseButton = kit::object(s, "pauseButton", &canvas, {450, 860, 0});
   kit::image(pauseButton, "uiPause", {110, 110});

@@ -169,6 +169,11 @@ void SdlInput::handle(const SDL_Event& e) {
       if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
+        // The player's hands have lost the game: the run waits for them, as when they leave the
+        // window. Another controller still plugged in takes over.
+        pauseWhenLeft();
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+          if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
       }
       break;
     case SDL_CONTROLLERAXISMOTION:

@@ -22,7 +22,8 @@ class Engine;
 //   controller's buttons under names of where they sit ("pad-south", "pad-left-shoulder"); the
 //   engine's KeyGestures turns them into dashes, smashes, the hold, the pause and the focus moves;
 //   the left stick pushed well to a side is reported as "stick-left", "stick-up", ... too;
-// - a window that loses the focus or is minimised pauses the run, as the pause control does;
+// - a window that loses the focus or is minimised pauses the run, as the pause control does, and so
+//   does unplugging the controller in use;
 // - a mouse dragged and held still is still dragging: its swipe counts from the press.
 // Tilt from here takes over from a script's only while a stick or sensor is in use.
 class SdlInput {

@@ -46,6 +46,11 @@ const std::map<std::string, std::function<bool(const Json&)>>& expectations() {
        [](const Json& s) { return s["Bird.PlayerDead"] == true && s["Bird.reviveStrike"] == false; }},
       {"pause",
        [](const Json& s) { return s["PauseMenu.GameIsPaused"] == true && s["PauseMenu.menuHolderObj"] == true; }},
+      {"settings",
+       [](const Json& s) {
+         return s["SettingsScreen.panel"] == true && s["SettingsScreen.effectsLevel"] == 8 &&
+                s["SettingsScreen.choosingKeyFor"] == "Dash left";
+       }},
       {"new-best", [](const Json& s) { return s["Bird.highScoreReached"] == true; }},
       {"end-menu", [](const Json& s) { return s["Bird.PlayerDead"] == true && s["DeathMenu.downButton"] == false; }},
   };

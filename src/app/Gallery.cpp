@@ -53,6 +53,11 @@ std::vector<GalleryRun> galleryRuns() {
        "0.1 set Bird.strike 1\n",
        {{9.5, "revive-offer"}, {17, "end-menu-after-revive"}}},
       {1, kQuickRun, std::string(kUnhurt) + "4 call PauseMenu.Pause\n", {{4.5, "pause"}}},
+      // The settings screen over the main menu, a volume turned down and a key being chosen.
+      {0,
+       {{"ads.ageAnswered", 18}, {"PolicyPopup2", 1}},
+       "1 press settingsButton\n1.2 press effectsQuieter\n1.3 press effectsQuieter\n1.4 press keyDashLeftButton\n",
+       {{2.5, "settings"}}},
       {1, {{"tutv2", 1}, {"playedOnce", 1}, {"Highscore", 20}}, "", {{9, "new-best"}, {21.5, "end-menu"}}},
   };
 }

@@ -37,6 +37,7 @@
 #include "platform/SafeText.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scenes/ArtIcon.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -209,9 +210,13 @@ class PlaySession {
     // The bench's run: the tutorial done and the quick start of a restart, so that hazards come at once.
     std::vector<std::pair<std::string, int>> prefs;
     if (benching) prefs = {{"tutv2", 1}, {"firstStart", 1}};
+    // Starting in full screen is choosing it, as F11 and the settings screen do: it is kept.
+    if (command_.play.fullscreen) prefs.emplace_back(SettingsScreen::kFullscreenKey, 1);
     prefs.insert(prefs.end(), o.prefs.begin(), o.prefs.end());
     driver_->setUpPrefs(prefs);
     backend_.attach(engine);
+    if (!benching && !command_.play.fullscreen && engine.prefs().getInt(SettingsScreen::kFullscreenKey) == 1)
+      backend_.setFullscreen(true);
     if (std::string w = backend_.warnings(); !w.empty()) std::cerr << "deepfall: " << w << '\n';
     driver_->setScript(script.commands());
     // The bench plays with the automatic player's sway and taps.

@@ -4,8 +4,10 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -29,6 +31,9 @@ void CameraShaker::StartCameraShaking() {
   df::Random& random = engine().random();
   const float r1 = random.range(0.0f, 1.0f);
   const float r2 = random.range(0.0f, 1.0f);
+  // With reduced motion the camera stands still; the draws are made all the same, so that the
+  // rest of the run plays as it would.
+  if (engine().prefs().getInt(SettingsScreen::kReducedMotionKey) == 1) return;
   df::Transform& t = mainCamera->transform();
   df::Vec3 p = t.position();
   p.x += r1 * 2 * shakeMagnitude - shakeMagnitude;

@@ -57,6 +57,11 @@ void Device::vibrate() {
   if (onVibrate) onVibrate();
 }
 
+void Device::setFullscreen(bool on) {
+  trace_.emit("service", {{"service", "device"}, {"op", "fullscreen"}, {"on", on}});
+  if (onFullscreen) onFullscreen(on);
+}
+
 bool Device::openURL(const std::string& url) {
   trace_.emit("service", {{"service", "device"}, {"op", "openURL"}, {"url", printable(url)}});
   std::string problem = urlProblem(url);

@@ -24,6 +24,8 @@ class Device {
   bool openURL(const std::string& url);
   void quit();
   bool quitRequested() const { return quit_; }
+  // Full screen or a window, where the backend has one.
+  void setFullscreen(bool on);
 
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
@@ -34,6 +36,7 @@ class Device {
   // Backend hooks; unset in the simulator.
   std::function<void()> onVibrate;
   std::function<void(const std::string&)> onOpenURL;
+  std::function<void(bool)> onFullscreen;
 
  private:
   Trace& trace_;

@@ -50,6 +50,8 @@ struct GameRegistry {
   // The call that the window makes when the player leaves it (it loses the focus or is minimised),
   // when the active scene binds it; none when empty.
   std::string backCall;
+  // The call that the window's F11 makes: full screen on or off, kept; none when empty.
+  std::string fullscreenCall;
   // The sprite that the services' screens draw their choices with; plain boxes when empty.
   std::string screenButton;
   // The mixer that a source without an output of its own plays through in the window; none when empty.

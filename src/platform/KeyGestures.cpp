@@ -13,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/HoldButton.h"
 #include "platform/InterfaceHitTest.h"
+#include "platform/KeyPositions.h"
 #include "platform/Scene.h"
 #include "platform/ServiceScreens.h"
 
@@ -33,29 +34,75 @@ const Camera* sceneCamera(const Scene& scene) {
 
 }  // namespace
 
-KeyGestures::Action KeyGestures::actionOf(std::string_view name, bool focused) {
+std::string_view KeyGestures::defaultKey(Bound action) {
+  static constexpr std::array<std::string_view, kBoundCount> defaults{"a", "d", "z", "x", "c", "space", "escape"};
+  return defaults[static_cast<std::size_t>(action)];
+}
+
+std::array<std::string, KeyGestures::kBoundCount> KeyGestures::defaultKeys() {
+  std::array<std::string, kBoundCount> keys;
+  for (std::size_t i = 0; i < kBoundCount; ++i) keys[i] = std::string(defaultKey(static_cast<Bound>(i)));
+  return keys;
+}
+
+void KeyGestures::bind(Bound action, const std::string& key) {
+  std::string& mine = keys_[static_cast<std::size_t>(action)];
+  for (std::string& other : keys_)
+    if (&other != &mine && other == key) other = mine;
+  mine = key;
+  // A steering key held while the keys change would never be let go.
+  steeringLeft_.clear();
+  steeringRight_.clear();
+}
+
+void KeyGestures::resetKeys() {
+  keys_ = defaultKeys();
+  steeringLeft_.clear();
+  steeringRight_.clear();
+}
+
+void KeyGestures::listen(Bound action, std::function<void(bool bound)> done) {
+  listeningFor_ = action;
+  done_ = std::move(done);
+}
+
+KeyGestures::Action KeyGestures::actionOf(std::string_view name, bool focused) const {
   struct Meaning {
     Action running, focused;
   };
   using A = Action;
-  static const std::map<std::string_view, Meaning> meanings{
-      {"z", {A::DashLeft, A::DashLeft}},    {"pad-left-shoulder", {A::DashLeft, A::DashLeft}},
-      {"x", {A::DashRight, A::DashRight}},  {"pad-right-shoulder", {A::DashRight, A::DashRight}},
-      {"c", {A::Smash, A::Smash}},          {"pad-west", {A::Smash, A::Smash}},
-      {"space", {A::Hold, A::Hold}},        {"down", {A::Hold, A::Down}},
-      {"pad-south", {A::Hold, A::Press}},   {"return", {A::None, A::Press}},
-      {"escape", {A::Back, A::Back}},       {"pad-start", {A::Back, A::Back}},
-      {"pad-east", {A::Back, A::Back}},     {"up", {A::None, A::Up}},
-      {"left", {A::SteerLeft, A::Left}},    {"right", {A::SteerRight, A::Right}},
-      {"a", {A::SteerLeft, A::SteerLeft}},  {"d", {A::SteerRight, A::SteerRight}},
-      {"tab", {A::None, A::Next}},          {"pad-up", {A::None, A::Up}},
-      {"pad-down", {A::None, A::Down}},     {"pad-left", {A::None, A::Left}},
-      {"pad-right", {A::None, A::Right}},   {"stick-up", {A::None, A::Up}},
-      {"stick-down", {A::None, A::Down}},   {"stick-left", {A::None, A::Left}},
+  // The keys that stay where they are: the menus' and the controller's.
+  static const std::map<std::string_view, Meaning> fixed{
+      {"pad-left-shoulder", {A::DashLeft, A::DashLeft}},
+      {"pad-right-shoulder", {A::DashRight, A::DashRight}},
+      {"pad-west", {A::Smash, A::Smash}},
+      {"down", {A::Hold, A::Down}},
+      {"pad-south", {A::Hold, A::Press}},
+      {"return", {A::None, A::Press}},
+      {"escape", {A::Back, A::Back}},
+      {"pad-start", {A::Back, A::Back}},
+      {"pad-east", {A::Back, A::Back}},
+      {"up", {A::None, A::Up}},
+      {"left", {A::SteerLeft, A::Left}},
+      {"right", {A::SteerRight, A::Right}},
+      {"tab", {A::None, A::Next}},
+      {"pad-up", {A::None, A::Up}},
+      {"pad-down", {A::None, A::Down}},
+      {"pad-left", {A::None, A::Left}},
+      {"pad-right", {A::None, A::Right}},
+      {"stick-up", {A::None, A::Up}},
+      {"stick-down", {A::None, A::Down}},
+      {"stick-left", {A::None, A::Left}},
       {"stick-right", {A::None, A::Right}},
   };
-  auto found = meanings.find(name);
-  if (found == meanings.end()) return A::None;
+  auto found = fixed.find(name);
+  // On a menu its own keys come first, whatever the player bound to them.
+  if (focused && found != fixed.end() && found->second.focused != A::None) return found->second.focused;
+  static constexpr Action kBoundActions[kBoundCount] = {A::SteerLeft, A::SteerRight, A::DashLeft, A::DashRight,
+                                                        A::Smash,     A::Hold,       A::Back};
+  for (std::size_t i = 0; i < kBoundCount; ++i)
+    if (keys_[i] == name) return kBoundActions[i];
+  if (found == fixed.end()) return A::None;
   return focused ? found->second.focused : found->second.running;
 }
 
@@ -75,6 +122,15 @@ void KeyGestures::frame(Engine& engine) {
   const std::vector<Input::KeyEvent>& events = engine.input().keyEvents();
   FocusNavigator& focus = engine.focus();
   for (const Input::KeyEvent& e : events) {
+    // A key chosen on the settings screen is bound, not worked.
+    if (done_ && e.down && (e.name == "escape" || keypositions::usageOf(e.name))) {
+      const bool bound = e.name != "escape";
+      if (bound) bind(listeningFor_, e.name);
+      std::function<void(bool)> done = std::move(done_);
+      done_ = nullptr;
+      done(bound);
+      continue;
+    }
     // Steering follows the keys held, whatever has focus: a menu's arrow that moved the focus
     // also leans, as it did, which nothing on a menu reads.
     const Action steering = actionOf(e.name, false);

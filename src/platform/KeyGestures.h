@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,10 +32,13 @@ class Scene;
 // - while a control has focus (FocusNavigator: a menu or a service's screen is up), the arrows,
 //   Tab, the D-pad and the stick move the focus, and Enter or the south button press it; the down
 //   arrow and the south button hold only while nothing has focus.
-// Keys reach it by name, from the window and from a script alike (Input::setKey); the controller's
-// buttons have names of their own ("pad-south", ...). Since the steering is worked out here from the
-// keys, a replay of a keyboard run holds the keys and no tilt of its own. Gestures queue: a second dash key pressed
-// while the first swipe is still under way swipes once the first has ended.
+// Keys reach it by name, from the window and from a script alike (Input::setKey), named by where
+// they sit (KeyPositions.h); the controller's buttons have names of their own ("pad-south", ...).
+// Since the steering is worked out here from the keys, a replay of a keyboard run holds the keys and
+// no tilt of its own. Gestures queue: a second dash key pressed while the first swipe is still under
+// way swipes once the first has ended.
+// The keyboard's keys for the game's actions are the player's to choose (`Bound`); the menus'
+// keys (arrows, Tab, Enter, Escape) and the controller's buttons stay where they are.
 class KeyGestures {
  public:
   enum class Action {
@@ -51,6 +57,9 @@ class KeyGestures {
     Next,
     Press
   };
+  // The actions a keyboard key of the player's choice works, in the order the settings list them.
+  enum class Bound { SteerLeft, SteerRight, DashLeft, DashRight, Smash, Hold, Pause };
+  static constexpr std::size_t kBoundCount = 7;
 
   // The sideways reading a steering key leans towards, and how fast the lean follows it (the share
   // of the way it goes per real second).
@@ -58,7 +67,20 @@ class KeyGestures {
   static constexpr float kSteerRate = 8.0f;
 
   // What a key or button name stands for, with a control in focus or without.
-  static Action actionOf(std::string_view name, bool focused);
+  Action actionOf(std::string_view name, bool focused) const;
+
+  // The key bound to `action`: the player's, or its default ("a", "d", "z", "x", "c", "space",
+  // "escape").
+  const std::string& keyFor(Bound action) const { return keys_[static_cast<std::size_t>(action)]; }
+  static std::string_view defaultKey(Bound action);
+  // Binds `key` (a key position's name) to `action`; an action that had that key takes the one
+  // `action` leaves, so that no key works two actions.
+  void bind(Bound action, const std::string& key);
+  void resetKeys();
+  // The next keyboard key pressed is bound to `action` instead of doing anything; Escape gives up.
+  // `done` learns which, once.
+  void listen(Bound action, std::function<void(bool bound)> done);
+  bool listening() const { return static_cast<bool>(done_); }
 
   // Gestures touch the active object tagged `tag`, seen through the scene's camera; a dash swipes
   // several times `swipeThreshold` pixels. Without such an object, gesture keys do nothing.
@@ -89,6 +111,11 @@ class KeyGestures {
   std::set<std::string> holding_;
   std::set<std::string> steeringLeft_, steeringRight_;
   float steerTilt_ = 0;
+  std::array<std::string, kBoundCount> keys_ = defaultKeys();
+  Bound listeningFor_ = Bound::Pause;
+  std::function<void(bool)> done_;
+
+  static std::array<std::string, kBoundCount> defaultKeys();
 };
 
 }  // namespace df

@@ -29,6 +29,7 @@
 #include "ui/MainMenu.h"
 #include "ui/PauseMenu.h"
 #include "ui/SettingsMenu.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -244,6 +245,43 @@ df::GameRegistry gameRegistry() {
     };
   }
 
+  // The settings screen's buttons, the same on both scenes: a call does what a tap does.
+  std::vector<std::string> settingsOperations{"SettingsScreen.Open",
+                                              "SettingsScreen.Close",
+                                              "SettingsScreen.MusicQuieter",
+                                              "SettingsScreen.MusicLouder",
+                                              "SettingsScreen.EffectsQuieter",
+                                              "SettingsScreen.EffectsLouder",
+                                              "SettingsScreen.ToggleFullscreen",
+                                              "SettingsScreen.ToggleReducedMotion",
+                                              "SettingsScreen.ToggleReducedFlashes",
+                                              "SettingsScreen.ResetKeys"};
+  for (std::size_t i = 0; i < df::KeyGestures::kBoundCount; ++i)
+    settingsOperations.push_back(
+        "SettingsScreen.Choose" +
+        std::string(SettingsScreen::keyPreference(static_cast<df::KeyGestures::Bound>(i))).substr(3) + "Key");
+  for (const std::string& name : settingsOperations) {
+    r.calls[name] = [name](df::Engine& engine, const std::vector<std::string>& args) -> std::string {
+      if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+      df::Button* button = boundButton(engine, name);
+      if (!button) return name + ": the settings screen is not in the active scene";
+      if (!button->isActiveAndEnabled() || !button->interactable) return name + ": its control is not on screen now";
+      button->click();
+      return {};
+    };
+  }
+  // F11 switches full screen on and off anywhere, as the settings screen does.
+  r.calls["SettingsScreen.FullscreenKey"] = [](df::Engine& engine,
+                                               const std::vector<std::string>& args) -> std::string {
+    const std::string name = "SettingsScreen.FullscreenKey";
+    if (std::string bad = noArguments(name, args); !bad.empty()) return bad;
+    SettingsScreen* screen = live<SettingsScreen>(engine);
+    if (!screen) return name + ": the settings screen is not in the active scene";
+    screen->ToggleFullscreen();
+    return {};
+  };
+  r.fullscreenCall = "SettingsScreen.FullscreenKey";
+
   // The pause menu's operations that no control of ours is bound to, and the click sound that the
   // controls play.
   r.calls["PauseMenu.enablePauseMenu"] = r.calls.at("PauseMenu.Pause");
@@ -374,11 +412,12 @@ df::GameRegistry gameRegistry() {
     engine.keyGestures().aimAt("Player", Bird::kSwipeThreshold);
     // Escape, the controller's Start and east buttons: pause a run and resume it from the pause
     // screen, turn the revive offer down, leave the end-of-run menu for the main menu.
-    engine.keyGestures().setBackOperations(
-        {"PauseMenu.Pause", "PauseMenu.Resume", "GameController.ReviveFailed", "DeathMenu.ToMenu"});
+    engine.keyGestures().setBackOperations({"PauseMenu.Pause", "PauseMenu.Resume", "GameController.ReviveFailed",
+                                            "DeathMenu.ToMenu", "SettingsScreen.Close"});
     // Where focus starts on each screen; the pause control has Escape and takes no focus in a run.
     engine.focus().setMainOperations({"SettingsMenu.TrackingAccepted", "MainMenu.PlayGame", "PauseMenu.Resume",
-                                      "GameController.PlayRewardedVideoAd", "DeathMenu.Restart"});
+                                      "GameController.PlayRewardedVideoAd", "DeathMenu.Restart",
+                                      "SettingsScreen.MusicQuieter"});
     engine.focus().setSkippedOperations({"PauseMenu.Pause"});
   };
   return r;

@@ -61,6 +61,11 @@ constexpr float kCoinFade = 0.9f;
 // The white flash fades over the smash's freeze: 0.05 game seconds are a real second there.
 constexpr float kWhiteFlashFade = 0.05f;
 constexpr float kWhiteFlashPeak = 0.6f;
+// With reduced flashes (the settings screen) the white flash never covers the screen with more than
+// this dim wash, and a flash begun within a third of a real second of the last one stays dark, so
+// that there are never more than three a second.
+constexpr float kReducedFlashPeak = 0.2f;
+constexpr double kReducedFlashGap = 1.0 / 3;
 // The ready meter's glow flashes twice a second and the bar breathes once a second.
 constexpr float kReadyFlashPeriod = 0.5f;
 constexpr float kReadyPulsePeriod = 1;

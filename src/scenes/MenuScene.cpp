@@ -15,9 +15,11 @@
 #include "platform/Toggle.h"
 #include "platform/UIImage.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanel.h"
 #include "ui/ClickSound.h"
 #include "ui/MainMenu.h"
 #include "ui/SettingsMenu.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -114,9 +116,9 @@ void buildMenuHeader(df::Scene& s, df::GameObject& settingsObj) {
   image(object(s, "mascotFace", &mascot, {0, 12, 0}), "GRIMLET_FACE_SCARED", {184, 184});
 }
 
-// Play, the leaderboard, the two sound switches and quit.
+// Play, the leaderboard, the two sound switches, the settings and quit.
 df::GameObject& buildMainButtons(df::Scene& s, df::GameObject& settingsObj, MainMenu& menu, SettingsMenu& settings,
-                                 ClickSound& clicker) {
+                                 SettingsScreen& settingsScreen, ClickSound& clicker) {
   df::GameObject& mainBtnsObj = object(s, "mainBtnsObj", &settingsObj, {0, -40, 0});
   button(s, "playButton", &mainBtnsObj, {0, 190, 0}, ButtonLook::Primary, ButtonSize::Large, "Play",
          "MainMenu.PlayGame", clicker, [&menu] { menu.PlayGame(); });
@@ -130,8 +132,10 @@ df::GameObject& buildMainButtons(df::Scene& s, df::GameObject& settingsObj, Main
       s, "sfxToggle", &mainBtnsObj, {120, -170, 0}, "volS", clicker,
       [&settings](bool on) { settings.SetSFXToggle(on); }, settings.sOn, settings.sOff, "menuSoundOn", "menuSoundOff",
       "Sound");
-  button(s, "quitButton", &mainBtnsObj, {0, -380, 0}, ButtonLook::Plain, ButtonSize::Small, "Quit", "MainMenu.QuitGame",
-         clicker, [&menu] { menu.QuitGame(); });
+  button(s, "settingsButton", &mainBtnsObj, {-220, -380, 0}, ButtonLook::Plain, ButtonSize::Small, "Settings",
+         "SettingsScreen.Open", clicker, [&settingsScreen] { settingsScreen.Open(); });
+  button(s, "quitButton", &mainBtnsObj, {220, -380, 0}, ButtonLook::Plain, ButtonSize::Small, "Quit",
+         "MainMenu.QuitGame", clicker, [&menu] { menu.QuitGame(); });
   return mainBtnsObj;
 }
 
@@ -225,10 +229,15 @@ void buildMenuScene(df::Scene& s) {
 
   image(object(s, "menuBackdrop", &settingsObj), "menuBackdrop", {1080, 1920});
   buildMenuHeader(s, settingsObj);
-  settings.mainBtnsObj = &buildMainButtons(s, settingsObj, menu, settings, clicker);
+  // The settings screen's own object is made now, its screen last, so that it draws over the menu.
+  auto& settingsScreen = object(s, "SettingsScreen", &canvas).add<SettingsScreen>();
+  // Steps of volume are heard at once.
+  settingsScreen.onSoundChanged = [&settings] { settings.CalibrateVols(); };
+  settings.mainBtnsObj = &buildMainButtons(s, settingsObj, menu, settings, settingsScreen, clicker);
   settings.moreGamesObj = &buildMoreGames(s, settingsObj, settings, clicker);
   buildLinks(s, settingsObj, settings, clicker);
   settings.TouchStopperBg = &buildConsentScreen(s, settingsObj, settings, clicker);
+  buildSettingsScreen(s, settingsScreen, canvas, [&clicker] { clicker.Click(0); });
 }
 
 }  // namespace deepfall

@@ -12,12 +12,12 @@
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
 namespace {
-// Mixer levels of a switch, decibels.
-constexpr float kOn = 10;
+// A switched-off mixer, decibels; a switched-on one plays at the settings screen's volume.
 constexpr float kOff = -80;
 
 void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
@@ -81,7 +81,7 @@ void PauseMenu::SetVolumeToggle(bool isOn) {
 }
 
 void PauseMenu::SetSFXToggle(bool isOn) {
-  if (sfxMixer3) sfxMixer3->setFloat("sfx", isOn ? kOn : kOff);
+  if (sfxMixer3) sfxMixer3->setFloat("sfx", isOn ? SettingsScreen::effectsDecibels(engine().prefs()) : kOff);
   engine().prefs().setInt("volS", isOn ? 1 : 0);
   CalibrateVols(false);
 }
@@ -114,11 +114,12 @@ void PauseMenu::CalibrateVols(bool soundChange) {
   df::PreferenceStore& prefs = engine().prefs();
   bool music = prefs.getInt("volM") == 1;
   showPair(mOn, mOff, music);
-  if (soundChange && audioMixer) audioMixer->setFloat("volume", music ? kOn : kOff);
+  if (soundChange && audioMixer) audioMixer->setFloat("volume", music ? SettingsScreen::musicDecibels(prefs) : kOff);
   bool effects = prefs.getInt("volS") == 1;
   showPair(sOn, sOff, effects);
-  if (soundChange && audioMixer2) audioMixer2->setFloat("sfx", effects ? kOn : kOff);
-  if (sfxMixer3) sfxMixer3->setFloat("sfx", effects ? kOn : kOff);
+  const float effectsOn = SettingsScreen::effectsDecibels(prefs);
+  if (soundChange && audioMixer2) audioMixer2->setFloat("sfx", effects ? effectsOn : kOff);
+  if (sfxMixer3) sfxMixer3->setFloat("sfx", effects ? effectsOn : kOff);
 }
 
 void PauseMenu::describe(df::FieldList& f) {

@@ -13,13 +13,14 @@
 #include "platform/PreferenceStore.h"
 #include "platform/ShownFields.h"
 #include "platform/Transform.h"
+#include "ui/SettingsScreen.h"
 #include "ui/StoredBest.h"
 
 namespace deepfall {
 
 namespace {
 // Mixer levels of a switch, decibels.
-constexpr float kOn = 10;
+// A switched-off mixer, decibels; a switched-on one plays at the settings screen's volume.
 constexpr float kOff = -80;
 // Screens this squat or squatter (height over width) get smaller main buttons.
 constexpr float kSquatRatio = 1.6f;
@@ -32,8 +33,8 @@ void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
   show(off, !isOn);
 }
 
-void setLevel(df::AudioMixer* mixer, const char* param, bool on) {
-  if (mixer) mixer->setFloat(param, on ? kOn : kOff);
+void setLevel(df::AudioMixer* mixer, const char* param, bool on, float onLevel) {
+  if (mixer) mixer->setFloat(param, on ? onLevel : kOff);
 }
 }  // namespace
 
@@ -152,22 +153,22 @@ void SettingsMenu::CalibrateVols() {
   df::PreferenceStore& prefs = engine().prefs();
   bool music = prefs.getInt("volM") == 1;
   showPair(mOn, mOff, music);
-  setLevel(audioMixer, "volume", music);
+  setLevel(audioMixer, "volume", music, SettingsScreen::musicDecibels(prefs));
   bool effects = prefs.getInt("volS") == 1;
   showPair(sOn, sOff, effects);
-  setLevel(audioMixer2, "sfx", effects);
-  setLevel(sfxMixer3, "sfx", effects);
+  setLevel(audioMixer2, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
+  setLevel(sfxMixer3, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
 }
 
 void SettingsMenu::SetVolumeToggle(bool isOn) {
-  setLevel(audioMixer, "volume", isOn);
+  setLevel(audioMixer, "volume", isOn, SettingsScreen::musicDecibels(engine().prefs()));
   engine().prefs().setInt("volM", isOn ? 1 : 0);
   CalibrateVols();
 }
 
 void SettingsMenu::SetSFXToggle(bool isOn) {
-  setLevel(audioMixer2, "sfx", isOn);
-  setLevel(sfxMixer3, "sfx", isOn);
+  setLevel(audioMixer2, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
+  setLevel(sfxMixer3, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
   engine().prefs().setInt("volS", isOn ? 1 : 0);
   CalibrateVols();
 }

@@ -16,6 +16,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/FocusNavigator.h"
+#include "platform/InputAction.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -63,6 +64,7 @@ struct SdlBackend::State {
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
+  void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
   // The service's screen over the game, as ServiceScreens lays it out.
   void drawScreen() {
@@ -110,7 +112,12 @@ struct SdlBackend::State {
     if (e.type == SDL_WINDOWEVENT && e.window.windowID != SDL_GetWindowID(window)) return true;
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       if (e.key.keysym.sym == SDLK_F11) {
-        toggleFullscreen();
+        // The game keeps the choice (and says so on its settings screen); a replay has no game to ask.
+        const std::string& call = engine ? engine->registry().fullscreenCall : std::string();
+        if (!viewOnly && !call.empty() && engine->registry().calls.count(call))
+          engine->input().queue(InputAction::call(call));
+        else
+          toggleFullscreen();
         return true;
       }
       if (e.key.keysym.sym == SDLK_F12) {
@@ -262,6 +269,7 @@ void SdlBackend::attach(Engine& engine) {
   SdlInput* input = s.input.get();
   engine.device().onVibrate = [input] { input->vibrate(); };
   // The device service has already checked the link (http or https, nothing odd in it).
+  engine.device().onFullscreen = [&s](bool on) { s.setFullscreen(on); };
   engine.device().onOpenURL = [](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
   };
@@ -279,6 +287,7 @@ void SdlBackend::close() {
   if (s.engine) {
     s.engine->device().onVibrate = nullptr;
     s.engine->device().onOpenURL = nullptr;
+    s.engine->device().onFullscreen = nullptr;
     s.engine->screens().unhook();
     s.engine = nullptr;
   }
@@ -337,6 +346,10 @@ void SdlBackend::draw() {
 }
 
 std::string SdlBackend::screenshot(const std::string& path) { return state_->capture(path); }
+
+void SdlBackend::setFullscreen(bool on) {
+  if (state_->window) state_->setFullscreen(on);
+}
 
 void SdlBackend::present() {
   State& s = *state_;

@@ -55,6 +55,8 @@ class SdlBackend {
   void draw();
   // Writes the picture just drawn as a PNG. Returns "" or what went wrong.
   std::string screenshot(const std::string& path);
+  // Full screen or the window, at once.
+  void setFullscreen(bool on);
   // Shows the picture drawn (waiting for the display's refresh when vsync is on).
   void present();
 

@@ -50,10 +50,12 @@ const char* buttonName(Uint8 button) {
   }
 }
 
-std::string keyName(SDL_Keycode key) {
+// A key by where it sits (KeyPositions.h): SDL's name of its scancode, in lower case, so that the
+// game's keys stay in their places on any layout.
+std::string keyName(SDL_Scancode key) {
   // Both Enter keys press the control in focus.
-  if (key == SDLK_KP_ENTER) return "return";
-  std::string name = SDL_GetKeyName(key);
+  if (key == SDL_SCANCODE_KP_ENTER) return "return";
+  std::string name = SDL_GetScancodeName(key);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
@@ -151,9 +153,8 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
       if (e.key.repeat) break;
-      SDL_Keycode key = e.key.keysym.sym;
       // The game's key gestures (KeyGestures) read these names: steering, dashes, smash, hold, pause.
-      engine_.input().setKey(keyName(key), down);
+      engine_.input().setKey(keyName(e.key.keysym.scancode), down);
       break;
     }
     case SDL_WINDOWEVENT:

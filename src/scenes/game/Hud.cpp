@@ -1,10 +1,14 @@
 #include "scenes/game/Hud.h"
 
 #include "platform/Animator.h"
+#include "platform/Engine.h"
 #include "platform/HoldButton.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Time.h"
 #include "platform/UIImage.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -45,8 +49,23 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
   pWhiteFlashAnim.addState({.name = "clear"});
   // The flash peaks at a wash that the character and the hazards still read through.
-  pWhiteFlashAnim.addState({.name = "flash", .length = tuning::kWhiteFlashFade, .animate = [&whiteFlash](float t) {
-                              whiteFlash.color.a = tuning::kWhiteFlashPeak * (1 - t / tuning::kWhiteFlashFade);
+  // Reduced flashes: a dim wash at most, and not too often.
+  df::Engine& engine = s.engine();
+  pWhiteFlashAnim.addState({.name = "flash",
+                            .length = tuning::kWhiteFlashFade,
+                            .animate = [&whiteFlash, &engine, peak = tuning::kWhiteFlashPeak, lastT = 1.0f,
+                                        lastStart = -1.0](float t) mutable {
+                              if (t < lastT) {
+                                const double now = engine.time().unscaledTime;
+                                const bool reduced = engine.prefs().getInt(SettingsScreen::kReducedFlashesKey) == 1;
+                                peak = !reduced ? tuning::kWhiteFlashPeak
+                                       : lastStart >= 0 && now - lastStart < tuning::kReducedFlashGap
+                                           ? 0.0f
+                                           : tuning::kReducedFlashPeak;
+                                if (peak > 0 || !reduced) lastStart = now;
+                              }
+                              lastT = t;
+                              whiteFlash.color.a = peak * (1 - t / tuning::kWhiteFlashFade);
                             }});
   pWhiteFlashAnim.addTransition({.to = "flash", .trigger = "whiteLightTrig"});
   pWhiteFlashAnim.addTransition({.from = "flash", .to = "clear", .atEnd = true});

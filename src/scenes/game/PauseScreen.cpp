@@ -11,8 +11,10 @@
 #include "platform/Toggle.h"
 #include "platform/UIImage.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/game/Hud.h"
 #include "ui/PauseMenu.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
@@ -74,12 +76,21 @@ PauseScreen buildPauseScreen(df::Scene& s, df::GameObject& canvas, const Hud& hu
     o.add<df::Button>(operation, std::move(action)).size = kit::buttonSize(size);
     kit::buttonFace(o, look, size, caption);
   };
+  // On an object of its own that is always there, so that the stored keys reach the keyboard as the
+  // run starts; its screen belongs to the pause screen.
+  auto& settingsScreen = kit::object(s, "SettingsScreen", &canvas).add<SettingsScreen>();
+  // On the pause screen the music and effects stay silent until the run resumes; the effects step
+  // reaches the mixer the pause leaves alone at once, as the effects switch does.
+  settingsScreen.onSoundChanged = [&pause] { pause.CalibrateVols(false); };
   button("resumeButton", 300, ButtonLook::Primary, ButtonSize::Large, "Resume", "PauseMenu.Resume",
          [&pause] { pause.Resume(); });
-  button("pauseMenuButton", -290, ButtonLook::Plain, ButtonSize::Large, "Menu", "PauseMenu.PlayMenu",
+  button("settingsButton", -270, ButtonLook::Plain, ButtonSize::Large, "Settings", "SettingsScreen.Open",
+         [&settingsScreen] { settingsScreen.Open(); });
+  button("pauseMenuButton", -450, ButtonLook::Plain, ButtonSize::Large, "Menu", "PauseMenu.PlayMenu",
          [&pause] { pause.PlayMenu(); });
-  button("quitButton", -470, ButtonLook::Plain, ButtonSize::Small, "Quit", "PauseMenu.QuitGame",
+  button("quitButton", -610, ButtonLook::Plain, ButtonSize::Small, "Quit", "PauseMenu.QuitGame",
          [&pause] { pause.QuitGame(); });
+  buildSettingsScreen(s, settingsScreen, pauseObj, {});
   return {pause};
 }
 

@@ -133,13 +133,31 @@ ReadResult readWhole(const std::string& path) {
 std::string parseJson(const std::string& text, nlohmann::json& out) {
   if (std::size_t at = tooDeepAt(text); at != std::string::npos)
     return "not a store: nested deeper than " + std::to_string(kMaxDepth) + " levels at byte " + std::to_string(at + 1);
-  try {
-    out = nlohmann::json::parse(text);
-    return {};
-  } catch (const nlohmann::json::exception& error) {
-    // Syntax errors, numbers too large for a double, bad UTF-8: each means the file is damaged.
-    return "not JSON: " + plainMessage(error.what());
-  }
+  out = nlohmann::json::parse(text, nullptr, false);
+  if (!out.is_discarded()) return {};
+  // Syntax errors, numbers too large for a double, bad UTF-8: each means the file is damaged. The
+  // reader says which without throwing (the browser build catches no exceptions).
+  struct Complaint : nlohmann::json::json_sax_t {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) override {
+      message = error.what();
+      return false;
+    }
+    std::string message;
+  } complaint;
+  nlohmann::json::sax_parse(text, &complaint);
+  return "not JSON: " + plainMessage(complaint.message);
 }
 
 std::string excerpt(const nlohmann::json& value) {

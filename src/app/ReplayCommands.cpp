@@ -191,9 +191,14 @@ int runVerifyCommand(const std::vector<std::string>& files, const std::function<
       finished.notify_all();
     }
   };
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: its replays are played one after another, here.
+  work();
+#else
   const std::size_t threads = std::min<std::size_t>(files.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::jthread> workers;
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+#endif
   int worst = 0;
   std::size_t counted[3] = {0, 0, 0};
   for (std::size_t i = 0; i < files.size(); ++i) {

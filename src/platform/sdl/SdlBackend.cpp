@@ -39,6 +39,12 @@ constexpr const char* kFontFamily = "DejaVu Sans";
 // window's test reads both from the entry.
 constexpr const char* kWindowClass = "deepfall";
 constexpr const char* kDesktopEntry = "game.deepfall.Deepfall";
+// The browser build has no threads: what opens beside the window on the desktop opens in turn there.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kBeside = std::launch::deferred;
+#else
+constexpr std::launch kBeside = std::launch::async;
+#endif
 
 }  // namespace
 
@@ -198,7 +204,7 @@ std::string SdlBackend::open(const WindowOptions& options) {
     return std::string("cannot start the video system: ") + SDL_GetError();
   // Opening the sound device can take a tenth of a second (longer still when there is none to
   // find), as long as the renderer: both are opened at once.
-  std::future<std::pair<std::unique_ptr<SoundPlayer>, double>> sound = std::async(std::launch::async, [since] {
+  std::future<std::pair<std::unique_ptr<SoundPlayer>, double>> sound = std::async(kBeside, [since] {
     Clock::time_point from = Clock::now();
     auto player = std::make_unique<SoundPlayer>();
     return std::make_pair(std::move(player), since(from));

@@ -56,7 +56,11 @@ void canvasSize(int& width, int& height) {
 
 // Tells the page's script; `what` is one word, `detail` a line for the player.
 void tellPage(const char* what, const std::string& detail) {
-  EM_ASM({ if (Module.onGameEvent) Module.onGameEvent(UTF8ToString($0), UTF8ToString($1)); }, what, detail.c_str());
+  EM_ASM(
+      {
+        if (Module.onGameEvent) Module.onGameEvent(UTF8ToString($0), UTF8ToString($1));
+      },
+      what, detail.c_str());
 }
 
 // One run of the game in the page.
@@ -159,7 +163,8 @@ class WebReplay {
  public:
   std::string start(const std::string& file) {
     std::string message;
-    if (readReplayFile(file, replay_, message) != ReplayProblem::None) return "this replay cannot be played: " + message;
+    if (readReplayFile(file, replay_, message) != ReplayProblem::None)
+      return "this replay cannot be played: " + message;
     player_ = std::make_unique<ReplayPlayer>(replay_, gameRegistry());
     if (!player_->error().empty()) return "this replay cannot be played: " + player_->error();
     df::WindowOptions window;
@@ -242,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE const char* deepfall_state() {
 }
 // The board's answers, handed back by the page's fetch (see WebBoardClient).
 EMSCRIPTEN_KEEPALIVE void deepfall_board_answer(int request, int status, const char* body, int length) {
-  if (deepfall::play) deepfall::play->board().answer(request, status, std::string(body, static_cast<std::size_t>(length)));
+  if (deepfall::play)
+    deepfall::play->board().answer(request, status, std::string(body, static_cast<std::size_t>(length)));
 }
 }
 

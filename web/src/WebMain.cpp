@@ -27,9 +27,13 @@
 #include "app/ReplayPlayer.h"
 #include "app/Snapshot.h"
 #include "platform/Device.h"
+#include "platform/GameObject.h"
+#include "platform/InterfaceHitTest.h"
+#include "platform/ServiceScreens.h"
 #include "platform/Leaderboard.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
+#include "platform/Scene.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scenes/GameRegistry.h"
 
@@ -243,6 +247,33 @@ EMSCRIPTEN_KEEPALIVE const char* deepfall_state() {
   text = deepfall::play     ? deepfall::snapshotState(deepfall::play->engine()).dump()
          : deepfall::viewer ? deepfall::snapshotState(deepfall::viewer->engine()).dump()
                             : "null";
+  return text.c_str();
+}
+// Where a player would tap to press the control on the object `name`, or the front service screen's
+// choice labelled `name`: its middle as "x,y" in picture pixels (1080 x 1920 from the top left), or ""
+// when it is not there or not within reach (hidden, covered). The page's tests tap there.
+EMSCRIPTEN_KEEPALIVE const char* deepfall_where(const char* name) {
+  static std::string text;
+  text.clear();
+  if (!deepfall::play) return text.c_str();
+  df::Engine& engine = deepfall::play->engine();
+  auto put = [](df::Vec2 at) { text = std::to_string(at.x) + "," + std::to_string(at.y); };
+  if (engine.screens().up()) {
+    for (const auto& choice : engine.screens().layout().choices)
+      if (choice.label == name) put({choice.area.x + choice.area.width / 2, choice.area.y + choice.area.height / 2});
+    return text.c_str();
+  }
+  df::Scene* scene = engine.activeScene();
+  if (!scene) return text.c_str();
+  df::InterfaceHitTest hits(*scene, &engine.screens());
+  for (df::GameObject* object : scene->objects()) {
+    if (object->name() != name || object->destroyed()) continue;
+    for (const auto& c : object->components())
+      if (df::InterfaceHitTest::controlSize(*c) && hits.pressable(*c)) {
+        put(df::InterfaceHitTest::middle(*hits.areaOf(*c)));
+        return text.c_str();
+      }
+  }
   return text.c_str();
 }
 // The board's answers, handed back by the page's fetch (see WebBoardClient).

@@ -1,0 +1,181 @@
+// The game's page in Debian's headless Chromium, as a phone shows it (a 390 x 844 touch screen at three
+// device pixels per CSS pixel), driven by puppeteer-core: the first launch answered by taps (age
+// question, consent, play), a death, a run steered by synthetic deviceorientation events, a restart, and a reload that keeps the preferences (IndexedDB); a second tab is told the game
+// is already open. Screenshots of every step are kept in OUT_DIR; look at them.
+//
+//   node page.mjs PAGE_DIR OUT_DIR
+//
+// Every wait is for something the game shows (its state as the simulator's snapshots name it), with
+// a generous limit: nothing here depends on how fast the machine is.
+import { createServer } from 'node:http';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [pageDir, out] = process.argv.slice(2);
+if (!pageDir || !out) {
+  console.error('usage: node page.mjs PAGE_DIR OUT_DIR');
+  process.exit(2);
+}
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+
+// The page's files as a board serves them; the board's own routes answer 404 here (the game then
+// keeps its local board).
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const server = createServer((req, res) => {
+  const path = new URL(req.url, 'http://page').pathname;
+  const file = normalize(join(pageDir, path === '/' ? 'index.html' : path));
+  let body;
+  try {
+    if (!file.startsWith(normalize(pageDir))) throw new Error('outside');
+    body = readFileSync(file);
+  } catch {
+    res.writeHead(404, { 'Content-Type': 'application/json' });
+    return res.end('{"error": "not_found"}');
+  }
+  res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+  res.end(body);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const profile = mkdtempSync(join(tmpdir(), 'deepfall-chromium-'));
+const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
+// Chromium refuses to start as root with its sandbox on; a player's browser never runs as root.
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.DEEPFALL_CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args,
+});
+
+const phone = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156 Mobile Safari/537.36',
+};
+const limit = 120000;
+let failed = false;
+let shot = 0;
+
+async function open() {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.emulate(phone);
+  await page.goto(origin + '/');
+  return page;
+}
+const state = (page) => page.evaluate(() => window.deepfall.state());
+const waitFor = (page, what, test, arg) =>
+  page.waitForFunction(test, { timeout: limit, polling: 'raf' }, arg).catch(() => {
+    throw new Error(`waited ${limit / 1000} s for ${what}`);
+  });
+async function screenshot(page, name) {
+  await page.screenshot({ path: join(out, `${String(++shot).padStart(2, '0')}-${name}.png`) });
+}
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failed = true;
+}
+// Where the named control or service screen choice is, in CSS pixels: the picture (1080 x 1920) is
+// letterboxed in the canvas as the game draws it.
+async function where(page, name) {
+  await waitFor(page, `"${name}" to be within reach`, (n) => Module.ccall('deepfall_where', 'string', ['string'], [n]) !== '', name);
+  return page.evaluate((n) => {
+    const [x, y] = Module.ccall('deepfall_where', 'string', ['string'], [n]).split(',').map(Number);
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const scale = Math.min(r.width / 1080, r.height / 1920);
+    return { x: r.left + (r.width - 1080 * scale) / 2 + x * scale, y: r.top + (r.height - 1920 * scale) / 2 + y * scale };
+  }, name);
+}
+async function tap(page, name) {
+  const at = await where(page, name);
+  await page.touchscreen.tap(at.x, at.y);
+}
+// Tilts the phone: deviceorientation events every 50 ms while `seconds` last.
+async function tilt(page, gamma, seconds) {
+  await page.evaluate(
+    (g, s) =>
+      new Promise((resolve) => {
+        const timer = setInterval(() => window.dispatchEvent(new DeviceOrientationEvent('deviceorientation', { alpha: 0, beta: 60, gamma: g })), 50);
+        setTimeout(() => (clearInterval(timer), resolve()), s * 1000);
+      }),
+    gamma,
+    seconds,
+  );
+}
+
+try {
+  // The first launch: the age question, the consent screen, the main menu's play control.
+  let page = await open();
+  await waitFor(page, 'the first frame', () => window.deepfall && window.deepfall.firstFrameMs !== null);
+  const firstFrameMs = await page.evaluate(() => window.deepfall.firstFrameMs);
+  check((await state(page)).serviceScreen === 'How old are you?', `the first launch asks the age (first frame after ${Math.round(firstFrameMs)} ms)`);
+  await screenshot(page, 'age-question');
+  await tap(page, '18 or older');
+  await waitFor(page, 'the age answer', () => window.deepfall.state().prefs['ads.ageAnswered'] === 18);
+  await screenshot(page, 'consent');
+  await tap(page, 'acceptButton');
+  await waitFor(page, 'tracking accepted', () => window.deepfall.state().prefs.PolicyPopup2 === 1);
+  await screenshot(page, 'main-menu');
+  await tap(page, 'playButton');
+  await waitFor(page, 'the game scene', () => window.deepfall.state().scene === 1);
+  await waitFor(page, 'the character to take steering', () => window.deepfall.state()['Bird.intro'] === false);
+  await screenshot(page, 'run-start');
+
+  // Left alone on the first run, the character is hit until it dies; the end-of-run menu offers the restart.
+  await waitFor(page, 'the end-of-run menu', () => Module.ccall('deepfall_where', 'string', ['string'], ['restartButtons']) !== '');
+  const ended = await state(page);
+  check(ended.prefs.playedOnce === 1, 'the run ended in the end-of-run menu');
+  await screenshot(page, 'death-menu');
+  await tap(page, 'restartButtons');
+  await waitFor(page, 'the restarted run', () => {
+    const s = window.deepfall.state();
+    return s.scene === 1 && s['Bird.PlayerDead'] === false && Module.ccall('deepfall_where', 'string', ['string'], ['restartButtons']) === '';
+  });
+  await waitFor(page, 'the character to take steering', () => window.deepfall.state()['Bird.intro'] === false);
+  await screenshot(page, 'restarted');
+
+  // Steering by tilt, both ways.
+  const x0 = (await state(page))['Bird.position'][0];
+  await tilt(page, 35, 1.5);
+  const x1 = (await state(page))['Bird.position'][0];
+  await screenshot(page, 'tilted-right');
+  await tilt(page, -35, 1.5);
+  const x2 = (await state(page))['Bird.position'][0];
+  await screenshot(page, 'tilted-left');
+  check(x1 > x0 + 0.5 && x2 < x1 - 0.5, `tilt steers: x ${x0.toFixed(2)} -> ${x1.toFixed(2)} (right) -> ${x2.toFixed(2)} (left)`);
+
+  const kept = (await state(page)).prefs;
+
+  // A second tab of the game says it is open elsewhere and leaves the data alone.
+  const second = await open();
+  await waitFor(second, 'the second tab to say so', () => !document.getElementById('message').hidden);
+  const said = await second.evaluate(() => document.getElementById('message').textContent);
+  check(/already open/.test(said), `a second tab says: "${said}"`);
+  await screenshot(second, 'second-tab');
+  await second.close();
+
+  // A reload keeps the preferences: no age question or consent again, the stored values as they were.
+  await page.evaluate(() => new Promise((resolve) => Module.FS.syncfs(false, resolve)));
+  await page.reload();
+  await waitFor(page, 'the first frame after the reload', () => window.deepfall && window.deepfall.firstFrameMs !== null);
+  await waitFor(page, 'the main menu', () => window.deepfall.state().scene === 0);
+  const again = await state(page);
+  check(again.serviceScreen === null, 'after the reload the age question is not asked again');
+  for (const key of ['ads.ageAnswered', 'PolicyPopup2', 'gameAppearedOnce', 'playedOnce', 'volM', 'volS'])
+    check(again.prefs[key] === kept[key], `after the reload "${key}" is still ${kept[key]}`);
+  await screenshot(page, 'reloaded-menu');
+} catch (e) {
+  console.error('FAIL', e.message);
+  failed = true;
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+console.log(`screenshots in ${out}`);
+process.exit(failed ? 1 : 0);

@@ -29,11 +29,11 @@
 #include "platform/Device.h"
 #include "platform/GameObject.h"
 #include "platform/InterfaceHitTest.h"
-#include "platform/ServiceScreens.h"
 #include "platform/Leaderboard.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/ServiceScreens.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scenes/GameRegistry.h"
 
@@ -102,7 +102,7 @@ class WebPlay {
     const double now = secondsNow() - begin_;
     if (now + kEarly < pacer_.nextDue()) return;
     const FramePacer::Frame f = pacer_.take(std::max(now, pacer_.nextDue()));
-    if (!backend_.pollEvents(static_cast<float>(f.time - last_))) return end("closed");
+    if (!backend_.pollEvents()) return end("closed");
     last_ = f.time;
     if (tiltAt_ && now - *tiltAt_ < kTiltFresh) driver_->engine().input().setAcceleration({tilt_, 0, 0});
     const bool ran = driver_->frame(f.time, backend_.pointerTouch());
@@ -186,7 +186,7 @@ class WebReplay {
 
   void step() {
     const double now = secondsNow();
-    if (!backend_.pollEvents(0)) return;
+    if (!backend_.pollEvents()) return;
     for (const std::string& key : backend_.takeKeys()) {
       if (key == "space") control("pause");
       if (key == "right") control("faster");

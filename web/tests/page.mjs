@@ -1,6 +1,7 @@
 // The game's page in Debian's headless Chromium, as a phone shows it (a 390 x 844 touch screen at three
 // device pixels per CSS pixel), driven by puppeteer-core: the first launch answered by taps (age
-// question, consent, play), a death, a run steered by synthetic deviceorientation events, a restart, and a reload that keeps the preferences (IndexedDB); a second tab is told the game
+// question, consent, play), a death, a restart, a run steered by synthetic deviceorientation events, a
+// dash by a swipe, and a reload that keeps the preferences (IndexedDB); a second tab is told the game
 // is already open. Screenshots of every step are kept in OUT_DIR; look at them.
 //
 //   node page.mjs PAGE_DIR OUT_DIR
@@ -108,6 +109,36 @@ async function tilt(page, gamma, seconds) {
   );
 }
 
+// A finger's swipe as a phone reports it: the touch moves in every frame until it lifts (the game
+// reads a finger that rests for a frame as the start of a new swipe).
+async function swipe(page, fromX, toX, y, frames = 6) {
+  await page.evaluate(
+    (fromX, toX, y, frames) =>
+      new Promise((resolve) => {
+        const canvas = document.getElementById('canvas');
+        const send = (type, x) => {
+          const touch = new Touch({ identifier: 7, target: canvas, clientX: x, clientY: y });
+          const touches = type === 'touchend' ? [] : [touch];
+          canvas.dispatchEvent(new TouchEvent(type, { touches, targetTouches: touches, changedTouches: [touch], bubbles: true, cancelable: true }));
+        };
+        send('touchstart', fromX);
+        let n = 0;
+        const next = () => {
+          const x = fromX + ((toX - fromX) * ++n) / frames;
+          send('touchmove', x);
+          if (n < frames) return requestAnimationFrame(next);
+          send('touchend', x);
+          resolve();
+        };
+        requestAnimationFrame(next);
+      }),
+    fromX,
+    toX,
+    y,
+    frames,
+  );
+}
+
 try {
   // The first launch: the age question, the consent screen, the main menu's play control.
   let page = await open();
@@ -148,6 +179,16 @@ try {
   const x2 = (await state(page))['Bird.position'][0];
   await screenshot(page, 'tilted-left');
   check(x1 > x0 + 0.5 && x2 < x1 - 0.5, `tilt steers: x ${x0.toFixed(2)} -> ${x1.toFixed(2)} (right) -> ${x2.toFixed(2)} (left)`);
+
+  // A dash by a swipe to the right across the middle of the screen.
+  await tilt(page, 0, 0.2);
+  const before = (await state(page))['Bird.position'][0];
+  await swipe(page, 150, 270, 420);
+  // The tutorial may hold the game still until the dash; then the character flies to the right.
+  await waitFor(page, 'the dash', (x) => window.deepfall.state()['Bird.position'][0] > x + 1, before).catch(() => {});
+  const after = (await state(page))['Bird.position'][0];
+  await screenshot(page, 'dashed-right');
+  check(after > before + 1, `a swipe to the right dashes right: x ${before.toFixed(2)} -> ${after.toFixed(2)}`);
 
   const kept = (await state(page)).prefs;
 

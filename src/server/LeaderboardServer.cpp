@@ -13,6 +13,7 @@
 #include "app/PlayerName.h"
 #include "server/Secrets.h"
 #include "server/VerificationPool.h"
+#include "server/WebRoutes.h"
 
 namespace deepfall::server {
 
@@ -430,6 +431,8 @@ void LeaderboardServer::routes() {
     store_.replaceToken(p->id, sha256Hex(token));
     reply(res, 200, {{"player", p->id}, {"token", token}});
   });
+  // The browser game and the board's page, after the API's routes, which come first.
+  addWebRoutes(s, store_, config_.webFolder);
 }
 
 }  // namespace deepfall::server

@@ -40,6 +40,7 @@ struct ServerConfig {
   bool trustProxy = false;  // the client is the last X-Forwarded-For address, as the proxy says
   bool accessLog = true;    // a line per answered request
   std::string instance;     // this instance's name in the job queue
+  std::string webFolder;    // the browser game's page folder, served at / (none: no page)
 };
 
 // The board's HTTP API (JSON over HTTP/1.1):

@@ -238,6 +238,15 @@ std::optional<RunRecord> PostgresStore::run(long long id) {
   });
 }
 
+std::optional<std::string> PostgresStore::replayOf(long long id) {
+  return with([&](pqxx::connection& c) -> std::optional<std::string> {
+    pqxx::work w(c);
+    pqxx::result r = w.exec_params("SELECT replay FROM runs WHERE id = $1", id);
+    if (r.empty()) return std::nullopt;
+    return pqxx::binarystring(r[0][0]).str();
+  });
+}
+
 std::vector<RunRecord> PostgresStore::runsOf(long long player, int count, long long offset) {
   return with([&](pqxx::connection& c) {
     pqxx::work w(c);

@@ -28,6 +28,7 @@ class PostgresStore : public RunStore {
   // Other instances may be verifying; their runs come back through the lease instead.
   void resumeAbandoned() override {}
   std::optional<RunRecord> run(long long id) override;
+  std::optional<std::string> replayOf(long long id) override;
   std::vector<BoardEntry> top(int count, long long offset) override;
   std::vector<RunRecord> runsOf(long long player, int count, long long offset) override;
   std::vector<BoardEntry> around(long long player, int count) override;

@@ -89,6 +89,8 @@ class RunStore {
   virtual void resumeAbandoned() = 0;
 
   virtual std::optional<RunRecord> run(long long id) = 0;
+  // The replay of run `id` as it was submitted, or nothing for no such run.
+  virtual std::optional<std::string> replayOf(long long id) = 0;
   // `count` entries of the board from rank `offset` + 1 on.
   virtual std::vector<BoardEntry> top(int count, long long offset) = 0;
   // The player's runs, newest first, skipping the `offset` newest.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <thread>
 
 namespace deepfall::server {
@@ -20,10 +21,12 @@ const char* serverHelpText() {
          "\n"
          "  deepfall-server [--listen ADDR:PORT] [--db PATH|postgresql://...] [--workers N] [--http-threads N]\n"
          "                  [--max-replay BYTES] [--submit-rate N] [--read-rate N] [--lease S] [--trust-proxy]\n"
+         "                  [--web DIR]\n"
          "\n"
          "  --listen ADDR:PORT  where to listen (127.0.0.1:8080); put a proxy that terminates TLS in front\n"
          "  --db PATH           a SQLite file, made when missing (deepfall-board.sqlite)\n"
          "  --db postgresql://USER@HOST/DB  a PostgreSQL database that several servers may share\n"
+         "  --web DIR           serves the browser game from DIR (build/web/page) at /, the board's page at /board\n"
          "  --workers N         runs verified at once (one per core)\n"
          "  --http-threads N    requests answered at once (8)\n"
          "  --max-replay BYTES  largest replay accepted (2097152)\n"
@@ -50,8 +53,8 @@ std::string parseServerCommandLine(const std::vector<std::string>& args, ServerC
       out.config.trustProxy = true;
       continue;
     }
-    static const char* kValued[] = {"--listen",     "--db",          "--workers",   "--http-threads",
-                                    "--max-replay", "--submit-rate", "--read-rate", "--lease"};
+    static const char* kValued[] = {"--listen",      "--db",        "--workers", "--http-threads", "--max-replay",
+                                    "--submit-rate", "--read-rate", "--lease",   "--web"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
       return "unknown option \"" + a + "\" (deepfall-server --help lists them)";
     if (i + 1 >= args.size() || args[i + 1].empty()) return a + " needs a value";
@@ -67,6 +70,11 @@ std::string parseServerCommandLine(const std::vector<std::string>& args, ServerC
       out.config.port = static_cast<int>(n);
     } else if (a == "--db") {
       out.db = v;
+    } else if (a == "--web") {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(std::filesystem::path(v) / "index.html", ec))
+        return "--web \"" + v + "\": no index.html there (give the web build's page folder, build/web/page)";
+      out.config.webFolder = v;
     } else if (a == "--workers" || a == "--http-threads") {
       if (!whole(v, 1, 256, n)) return a + " \"" + v + "\": give 1 to 256";
       (a == "--workers" ? out.config.workers : out.config.httpThreads) = static_cast<int>(n);

@@ -292,6 +292,14 @@ std::optional<RunRecord> SqliteStore::run(long long id) {
   return runRecord(q);
 }
 
+std::optional<std::string> SqliteStore::replayOf(long long id) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT replay FROM runs WHERE id = ?");
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  return q.text(0);
+}
+
 std::vector<RunRecord> SqliteStore::runsOf(long long player, int count, long long offset) {
   std::lock_guard lock(mutex_);
   Statement q(db_, (std::string(kRunColumns) + "WHERE r.player_id = ? ORDER BY r.id DESC LIMIT ? OFFSET ?").c_str());

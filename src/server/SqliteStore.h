@@ -30,6 +30,7 @@ class SqliteStore : public RunStore {
   void finish(const std::string& instance, long long run, const Verdict& verdict) override;
   void resumeAbandoned() override;
   std::optional<RunRecord> run(long long id) override;
+  std::optional<std::string> replayOf(long long id) override;
   std::vector<BoardEntry> top(int count, long long offset) override;
   std::vector<RunRecord> runsOf(long long player, int count, long long offset) override;
   std::vector<BoardEntry> around(long long player, int count) override;

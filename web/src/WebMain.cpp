@@ -171,6 +171,8 @@ class WebReplay {
       return "this replay cannot be played: " + message;
     player_ = std::make_unique<ReplayPlayer>(replay_, gameRegistry());
     if (!player_->error().empty()) return "this replay cannot be played: " + player_->error();
+    // The viewer shows and plays what the game only named.
+    player_->engine().resources().makeAll();
     df::WindowOptions window;
     window.viewOnly = true;
     canvasSize(window.width, window.height);

@@ -8,39 +8,35 @@
 //
 // Every wait is for something the game shows (its state as the simulator's snapshots name it), with
 // a generous limit: nothing here depends on how fast the machine is.
-import { createServer } from 'node:http';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [pageDir, out] = process.argv.slice(2);
-if (!pageDir || !out) {
-  console.error('usage: node page.mjs PAGE_DIR OUT_DIR');
+const [serverBin, pageDir, out] = process.argv.slice(2);
+if (!serverBin || !pageDir || !out) {
+  console.error('usage: node page.mjs DEEPFALL_SERVER PAGE_DIR OUT_DIR');
   process.exit(2);
 }
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
-// The page's files as a board serves them; the board's own routes answer 404 here (the game then
-// keeps its local board).
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-const server = createServer((req, res) => {
-  const path = new URL(req.url, 'http://page').pathname;
-  const file = normalize(join(pageDir, path === '/' ? 'index.html' : path));
-  let body;
-  try {
-    if (!file.startsWith(normalize(pageDir))) throw new Error('outside');
-    body = readFileSync(file);
-  } catch {
-    res.writeHead(404, { 'Content-Type': 'application/json' });
-    return res.end('{"error": "not_found"}');
-  }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-  res.end(body);
+// The board serves the page, takes the page's runs and shows them on its own page.
+const boardDir = mkdtempSync(join(tmpdir(), 'deepfall-board-'));
+const server = spawn(serverBin, ['--listen', '127.0.0.1:0', '--db', join(boardDir, 'board.sqlite'), '--web', pageDir], {
+  stdio: ['ignore', 'pipe', openSync(join(out, 'deepfall-server.log'), 'w')],
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const origin = await new Promise((resolve, reject) => {
+  let said = '';
+  server.stdout.on('data', (chunk) => {
+    said += chunk;
+    const m = /listening on ([0-9.]+:[0-9]+)/.exec(said);
+    if (m) resolve(`http://${m[1]}`);
+  });
+  server.on('exit', (code) => reject(new Error(`deepfall-server exited ${code}: ${said}`)));
+});
+const boardJson = async (path) => (await fetch(origin + path)).json();
 
 const profile = mkdtempSync(join(tmpdir(), 'deepfall-chromium-'));
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
@@ -200,6 +196,43 @@ try {
   await screenshot(second, 'second-tab');
   await second.close();
 
+  // The run that ended went to the board that served the page, which played it again and ranks it;
+  // the board's page lists it with a link that plays it in the page's replay viewer.
+  let entries = [];
+  for (let i = 0; i < 240 && entries.length === 0; ++i) {
+    entries = (await boardJson('/v1/leaderboard?top=10')).entries;
+    if (entries.length === 0) await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  check(entries.length > 0 && entries[0].name === 'Browser player', `the board ranks the browser's run: ${JSON.stringify(entries[0])}`);
+  const board = await browser.newPage();
+  await board.emulate(phone);
+  await board.goto(origin + '/board');
+  const link = await board.$(`a[data-run="${entries[0]?.run}"]`);
+  check(link !== null, 'the board page links the run to its replay');
+  await screenshot(board, 'board-page');
+  await Promise.all([board.waitForNavigation(), link.tap()]);
+  await waitFor(board, 'the replay to play', () => {
+    try {
+      return window.deepfall.state()['Time.unscaledTime'] > 1;
+    } catch {
+      return false;  // not loaded yet
+    }
+  });
+  await screenshot(board, 'replay-viewer');
+  await board.tap('#faster');
+  await waitFor(board, 'the faster speed', () => document.getElementById('speed').textContent === '2x');
+  await board.tap('#pause');
+  await waitFor(board, 'the pause', () => document.getElementById('speed').textContent === 'paused');
+  const heldAt = await board.evaluate(() => window.deepfall.state()['Time.unscaledTime']);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  check((await board.evaluate(() => window.deepfall.state()['Time.unscaledTime'])) === heldAt, 'the paused replay stands still');
+  await board.tap('#pause');
+  await board.tap('#slower');
+  await board.tap('#slower');
+  await waitFor(board, 'the slower speed', () => document.getElementById('speed').textContent === '0.5x');
+  await screenshot(board, 'replay-slower');
+  await board.close();
+
   // A reload keeps the preferences: no age question or consent again, the stored values as they were.
   await page.evaluate(() => new Promise((resolve) => Module.FS.syncfs(false, resolve)));
   await page.reload();
@@ -215,7 +248,8 @@ try {
   failed = true;
 } finally {
   await browser.close();
-  server.close();
+  server.kill();
+  rmSync(boardDir, { recursive: true, force: true });
   rmSync(profile, { recursive: true, force: true });
 }
 console.log(`screenshots in ${out}`);

@@ -25,6 +25,7 @@
 #include "app/Replay.h"
 #include "app/ReplayCommands.h"
 #include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
 #include "app/Snapshot.h"
 #include "platform/Device.h"
 #include "platform/GameObject.h"
@@ -166,9 +167,7 @@ class WebPlay {
 class WebReplay {
  public:
   std::string start(const std::string& file) {
-    std::string message;
-    if (readReplayFile(file, replay_, message) != ReplayProblem::None)
-      return "this replay cannot be played: " + message;
+    if (replay_.openFile(file) != ReplayProblem::None) return "this replay cannot be played: " + replay_.message();
     player_ = std::make_unique<ReplayPlayer>(replay_, gameRegistry());
     if (!player_->error().empty()) return "this replay cannot be played: " + player_->error();
     // The viewer shows and plays what the game only named.
@@ -181,7 +180,7 @@ class WebReplay {
     // What the session did before the run plays at once, unseen.
     while (player_->frame() < player_->runStart() && player_->step()) {
     }
-    runFrom_ = player_->realNowOf(player_->runStart());
+    runFrom_ = player_->nextRealNow();
     last_ = secondsNow();
     return "";
   }
@@ -196,8 +195,7 @@ class WebReplay {
     }
     if (!paused_) playhead_ += (now - last_) * speed_;
     last_ = now;
-    while (player_->frame() < player_->frames() && player_->realNowOf(player_->frame()) - runFrom_ <= playhead_)
-      player_->step();
+    while (player_->frame() < player_->frames() && player_->nextRealNow() - runFrom_ <= playhead_) player_->step();
     backend_.syncAudio();
     backend_.draw();
     backend_.present();
@@ -217,7 +215,7 @@ class WebReplay {
   }
 
  private:
-  Replay replay_;
+  ReplayReader replay_;  // the player reads its frames from it as they play
   std::unique_ptr<ReplayPlayer> player_;
   df::SdlBackend backend_;
   double runFrom_ = 0, playhead_ = 0, speed_ = 1, last_ = 0;

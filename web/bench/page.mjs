@@ -1,5 +1,5 @@
 // The page's size, start and frame rate in Debian's headless Chromium on this machine:
-//   node web/bench/page.mjs build/web/page
+//   node web/bench/page.mjs build/web/page [DEVICE_PIXEL_RATIO]   (3 by default, a phone's)
 // Size: every file the page loads, gzip -9 (as the board serves them compressed). Start: the first
 // frame the game drew, in ms from the navigation's start. Rate: browser frames a second while the
 // game runs, and game time kept against the clock (1.00: every game frame ran on time).
@@ -11,6 +11,7 @@ import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const pageDir = process.argv[2] ?? 'build/web/page';
+const ratio = Number(process.argv[3] ?? 3);
 const files = readdirSync(pageDir).filter((f) => /\.(html|js|wasm|data)$/.test(f));
 let raw = 0, packed = 0;
 for (const f of files) {
@@ -40,7 +41,7 @@ try {
   const starts = [];
   for (let i = 0; i < 3; ++i) {
     const page = await browser.newPage();
-    await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, userAgent: 'Mobile' });
+    await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true }, userAgent: 'Mobile' });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.deepfall?.firstFrameMs != null, { timeout: 60000 });
     starts.push(await page.evaluate(() => window.deepfall.firstFrameMs));
@@ -59,7 +60,7 @@ try {
             requestAnimationFrame(tick);
           }),
       );
-      console.log(`frames: ${rate.fps.toFixed(1)} a second in the browser; game time kept ${rate.kept.toFixed(2)} of the clock`);
+      console.log(`frames: ${rate.fps.toFixed(1)} a second in the browser at ${ratio} device pixels per CSS pixel; game time kept ${rate.kept.toFixed(2)} of the clock`);
     }
     await page.close();
   }

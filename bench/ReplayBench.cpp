@@ -9,8 +9,11 @@
 #include <iterator>
 #include <string>
 
+#include "AllocationCount.h"
 #include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
 #include "app/SimDriver.h"
+#include "app/Version.h"
 #include "scenes/GameRegistry.h"
 
 namespace {
@@ -54,5 +57,49 @@ void VerifyTenMinutes(benchmark::State& state) {
       static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(VerifyTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reader on the largest replay it takes: near its size limit, every frame a new tilt (the
+// longest a frame can be without input beyond a real run's), checked once and then read through
+// frame by frame as a player would. Its cost grows with the bytes, and its allocations stay a
+// handful whatever the length, since no frame is kept.
+void ReadLargestReplay(benchmark::State& state) {
+  static const std::string bytes = [] {
+    deepfall::ReplayHeader h;
+    h.version = deepfall::kVersion;
+    h.fps = 60;
+    std::string out = deepfall::ReplayEncoder::header(h);
+    deepfall::ReplayEncoder encoder(h.fps);
+    deepfall::ReplayFrame f;
+    long frames = 0;
+    while (out.size() < deepfall::ReplayLimits::kMostBytes - (2u << 20)) {
+      f.realNow = static_cast<double>(frames) / 60;
+      f.acceleration = df::Vec3{static_cast<float>(frames % 200) / 100 - 1, 0, 0};
+      encoder.frame(f, frames++, out);
+    }
+    out += deepfall::ReplayEncoder::endOfFrames();
+    deepfall::ReplayResult r;
+    r.frames = r.runFrames = frames;
+    for (long k = 0; k < frames; k += deepfall::kCheckpointFrames) r.checkpoints.emplace_back(k, 0);
+    return out + deepfall::ReplayEncoder::end(r, deepfall::fnv1a(out));
+  }();
+  long frames = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = alloccount::count();
+    deepfall::ReplayReader reader;
+    if (reader.openBytes(bytes) != deepfall::ReplayProblem::None) state.SkipWithError(reader.message().c_str());
+    deepfall::ReplayFrame f;
+    frames = 0;
+    while (reader.next(f)) ++frames;
+    allocations = alloccount::count() - before;
+  }
+  state.counters["replay_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["MB_per_second"] =
+      benchmark::Counter(static_cast<double>(bytes.size()) / (1 << 20) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadLargestReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -519,7 +519,9 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
       if (!paused) playhead += std::chrono::duration<double>(frameStart - last).count() * speed;
       last = frameStart;
       // Every recorded frame whose time has come, at the recorded clock.
-      while (player.frame() < player.frames() && player.nextRealNow() - runFrom <= playhead) player.step();
+      // (A file changed under the player ends its frames early: step() runs nothing then.)
+      while (player.frame() < player.frames() && player.nextRealNow() - runFrom <= playhead && player.step()) {
+      }
       backend.syncAudio();
       backend.draw();
       backend.present();

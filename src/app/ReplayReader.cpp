@@ -413,7 +413,8 @@ ReplayProblem ReplayReader::check() {
         s.fail("its frames do not add up to the run it records (" + std::to_string(index) + " frames, " +
                std::to_string(r.frames) + " recorded)");
       // A state hash every kCheckpointFrames frames of the run, from its first.
-      const long hashes = (r.runFrames + kCheckpointFrames - 1) / kCheckpointFrames;
+      // Only once the frames add up: the count comes from the frames that are there.
+      const long hashes = s.bad() ? 0 : (r.runFrames + kCheckpointFrames - 1) / kCheckpointFrames;
       if (s.count(static_cast<std::uint64_t>(hashes), "state hashes") != hashes && !s.bad())
         s.fail("fewer state hashes than its run has (" + std::to_string(hashes) + ")");
       r.checkpoints.reserve(static_cast<std::size_t>(hashes));

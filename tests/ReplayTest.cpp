@@ -303,6 +303,7 @@ TEST(ReplayFolder, KeepsTheLastRunsAndTheBestAndShowsAnUnfinishedOne) {
   ASSERT_EQ(names.size(), ReplayRecorder::kKeptRuns + 1) << "the last ten and the best";
   EXPECT_EQ(names.front(), ReplayRecorder::kBestFile);
   EXPECT_TRUE(names.back().ends_with(".dfreplay.part")) << "the run under way";
+  EXPECT_NE(names.back().find("Z-"), std::string::npos) << "named by its start in UTC";
   EXPECT_TRUE(recorder.problem().empty()) << recorder.problem();
 
   Replay best;

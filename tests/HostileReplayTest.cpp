@@ -13,6 +13,7 @@
 
 #include "GameProcess.h"
 #include "app/Replay.h"
+#include "ui/StoredKeys.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(HostileReplay, EveryReaderRefusesWithOneLineAndTouchesNoFile) {
          r.header.prefs.clear();
          for (int i = 0; i < 65536; ++i) r.header.prefs["k" + std::to_string(i)] = i;
        }),
-       "damaged: 65536 stored values (a run has at most 18)"},
+       "damaged: 65536 stored values (a run has at most " + std::to_string(deepfall::kMostStoredValues) + ")"},
       {"a snapshot label that is not text", changed([this](Replay& r) {
          runFrame(r, 10).events.push_back(deepfall::ReplayEvent::of(deepfall::ReplayEvent::Kind::Snapshot));
          runFrame(r, 10).events.back().name = "\xff\xfe";

@@ -440,7 +440,7 @@ replay of this version.
 
 A replay is read only from a regular file of at most 20 MB (a folder, a device or a named pipe is refused,
 never read or waited on), and one that no real run makes is refused at once: text that is not UTF-8, more
-stored values than the game's 18 keys, more than 10 touches at once, more than 256 key presses, 64 control
+stored values than the game has keys, more than 10 touches at once, more than 256 key presses, 64 control
 actions or 1024 events in a frame, or a text longer than 1024 bytes (64 for a version, stored key or key name).
 
 Options:

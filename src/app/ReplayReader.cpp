@@ -232,7 +232,7 @@ void readHeader(Stream& s, ReplayHeader& h) {
   h.serviceScreens = flags & 1;
   h.adsInit = flags & 2;
   h.adsRewarded = flags & 4;
-  long prefs = s.count(kStoredKeys.size(), "stored values");
+  long prefs = s.count(kMostStoredValues, "stored values");
   h.prefs.clear();
   std::string key;
   for (long i = 0; i < prefs && !s.bad(); ++i) {

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "platform/AdService.h"
+#include "platform/KeyGestures.h"
+#include "ui/SettingsScreen.h"
 
 namespace deepfall {
 
-// Every key the game keeps in the preference store, and the advertising service's own entry. A
-// session starts from at most these, so a replay that claims more stored values is no real one.
-inline constexpr std::array<const char*, 18> kStoredKeys = {
+// Every key the game keeps in the preference store: its own, the settings screen's and the
+// advertising service's entry. A session starts from at most these, so a replay that claims more
+// stored values is no real one.
+inline constexpr std::array<const char*, 23> kStoredKeys = {
     "Highscore",
     "NotSafeScreen",
     "tutv2",
@@ -26,7 +30,14 @@ inline constexpr std::array<const char*, 18> kStoredKeys = {
     "gameToMenu",
     "2ndTry",
     "vemoFail",
+    SettingsScreen::kMusicCutKey,
+    SettingsScreen::kEffectsCutKey,
+    SettingsScreen::kFullscreenKey,
+    SettingsScreen::kReducedMotionKey,
+    SettingsScreen::kReducedFlashesKey,
     df::AdService::kAgeKey,
 };
+// With the keyboard's key chosen for each action (SettingsScreen::keyPreference).
+inline constexpr std::size_t kMostStoredValues = kStoredKeys.size() + df::KeyGestures::kBoundCount;
 
 }  // namespace deepfall

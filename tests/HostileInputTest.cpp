@@ -55,7 +55,12 @@ TEST_F(HostileInput, RefusedInputExitsTwoWithOneLineAndTouchesNoFile) {
     std::vector<std::string> args;
     std::string says;
   };
+  // More stored values than the game has keys make a replay no reader takes: none is recorded.
+  std::vector<std::string> foreignKeys{"sim", "--seconds", "0.1"};
+  for (int i = 0; i < 40; ++i) foreignKeys.insert(foreignKeys.end(), {"--pref", "key" + std::to_string(i) + "=1"});
+  foreignKeys.insert(foreignKeys.end(), {"--record", at("new.dfreplay")});
   const Case cases[] = {
+      {foreignKeys, "the stored values hold more keys than this game writes (40, at most "},
       {{"sim", "--prefs", at("folder")}, "--prefs \"" + at("folder") + "\": is a folder, not a file"},
       {{"sim", "--prefs", at("pipe")}, "is a named pipe, not a file"},
       {{"sim", "--prefs", "/dev/null"}, "--prefs \"/dev/null\": is a device, not a file"},

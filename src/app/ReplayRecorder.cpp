@@ -16,6 +16,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/ServiceScreens.h"
 #include "platform/StoredFile.h"
+#include "ui/StoredKeys.h"
 
 namespace deepfall {
 
@@ -82,6 +83,14 @@ ReplayRecorder::ReplayRecorder(df::Engine& engine, ReplayHeader header, Target t
     fs::create_directories(*target_.folder, ec);
     if (ec) fail("cannot make the replay folder " + *target_.folder + ": " + ec.message());
   }
+  // A store holding keys this game never writes (a hand-edited file) would make replays that no
+  // reader takes: none are written then, and the reason is said once.
+  bool foreign = header_.prefs.size() > kMostStoredValues;
+  for (const auto& [key, value] : header_.prefs) foreign = foreign || key.size() > ReplayLimits::kMostKey;
+  if (foreign)
+    fail("the stored values hold more keys than this game writes (" + std::to_string(header_.prefs.size()) +
+         ", at most " + std::to_string(kMostStoredValues) + " of at most " + std::to_string(ReplayLimits::kMostKey) +
+         " bytes); runs are not recorded");
   engine.setFrameObserver(this);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "server/GameRunVerifier.h"
@@ -22,8 +23,16 @@ using namespace deepfall::server;
 // Every run is what it says: the reads are what is measured here.
 class TrustingVerifier : public RunVerifier {
  public:
-  Admission admit(std::string_view) const override { return {Admission::Kind::Accepted, ""}; }
-  Verdict verify(std::string_view r) const override {
+  // "run TICKET SEED"
+  Admission admit(std::string_view r) const override {
+    Admission a{Admission::Kind::Accepted, ""};
+    std::string_view rest = r.substr(r.find(' ') + 1);
+    a.ticket = std::string(rest.substr(0, rest.find(' ')));
+    a.identity = a.ticket;
+    a.seed = std::stoull(std::string(rest.substr(rest.find(' ') + 1)));
+    return a;
+  }
+  Verdict verify(std::string_view r, const KeepGoing&) const override {
     Verdict v;
     v.kind = Verdict::Kind::Verified;
     v.score = static_cast<long long>(std::hash<std::string_view>()(r) % 100000);
@@ -46,9 +55,19 @@ void BoardReads(benchmark::State& state) {
   httplib::Client client("127.0.0.1", server.port());
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
-  for (int i = 0; i < 1000; ++i)
-    client.Post(("/v1/runs?name=p" + std::to_string(i)).c_str(), "run " + std::to_string(i),
-                "application/octet-stream");
+  for (int i = 0; i < 1000; ++i) {
+    auto t = client.Post(("/v1/tickets?name=p" + std::to_string(i)).c_str(), "", "application/octet-stream");
+    nlohmann::json ticket = nlohmann::json::parse(t ? t->body : "", nullptr, false);
+    if (!ticket.is_object() || !ticket.contains("token")) {
+      state.SkipWithError("the board gave no ticket");
+      break;
+    }
+    client.Post(
+        ("/v1/runs?player=" + std::to_string(ticket["player"].get<long long>())).c_str(),
+        {{"Authorization", "Bearer " + ticket["token"].get<std::string>()}},
+        "run " + ticket["ticket"].get<std::string>() + " " + std::to_string(ticket["seed"].get<std::uint64_t>()),
+        "application/octet-stream");
+  }
   while (store->counts().queued + store->counts().verifying > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
@@ -78,7 +97,7 @@ void VerifiedRunsPerCore(benchmark::State& state) {
   fs::remove(file);
   GameRunVerifier verifier;
   for (auto _ : state) {
-    Verdict v = verifier.verify(replay);
+    Verdict v = verifier.verify(replay, [] { return true; });
     if (v.kind != Verdict::Kind::Verified) state.SkipWithError(v.reason.c_str());
   }
   state.counters["runs/s/core"] =

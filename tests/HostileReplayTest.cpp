@@ -28,7 +28,7 @@ class HostileReplay : public ::testing::Test {
     scratch = pattern;
     home = scratch / "home";
     fs::create_directories(home / "player" / "replays");
-    spit(scratch / "play.script", "0.3 tap 540 1500\n0.6 tilt 0.5\n1 snapshot here\n");
+    spit(scratch / "play.script", "0.3 tap 540 1500\n0.6 tilt 0.5\n1 tilt -0.2\n");
     Outcome recorded = runGame({"sim", "--seconds", "2", "--pref", "tutv2=1", "--script",
                                 (scratch / "play.script").string(), "--record", (scratch / "real.dfreplay").string()},
                                scratch);

@@ -40,7 +40,8 @@ class KeyRun : public scenetest::SceneProbe {
     options.scene = scene;
     options.prefs = std::move(prefs);
     Script parsed;
-    const std::string noWaves = scene == 1 ? "0 set GameController.startWait 1000\n" : "";
+    // A recorded run holds only play, so it keeps its waves.
+    const std::string noWaves = scene == 1 && !options.recordFile ? "0 set GameController.startWait 1000\n" : "";
     std::string error = Script::parse(noWaves + script, gameRegistry(), parsed);
     if (!error.empty()) {
       ADD_FAILURE() << error;

@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
+#include "app/ReplayReader.h"
 #include "app/ReplayRecorder.h"
 #include "app/SimDriver.h"
 #include "platform/PreferenceStore.h"
@@ -51,12 +52,13 @@ Ran deepfall(const std::string& args) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
 
-// A simulated session of two runs: played with a script and the automatic player, left through
-// the end menu's restart, with a pause, a hold, a swipe, a smash and the stand-in's knobs.
+// A simulated session of two runs, played as a player plays: a script's taps, swipes, tilt, keys
+// and control presses with the automatic player, a pause and a resume, then a visit to the main
+// menu and a new run from there.
 const char* kScript =
-    "1 tilt 0.4\n2 hold down\n3 snapshot held\n3.5 hold up\n4 swipe 200\n5 set PowerBar.power 1\n"
-    "6 tap 540 960\n6.2 tap 540 960\n7 ads rewarded notready\n8 call PauseMenu.Pause\n9 call PauseMenu.Resume\n"
-    "30 call DeathMenu.Restart\n31 key a down\n32 key a up\n39.5 snapshot last\n39.5 quit\n";
+    "1 tilt 0.4\n2 hold down\n3.5 hold up\n4 swipe 200\n6 tap 540 960\n6.2 tap 540 960\n8 press pauseButton\n"
+    "9 press resumeButton\n20 press pauseButton\n21 press pauseMenuButton\n23 press acceptButton\n"
+    "24 press playButton\n31 key a down\n32 key a up\n39.5 quit\n";
 
 class SimReplay : public ::testing::Test {
  protected:
@@ -72,9 +74,9 @@ Ran SimReplay::recorded_;
 TEST_F(SimReplay, RecordedRunPlaysAgainToTheSameTraceAndVerifies) {
   ASSERT_EQ(recorded_.status, 0) << recorded_.err;
   std::string a = slurp(scratch("a.jsonl"));
-  ASSERT_NE(a.find("\"label\":\"last\""), std::string::npos);
-  ASSERT_NE(a.find("\"ev\":\"scene\",\"index\":1", a.find("\"ev\":\"scene\"") + 1), std::string::npos)
-      << "the session restarts";
+  ASSERT_NE(a.find("\"ev\":\"scene\",\"index\":0"), std::string::npos) << "the session visits the menu";
+  ASSERT_NE(a.find("\"ev\":\"scene\",\"index\":1", a.find("\"ev\":\"scene\",\"index\":0")), std::string::npos)
+      << "and plays again";
   Ran replayed = deepfall("sim --replay " + scratch("r.dfreplay").string() + " --trace " + scratch("b.jsonl").string());
   ASSERT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_TRUE(slurp(scratch("b.jsonl")) == a) << "the replay's trace differs from the recorded run's";
@@ -176,6 +178,47 @@ TEST_F(SimReplay, ChangedTruncatedAndForeignReplaysFail) {
   EXPECT_NE(all.out.find("3 replays: 0 reproduce, 1 diverge, 2 not whole"), std::string::npos) << all.out;
   EXPECT_NE(all.err.find("missing.dfreplay\": does not exist"), std::string::npos) << all.err;
   EXPECT_EQ(deepfall("sim --replay " + scratch("cut.dfreplay").string()).status, 2);
+}
+
+// A replay holds play only: the simulator will not record a script's developer tools, and a replay
+// that carries them anyway (an older recording, or one made by hand) is not verified but still shows.
+TEST_F(SimReplay, ScriptOnlyCommandsNeverEnterAReplay) {
+  struct Tool {
+    const char* line;
+    const char* named;
+  };
+  for (const Tool& t :
+       {Tool{"0.5 set Score.scoreDupe 3e9", "`set`"}, Tool{"2 call GameController.RevivePlayer", "`call`"},
+        Tool{"1 ads rewarded-seconds 0", "`ads`"}, Tool{"3 snapshot here", "`snapshot`"}}) {
+    spit(scratch("tool.script"), std::string("0.2 tilt 0.3\n") + t.line + "\n");
+    fs::remove(scratch("tool.dfreplay"));
+    Ran r = deepfall("sim --seconds 4 --script " + scratch("tool.script").string() + " --record " +
+                     scratch("tool.dfreplay").string());
+    EXPECT_EQ(r.status, 2) << t.line;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("script line 2: ") + t.named), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(scratch("tool.dfreplay"))) << t.line;
+  }
+
+  ASSERT_EQ(recorded_.status, 0) << recorded_.err;
+  Replay replay;
+  std::string message;
+  ASSERT_EQ(readReplay(slurp(scratch("r.dfreplay")), replay, message), ReplayProblem::None) << message;
+  ReplayEvent set = ReplayEvent::of(ReplayEvent::Kind::Command);
+  set.command = static_cast<std::uint8_t>(ScriptCommand::Kind::Set);
+  set.name = "Score.scoreDupe";
+  set.text = "100000";
+  Replay setting = replay, calling = replay;
+  setting.frames[replay.header.runStart + 30].events.push_back(set);
+  calling.frames[replay.header.runStart + 30].actions.push_back(df::InputAction::call("GameController.RevivePlayer"));
+  for (const Replay* forged : {&setting, &calling}) {
+    spit(scratch("forged.dfreplay"), encodeReplay(*forged));
+    Ran v = deepfall("verify " + scratch("forged.dfreplay").string());
+    EXPECT_EQ(v.status, 2) << v.err;
+    EXPECT_NE(v.err.find("not a replay of play: it holds a script's `"), std::string::npos) << v.err;
+    EXPECT_NE(v.err.find("(frame "), std::string::npos) << v.err;
+    EXPECT_EQ(deepfall("sim --replay " + scratch("forged.dfreplay").string()).status, 0) << "it still shows";
+  }
 }
 
 // Every field of a frame reads back as written, the clocks of a window and of odd frame rates too.
@@ -311,7 +354,15 @@ TEST(ReplayFolder, KeepsTheLastRunsAndTheBestAndShowsAnUnfinishedOne) {
   ASSERT_EQ(readReplayFile((folder / ReplayRecorder::kBestFile).string(), best, message), ReplayProblem::None)
       << message;
   EXPECT_EQ(best.result.runFrames, 901);  // the frame that ran the restart is the run's last
-  EXPECT_EQ(verifyReplay(slurp(folder / ReplayRecorder::kBestFile), gameRegistry()).status, 0);
+  {
+    // The test's direct calls are no player's, so only the replay player takes it.
+    ReplayReader reader;
+    ASSERT_EQ(reader.openFile((folder / ReplayRecorder::kBestFile).string()), ReplayProblem::None) << reader.message();
+    ReplayPlayer again(reader, gameRegistry());
+    again.finish();
+    EXPECT_FALSE(again.divergence());
+    EXPECT_EQ(again.result().score, best.result.score);
+  }
 
   // The run under way, as a crash would leave it.
   fs::path moved = scratch("replays");

@@ -6,6 +6,7 @@
 
 #include "app/Bots.h"
 #include "app/Numbers.h"
+#include "app/Replay.h"
 #include "platform/SafeText.h"
 
 namespace deepfall {
@@ -192,6 +193,20 @@ const std::map<std::string, OptionRule>& rules() {
           c.options.recordFile = v[0];
           return "";
         }}},
+      {"--paced-clock",
+       {0, false, true,
+        [](const std::string&, V, CommandLine& c) -> std::string {
+          c.options.windowClock = true;
+          return "";
+        }}},
+      {"--ticket",
+       {1, false, true,
+        [](const std::string& o, V v, CommandLine& c) -> std::string {
+          if (v[0].empty() || v[0].size() > kMostTicketBytes || !df::safetext::isUtf8(v[0]))
+            return bad(o, v[0], "must be the board's ticket, up to " + std::to_string(kMostTicketBytes) + " bytes");
+          c.options.ticket = v[0];
+          return "";
+        }}},
       {"--list-calls",
        {0, false, true,
         [](const std::string&, V, CommandLine& c) -> std::string {
@@ -345,7 +360,12 @@ constexpr const char* kSimOptions = R"(Options of sim:
   --list-calls           lists the operations a script can call
   --replay FILE          re-simulates a replay with its recorded clock, input and set-up (only --trace and
                          --level go with it); the trace is the one the recording run wrote
-  --record FILE          writes the replay of the run's last scene
+  --record FILE          writes the replay of the run's last scene; a replay holds only play, so a
+                         script's set, call, ads and snapshot are refused
+  --paced-clock          frames start on the window's paced 60 Hz clock instead of n / fps, as the
+                         global board asks of a recorded run
+  --ticket TICKET        the global board's ticket for the recorded run, played on the seed of its
+                         --seed
 
 )";
 
@@ -529,6 +549,8 @@ std::string parseCommandLine(const std::vector<std::string>& given, CommandLine&
     i += 1 + static_cast<std::size_t>(rule.values);
   }
   SimOptions& o = out.options;
+  if (o.windowClock && o.fps != 60) return "--paced-clock runs 60 frames a second: leave --fps out";
+  if (o.ticket && !o.recordFile) return "--ticket goes with --record: it names the board's ticket of the recorded run";
   if (o.safeArea) {
     const df::Rect& r = *o.safeArea;
     if (r.x < 0 || r.y < 0 || r.x + r.width > static_cast<float>(o.screenWidth) ||

@@ -48,7 +48,6 @@ void FrameDriver::record(ReplayHeader h, std::uint64_t seed, int firstScene, Rep
   h.safeArea = device.safeArea();
   h.firstScene = firstScene;
   recorder_ = std::make_unique<ReplayRecorder>(*engine_, h, std::move(target));
-  runner_->onDirectCommand = [this](const ScriptCommand& c) { recorder_->noteCommand(c); };
 }
 
 void FrameDriver::start(int scene) {
@@ -68,7 +67,6 @@ void FrameDriver::writeLine(long frame, double t, const char* ev, df::Json field
 }
 
 void FrameDriver::writeSnapshot(double now, const std::string& label) {
-  if (recorder_) recorder_->noteSnapshot(label);
   if (trace_)
     writeLine(engine_->time().frameCount, now, "snapshot", {{"label", label}, {"state", snapshotState(*engine_)}});
 }

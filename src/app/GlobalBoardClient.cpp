@@ -1,6 +1,7 @@
 #include "app/GlobalBoardClient.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,13 @@ std::vector<fs::path> waitingFiles(const std::string& folder) {
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The board's code for what it refused, or "".
+std::string errorOf(const HttpAnswer& a) {
+  nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+  return body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
+                                                                                 : "";
 }
 
 std::string messageOf(const HttpAnswer& a) {
@@ -164,6 +172,90 @@ void GlobalBoardClient::refresh() {
   cv_.notify_all();
 }
 
+std::optional<BoardTicket> GlobalBoardClient::takeTicket() {
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  std::optional<BoardTicket> taken;
+  {
+    std::lock_guard lock(mutex_);
+    // Those too close to their end would expire before the run is sent.
+    std::erase_if(tickets_, [now](const BoardTicket& t) { return t.expires - now < kTicketMarginSeconds; });
+    if (!tickets_.empty()) {
+      taken = std::move(tickets_.front());
+      tickets_.erase(tickets_.begin());
+    }
+    wake_ = true;
+  }
+  cv_.notify_all();
+  return taken;
+}
+
+std::size_t GlobalBoardClient::ticketsAtHand() const {
+  std::lock_guard lock(mutex_);
+  return tickets_.size();
+}
+
+bool GlobalBoardClient::fetchTickets() {
+  for (;;) {
+    long long player;
+    std::string token;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || blocked_ || tickets_.size() >= kTicketsAtHand) return !stopping_;
+      player = player_;
+      token = token_;
+    }
+    HttpAnswer a =
+        player ? http_.post("/v1/tickets?player=" + std::to_string(player), "", {"Authorization: Bearer " + token})
+               : http_.post("/v1/tickets?name=" + HttpClient::escape(name_), "", {});
+    if (a.status != 200) {
+      if (a.status == 0) {
+        std::lock_guard lock(mutex_);
+        board_.reset();  // the screen says the global board cannot be reached
+      }
+      if (a.status == 0 || a.status == 429 || a.status >= 500) return false;  // tried again later
+      if (a.status == 404 && player && errorOf(a) == "unknown-player") return forgetPlayer(player);
+      log_("global board: " + server_.text() + " gives no ticket (" + messageOf(a) + "); runs stay local");
+      std::lock_guard lock(mutex_);
+      if (a.status == 401 || a.status == 403) blocked_ = true;
+      return true;  // refused for now; the board itself is there
+    }
+    nlohmann::json body = nlohmann::json::parse(a.body, nullptr, false);
+    auto field = [&body](const char* key) {
+      return body.is_object() ? body.value(key, nlohmann::json()) : nlohmann::json();
+    };
+    const nlohmann::json id = field("ticket"), seed = field("seed"), expires = field("expires");
+    if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().size() > 64 ||
+        !seed.is_number_unsigned() || !expires.is_number_integer()) {
+      log_("global board: " + server_.text() + " answered a ticket that does not read; runs stay local");
+      return false;
+    }
+    const bool registered = !player && field("player").is_number_integer() && field("token").is_string();
+    if (!player && !registered) {
+      log_("global board: " + server_.text() + " gave a ticket without a player; runs stay local");
+      return false;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (registered) {
+        player_ = body["player"].get<long long>();
+        token_ = body["token"].get<std::string>();
+      }
+      tickets_.push_back({id.get<std::string>(), seed.get<std::uint64_t>(), expires.get<std::int64_t>()});
+    }
+    if (registered) saveAccount();
+  }
+}
+
+bool GlobalBoardClient::forgetPlayer(long long player) {
+  // The server no longer knows us (its board was started anew): the next request makes a new player.
+  log_("global board: " + server_.text() + " no longer knows player " + std::to_string(player) +
+       "; the next run registers anew");
+  std::lock_guard lock(mutex_);
+  player_ = 0;
+  token_.clear();
+  return false;
+}
+
 void GlobalBoardClient::work() {
   std::chrono::seconds pause{0}, backOff = kFirstRetry;
   for (;;) {
@@ -174,7 +266,9 @@ void GlobalBoardClient::work() {
       wake_ = false;
     }
     takeFiles();
-    if (renew() && sendOutbox() && fetchBoard()) {
+    // Runs waiting go first, so that their tickets are spent before new ones are asked for (the
+    // board keeps only a few of a player's tickets open).
+    if (renew() && sendOutbox() && fetchTickets() && fetchBoard()) {
       backOff = kFirstRetry;
       pause = kLongestRetry;  // nothing waits: look at the board now and then
     } else {
@@ -231,15 +325,7 @@ bool GlobalBoardClient::sendOutbox() {
       fs::remove(file, ec);
       continue;
     }
-    if (a.status == 404 && player) {
-      // The server no longer knows us (its board was started anew): the next run makes a new player.
-      log_("global board: " + server_.text() + " no longer knows player " + std::to_string(player) +
-           "; the next run registers anew");
-      std::lock_guard lock(mutex_);
-      player_ = 0;
-      token_.clear();
-      return false;
-    }
+    if (a.status == 404 && player) return forgetPlayer(player);
     if (a.status == 401 || a.status == 403) {
       log_("global board: " + server_.text() + " refuses this player's token (" + messageOf(a) + "); runs wait in " +
            outbox_);

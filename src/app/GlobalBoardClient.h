@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,13 @@
 #include "platform/GlobalLeaderboard.h"
 
 namespace deepfall {
+
+// A ticket from the global board: a run played on its seed, carrying it, counts on the board.
+struct BoardTicket {
+  std::string id;
+  std::uint64_t seed = 0;
+  std::int64_t expires = 0;  // Unix seconds, by the board's clock
+};
 
 // The game's side of the global board. Finished runs' replays wait in an outbox folder until a
 // worker thread has handed them to the server, so that no frame ever waits for the network and
@@ -40,6 +48,16 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   // The same for a replay the game has written to `path`: the worker thread copies it into the
   // outbox, so the caller (the frame) does no file work at all.
   void submitFile(std::string path);
+  // Tickets are fetched in the background and kept ready, one for the next run and a spare.
+  static constexpr std::size_t kTicketsAtHand = 2;
+  // A ticket is given to a run only while this much of its life is left: the longest run the
+  // board takes, so that the run is sent before its ticket expires.
+  static constexpr std::int64_t kTicketMarginSeconds = 4 * 3600;
+  // A ticket fetched beforehand for the run about to start, or nothing when none is at hand (the
+  // run then stays on the local board). Never waits; the worker fetches the next one.
+  std::optional<BoardTicket> takeTicket();
+  std::size_t ticketsAtHand() const;
+
   // Replays still in the outbox.
   std::size_t waiting() const;
   // The player as the server knows it (0 before its first run was accepted).
@@ -66,6 +84,10 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   bool fetchBoard();
   // False when the server could not be reached or answered nonsense (try again later).
   bool renew();
+  // Asks the board for tickets until enough are at hand; false when it could not be reached.
+  bool fetchTickets();
+  // The board does not know `player` any more: the next request registers anew. Returns false.
+  bool forgetPlayer(long long player);
   void loadAccount();
   void saveAccount();
 
@@ -83,6 +105,7 @@ class GlobalBoardClient : public df::GlobalLeaderboard {
   bool blocked_ = false;  // the server refuses our token: sending stops until the game restarts
   bool renew_ = false;
   std::optional<std::vector<Entry>> board_;
+  std::vector<BoardTicket> tickets_;
   std::vector<std::string> handedOver_;  // by submitFile, not yet in the outbox
   unsigned long long sequence_ = 0;
   std::thread worker_;

@@ -223,23 +223,42 @@ class PlaySession {
     if (benching)
       driver_->setBot(makeBot("wobble", o.seed, engine.device().screenWidth(), engine.device().screenHeight()));
     // A player's runs are recorded, into the replay folder next to the preference file; the
-    // bench's and the gallery's are tools' runs.
-    if (!benching && !command_.play.fixedClock) {
-      ReplayHeader h;
-      h.pace = kGameFps;
-      driver_->record(h, o.seed, scene, ReplayRecorder::Target{replayFolder(o.prefsFile), {}});
-    }
+    // bench's and the gallery's are tools' runs, and so is a run that a script drives with a
+    // developer's commands, which a replay never holds.
+    auto tool = std::find_if(script.commands().begin(), script.commands().end(),
+                             [](const ScriptCommand& c) { return scriptOnly(c.kind) != nullptr; });
+    if (!benching && !command_.play.fixedClock && tool != script.commands().end())
+      std::cerr << "deepfall: replays: script line " << tool->line << " has `" << scriptOnly(tool->kind)
+                << "`, which is not play; this session is not recorded\n";
+    else if (!benching && !command_.play.fixedClock)
+      startRecording(scene);
     driver_->start(scene);
     return 0;
   }
 
-  // Each run's replay, once written, goes to the global board: only its path is handed over here,
-  // the board's worker thread copies and sends it.
+  void startRecording(int scene) {
+    ReplayHeader h;
+    h.pace = kGameFps;
+    driver_->record(h, command_.options.seed, scene,
+                    ReplayRecorder::Target{replayFolder(command_.options.prefsFile), {}});
+    // A run for the global board plays on a ticket fetched beforehand; with none at hand it is a
+    // local run, and nothing waits.
+    if (globalBoard_)
+      driver_->recorder()->ticketFor = [this]() -> std::optional<ReplayRecorder::RunTicket> {
+        std::optional<BoardTicket> t = globalBoard_->takeTicket();
+        driver_->engine().leaderboard().setRunForGlobal(t.has_value());
+        if (!t) return std::nullopt;
+        return ReplayRecorder::RunTicket{t->id, t->seed};
+      };
+  }
+
+  // Each run for the global board, once its replay is written, goes there: only its path is
+  // handed over here, the board's worker thread copies and sends it.
   void handOverReplays() {
     if (!driver_->recorder()) return;
-    const std::vector<std::string>& written = driver_->recorder()->written();
+    const std::vector<ReplayRecorder::Written>& written = driver_->recorder()->written();
     for (; handedOver_ < written.size(); ++handedOver_)
-      if (globalBoard_) globalBoard_->submitFile(written[handedOver_]);
+      if (globalBoard_ && written[handedOver_].ticketed) globalBoard_->submitFile(written[handedOver_].path);
   }
 
   // Runs one frame starting at `now`: the window's events, then the driver's frame with the

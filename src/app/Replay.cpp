@@ -72,6 +72,10 @@ void putEvent(std::string& out, const ReplayEvent& e) {
     case ReplayEvent::Kind::Snapshot:
       putText(out, e.name);
       break;
+    case ReplayEvent::Kind::RunTicket:
+      putText(out, e.name);
+      putU64(out, e.seed);
+      break;
   }
 }
 
@@ -119,6 +123,9 @@ std::string ReplayEncoder::header(const ReplayHeader& h) {
   putSigned(out, h.recordedAt);
   putVarint(out, static_cast<std::uint64_t>(h.runStart));
   putSigned(out, h.runScene);
+  putText(out, h.ticket);
+  putU64(out, h.ticketSeed);
+  putText(out, h.bot);
   return out;
 }
 

@@ -32,9 +32,13 @@ struct ReplayEvent {
     ScreenAnswer,  // a service's screen (advert, age question, leaderboard) was answered: choice `value`
     Command,       // a script's `set` or `ads` command (`command`, `name`, `text`, `on`, `x`)
     Snapshot,      // a script's `snapshot` with label `name`, written to the trace
+    // The global board's ticket `name` for the run whose scene loaded just before this frame:
+    // from this frame on the run plays on its seed `seed`.
+    RunTicket,
   };
   Kind kind = Kind::Snapshot;
   int value = 0;
+  std::uint64_t seed = 0;
   std::uint8_t command = 0;  // ScriptCommand::Kind
   std::string name, text;
   bool on = false;
@@ -80,6 +84,11 @@ struct ReplayHeader {
   std::int64_t recordedAt = 0;       // Unix seconds at the run's start
   long runStart = 0;                 // the run's first frame (frames count from the session's start)
   int runScene = 1;
+  // A run for the global board: the ticket the board gave for it, whose seed the generator takes
+  // before the run's first frame. Empty for a run that stays on the local board.
+  std::string ticket;
+  std::uint64_t ticketSeed = 0;
+  std::string bot;  // the built-in automatic player that made the run; empty for a player's
 };
 
 // What a run came to, recorded at its end and found again by re-simulating it.
@@ -114,7 +123,11 @@ enum class ReplayProblem {
   TooLarge,      // larger than any real run's replay
 };
 
-inline constexpr int kReplayFormat = 1;
+// Format 2 added the run's ticket and the bot mark to the header; format 1 files still read.
+inline constexpr int kReplayFormat = 2;
+inline constexpr int kOldestReplayFormat = 1;
+// The longest ticket and bot name a header may hold.
+inline constexpr std::size_t kMostTicketBytes = 64;
 inline constexpr long kCheckpointFrames = 120;
 inline constexpr const char* kReplayExtension = ".dfreplay";
 

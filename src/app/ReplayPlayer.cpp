@@ -1,6 +1,10 @@
 #include "app/ReplayPlayer.h"
 
+#include "app/ReplayRules.h"
+
 #include "app/Snapshot.h"
+
+#include <time.h>
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
@@ -79,6 +83,14 @@ void ReplayPlayer::applyEvents(const ReplayFrame& f) {
       case ReplayEvent::Kind::Snapshot:
         driver_->writeSnapshot(f.realNow, e.name);
         break;
+      case ReplayEvent::Kind::RunTicket:
+        // A run's first frame plays on its ticket's seed from here, as it did when recorded.
+        if (next_ != loadedBefore_) diverge(next_, "the board's ticket comes with no run that starts");
+        if (next_ == header_.runStart && (e.name != header_.ticket || e.seed != header_.ticketSeed))
+          diverge(next_, "the run's ticket is not the one its header names");
+        if (next_ == header_.runStart) ticketMet_ = true;
+        driver_->engine().random().reseed(e.seed);
+        break;
     }
   }
 }
@@ -87,6 +99,8 @@ bool ReplayPlayer::step() {
   if (!error_.empty() || finished_ || !hasAhead_ || !ahead_.runs) return false;
   const ReplayFrame& f = ahead_;
   applyEvents(f);
+  if (next_ == header_.runStart && !header_.ticket.empty() && !ticketMet_)
+    diverge(next_, "the run did not play on the ticket its header names");
   // The recorded frame brings its own input, as the engine took it then.
   df::Input& input = driver_->engine().input();
   if (f.touches) input.setTouches(*f.touches);
@@ -116,7 +130,9 @@ void ReplayPlayer::frameStarts(df::Engine& engine, double) {
 }
 
 void ReplayPlayer::sceneLoads(df::Engine& engine, int index) {
+  ++sceneLoads_;
   const long count = engine.time().frameCount;
+  loadedBefore_ = count;
   const ReplayResult& r = recorded_;
   if (runLoaded_ && r.endedBySceneLoad && count == header_.runStart + r.runFrames && !found_.endedBySceneLoad) {
     readOutcome(engine, found_);
@@ -143,29 +159,67 @@ void ReplayPlayer::finish() {
   driver_->finish(driver_->engine().time().unscaledTime);
 }
 
-Verification verifyReplay(std::string_view bytes, df::GameRegistry registry) {
+namespace {
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+Verification verifyReplay(std::string_view bytes, df::GameRegistry registry, const VerifyBudget& budget) {
   ReplayReader replay;
+  PlayRules rules(registry.backCall);
+  replay.inspect([&rules](const ReplayFrame& f, long index) { rules.look(f, index); });
   replay.openBytes(bytes);
-  return verifyReplay(replay, std::move(registry));
+  return verifyReplay(replay, rules, std::move(registry), budget);
 }
 
 Verification verifyReplayFile(const std::string& path, df::GameRegistry registry) {
   ReplayReader replay;
+  PlayRules rules(registry.backCall);
+  replay.inspect([&rules](const ReplayFrame& f, long index) { rules.look(f, index); });
   replay.openFile(path);
-  return verifyReplay(replay, std::move(registry));
+  return verifyReplay(replay, rules, std::move(registry));
 }
 
-Verification verifyReplay(ReplayReader& replay, df::GameRegistry registry) {
+Verification verifyReplay(ReplayReader& replay, const PlayRules& rules, df::GameRegistry registry,
+                          const VerifyBudget& budget) {
   Verification v;
   if (ReplayProblem problem = replay.problem(); problem != ReplayProblem::None) {
     v.status = problem == ReplayProblem::Changed ? 1 : 2;
     v.message = replay.message();
     return v;
   }
+  if (!rules.notPlay().empty()) {
+    v.message = std::string(kNotPlay) + ": " + rules.notPlay();
+    return v;
+  }
+  const double cpuFrom = threadCpuSeconds();
   ReplayPlayer player(replay, std::move(registry));
   if (!player.error().empty()) {
     v.message = player.error();
     return v;
+  }
+  auto over = [&](const std::string& what) {
+    v.status = 1;
+    v.divergingFrame = player.frame();
+    v.message = "stopped at frame " + std::to_string(player.frame()) + ": over its verification budget (" + what + ")";
+    return v;
+  };
+  while (player.step()) {
+    if (player.frame() % VerifyBudget::kAskEveryFrames != 0) continue;
+    if (budget.mostSceneLoads > 0 && player.sceneLoads() > budget.mostSceneLoads)
+      return over("more than " + std::to_string(budget.mostSceneLoads) + " scene loads");
+    if (budget.mostCpuSeconds > 0 && threadCpuSeconds() - cpuFrom > budget.mostCpuSeconds)
+      return over("more than " + std::to_string(static_cast<long>(budget.mostCpuSeconds)) + " CPU seconds");
+    if (budget.keepGoing && !budget.keepGoing()) {
+      v.interrupted = true;
+      v.message = "interrupted before its end";
+      return v;
+    }
   }
   player.finish();
   v.found = player.result();

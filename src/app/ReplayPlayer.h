@@ -10,6 +10,7 @@
 #include "app/FrameDriver.h"
 #include "app/Replay.h"
 #include "app/ReplayReader.h"
+#include "app/ReplayRules.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
@@ -56,6 +57,7 @@ class ReplayPlayer : public df::FrameObserver {
   long frame() const { return next_; }  // frames run so far
   long runStart() const { return header_.runStart; }
   long frames() const { return recorded_.frames; }
+  long sceneLoads() const { return sceneLoads_; }  // so far, the first scene's included
   // The recorded clock of the next frame (of the last one once all have run).
   double nextRealNow() const { return ahead_.realNow; }
 
@@ -80,6 +82,9 @@ class ReplayPlayer : public df::FrameObserver {
   std::size_t checkpoint_ = 0;
   long lastMatched_ = -1;
   bool runLoaded_ = false;
+  long sceneLoads_ = 0;
+  long loadedBefore_ = -1;  // the frame before which a scene loaded last
+  bool ticketMet_ = false;  // the run's ticket came with its first frame
   ReplayResult found_;
   std::optional<Divergence> divergence_;
 };
@@ -92,11 +97,23 @@ struct Verification {
   std::string message;
   long divergingFrame = -1;
   ReplayResult found;
+  bool interrupted = false;  // stopped by `VerifyBudget::keepGoing`: it came to nothing
 };
-Verification verifyReplay(std::string_view bytes, df::GameRegistry registry);
+// The most one verification may cost; a run over it is refused (status 1) where it went over.
+struct VerifyBudget {
+  long mostSceneLoads = 0;    // 0: any number
+  double mostCpuSeconds = 0;  // of the verifying thread; 0: no limit
+  // Asked every kAskEveryFrames frames; false interrupts the verification.
+  std::function<bool()> keepGoing;
+  static constexpr long kAskEveryFrames = 60;
+};
+// A replay that holds what is not play (ReplayRules) is not verified: status 2, "not a replay of
+// play".
+Verification verifyReplay(std::string_view bytes, df::GameRegistry registry, const VerifyBudget& budget = {});
 // The same for a file, read as it plays; the message names it.
 Verification verifyReplayFile(const std::string& path, df::GameRegistry registry);
-// The same for an opened reader.
-Verification verifyReplay(ReplayReader& replay, df::GameRegistry registry);
+// The same for an opened reader, which `rules` looked at as it was checked.
+Verification verifyReplay(ReplayReader& replay, const PlayRules& rules, df::GameRegistry registry,
+                          const VerifyBudget& budget = {});
 
 }  // namespace deepfall

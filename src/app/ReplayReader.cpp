@@ -197,7 +197,7 @@ void readAction(Stream& s, df::InputAction& a) {
 
 void readEvent(Stream& s, ReplayEvent& e) {
   std::uint8_t kind = s.byte();
-  if (kind > static_cast<std::uint8_t>(ReplayEvent::Kind::Snapshot)) s.fail("an event of no known kind");
+  if (kind > static_cast<std::uint8_t>(ReplayEvent::Kind::RunTicket)) s.fail("an event of no known kind");
   e = ReplayEvent{};
   e.kind = static_cast<ReplayEvent::Kind>(kind);
   switch (e.kind) {
@@ -214,11 +214,15 @@ void readEvent(Stream& s, ReplayEvent& e) {
     case ReplayEvent::Kind::Snapshot:
       s.text(e.name, ReplayLimits::kMostText, "a snapshot label");
       break;
+    case ReplayEvent::Kind::RunTicket:
+      s.text(e.name, kMostTicketBytes, "a ticket");
+      e.seed = s.u64();
+      break;
   }
 }
 
-// The header after the version.
-void readHeader(Stream& s, ReplayHeader& h) {
+// The header after the version, of a file of `format`.
+void readHeader(Stream& s, ReplayHeader& h, int format) {
   h.levelHash = s.u64();
   h.seed = s.u64();
   h.screenWidth = static_cast<int>(s.count(1 << 15, "pixels of screen width"));
@@ -243,6 +247,11 @@ void readHeader(Stream& s, ReplayHeader& h) {
   h.recordedAt = s.signedVarint();
   h.runStart = s.count(INT64_MAX / 2, "as the run's start");
   h.runScene = s.integer();
+  if (format >= 2) {
+    s.text(h.ticket, kMostTicketBytes, "a ticket");
+    h.ticketSeed = s.u64();
+    s.text(h.bot, kMostTicketBytes, "a bot's name");
+  }
 }
 
 // One record of the frames into `f`. Returns false at the end of the frames.
@@ -367,7 +376,8 @@ ReplayProblem ReplayReader::check() {
   for (std::size_t i = 0; i < kMagic.size() && !s.bad(); ++i) magic.push_back(static_cast<char>(s.byte()));
   if (s.bad() || magic != kMagic) return fail(ReplayProblem::NotAReplay, "not a replay (it does not start as one)");
   const int format = s.byte();
-  if (format != kReplayFormat)
+  format_ = format;
+  if (format < kOldestReplayFormat || format > kReplayFormat)
     return fail(ReplayProblem::OtherVersion, "a replay of another format (" + std::to_string(format) +
                                                  "; this game reads " + std::to_string(kReplayFormat) + ")");
   s.text(header_.version, ReplayLimits::kMostVersion, "a version");
@@ -376,7 +386,7 @@ ReplayProblem ReplayReader::check() {
   if (header_.version != kVersion)
     return fail(ReplayProblem::OtherVersion,
                 "a replay of deepfall " + df::safetext::printable(header_.version, 64) + " (this is " + kVersion + ")");
-  readHeader(s, header_);
+  readHeader(s, header_, format);
   if (s.ranOut()) return fail(ReplayProblem::Unfinished, "unfinished: the file ends inside its header");
   headerEnd_ = s.pos();
   if (headerOnly_) {
@@ -394,6 +404,7 @@ ReplayProblem ReplayReader::check() {
     long index = 0;
     double last = 0;
     while (readRecord(s, clock, index, last, f)) {
+      if (inspect_) inspect_(f, index);
       if (!f.runs) break;
       if (index == header_.runStart) runStartTime_ = f.realNow;
       lastFrameTime_ = f.realNow;
@@ -449,7 +460,7 @@ bool ReplayReader::next(ReplayFrame& f) {
     for (std::size_t i = 0; i < kMagic.size() + 1; ++i) pass_->byte();
     ReplayHeader again;
     pass_->text(again.version, ReplayLimits::kMostVersion, "a version");
-    readHeader(*pass_, again);
+    readHeader(*pass_, again, format_);
     clock_ = ReplayClock{header_.fps, header_.pace};
     index_ = 0;
     lastClock_ = 0;

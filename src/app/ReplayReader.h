@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ class ReplayReader {
   ~ReplayReader();
   ReplayReader(const ReplayReader&) = delete;
   ReplayReader& operator=(const ReplayReader&) = delete;
+
+  // Shown every record as the check reads it, with the index of its frame (a rule that looks at
+  // every frame, such as what a replay may hold, needs no pass of its own). Set before opening.
+  void inspect(std::function<void(const ReplayFrame& f, long index)> look) { inspect_ = std::move(look); }
 
   // Opens the file `path` and checks it; the message names the file. With `headerOnly`, reads no
   // further than the header (None or Unfinished then say only that it is one of this game's).
@@ -80,6 +85,8 @@ class ReplayReader {
   ReplayProblem check();
   ReplayProblem fail(ReplayProblem p, std::string message);
 
+  std::function<void(const ReplayFrame&, long)> inspect_;
+  int format_ = kReplayFormat;
   bool headerOnly_ = false;
   int fd_ = -1;
   std::string_view bytes_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "app/ReplayReader.h"
 #include "platform/Engine.h"
@@ -108,22 +109,6 @@ void ReplayRecorder::fail(const std::string& what) {
   if (file_) closeRun(false);
 }
 
-void ReplayRecorder::noteCommand(const ScriptCommand& c) {
-  ReplayEvent e = ReplayEvent::of(ReplayEvent::Kind::Command);
-  e.command = static_cast<std::uint8_t>(c.kind);
-  e.name = c.name;
-  e.text = c.value;
-  e.on = c.on;
-  e.x = c.x;
-  pending_.push_back(std::move(e));
-}
-
-void ReplayRecorder::noteSnapshot(const std::string& label) {
-  ReplayEvent e = ReplayEvent::of(ReplayEvent::Kind::Snapshot);
-  e.name = label;
-  pending_.push_back(std::move(e));
-}
-
 void ReplayRecorder::encode(const ReplayFrame& f) {
   if (stopped_) return;
   std::size_t from = session_.size();
@@ -139,6 +124,7 @@ void ReplayRecorder::encode(const ReplayFrame& f) {
 }
 
 void ReplayRecorder::frameStarts(df::Engine& engine, double realNow) {
+  if (reseed_) engine.random().reseed(*std::exchange(reseed_, std::nullopt));
   if (inRun_ && (frames_ - runStart_) % kCheckpointFrames == 0)
     checkpoints_.emplace_back(frames_ - runStart_, stateHash(engine));
   const df::Input& input = engine.input();
@@ -177,7 +163,20 @@ void ReplayRecorder::startRun(int scene) {
   header_.runStart = runStart_;
   header_.runScene = scene;
   header_.recordedAt = static_cast<std::int64_t>(std::time(nullptr));
+  header_.ticket.clear();
+  header_.ticketSeed = 0;
   if (stopped_ || (target_.folder && scene == kMenuScene)) return;
+  if (std::optional<RunTicket> ticket = scene != kMenuScene && ticketFor ? ticketFor() : std::nullopt) {
+    // The generator takes the seed as the run's first frame starts, where the replay's player
+    // meets the ticket too.
+    reseed_ = ticket->seed;
+    ReplayEvent e = ReplayEvent::of(ReplayEvent::Kind::RunTicket);
+    e.name = ticket->id;
+    e.seed = ticket->seed;
+    pending_.push_back(std::move(e));
+    header_.ticket = ticket->id;
+    header_.ticketSeed = ticket->seed;
+  }
   ++runCount_;
   if (target_.folder)
     final_ = (fs::path(*target_.folder) / ("run-" + stamp(static_cast<std::time_t>(header_.recordedAt)) + "-" +
@@ -250,7 +249,7 @@ void ReplayRecorder::closeRun(bool keep) {
     // Whole once renamed: the trailer is on disk before the file takes its name.
     fs::rename(part_, final_, ec);
     if (!ec) {
-      written_.push_back(final_);
+      written_.push_back({final_, !header_.ticket.empty()});
       return;
     }
   }

@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "app/Replay.h"
-#include "app/Script.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
 
 // Records a session into replays, one per run, from what the engine takes at the start of each
 // frame: the clock, the input (touches, tilt, keys, control actions) and, between frames, the
-// answers given on the services' screens (advert, age question, leaderboard) and a script's direct
-// commands. The window and
-// `deepfall sim --record` use it alike.
+// answers given on the services' screens (advert, age question, leaderboard) and the board's
+// tickets. The window and `deepfall sim --record` use it alike; a script's direct commands (`set`,
+// `call`, `ads`, `snapshot`) are not play and never reach it.
 //
 // Where the replays go:
 // - a folder (the window's): every run of the game scene becomes a file named by its start time
@@ -57,18 +56,27 @@ class ReplayRecorder : public df::FrameObserver {
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-  // A script's `set` or `ads` command, done between frames.
-  void noteCommand(const ScriptCommand& c);
-  // A script's `snapshot`, written to the trace between frames.
-  void noteSnapshot(const std::string& label);
+  // A run for the global board: the ticket the board gave for it and the seed the run plays on.
+  struct RunTicket {
+    std::string id;
+    std::uint64_t seed = 0;
+  };
+  // Asked as each run of the game loads: a run given a ticket plays on its seed (the generator
+  // takes it as the run's first frame starts) and carries it, in its header and in its frames, so
+  // that a later run's replay plays this one again as it was. Unset, or nothing: a local run.
+  std::function<std::optional<RunTicket>()> ticketFor;
   // The session ends after its last frame; `realNow` is when the frame that did not run would
   // have started. The run under way is finished and kept. Lets go of the engine.
   void finish(double realNow);
 
   // What went wrong writing replays, once; "" when nothing did.
   const std::string& problem() const { return problem_; }
-  // The files written so far, in order.
-  const std::vector<std::string>& written() const { return written_; }
+  // The files written so far, in order, and whether each is a run for the global board.
+  struct Written {
+    std::string path;
+    bool ticketed = false;
+  };
+  const std::vector<Written>& written() const { return written_; }
 
   void frameStarts(df::Engine& engine, double realNow) override;
   void sceneLoads(df::Engine& engine, int index) override;
@@ -96,6 +104,7 @@ class ReplayRecorder : public df::FrameObserver {
 
   // The run under way.
   bool inRun_ = false;
+  std::optional<std::uint64_t> reseed_;  // a ticket's seed, for the run's first frame
   long runStart_ = 0;
   std::vector<std::pair<long, std::uint64_t>> checkpoints_;
   std::FILE* file_ = nullptr;
@@ -105,7 +114,7 @@ class ReplayRecorder : public df::FrameObserver {
 
   bool stopped_ = false;  // too long, or the folder cannot be written
   std::string problem_;
-  std::vector<std::string> written_;
+  std::vector<Written> written_;
 };
 
 }  // namespace deepfall

@@ -158,6 +158,22 @@ std::string readLine(std::string_view line, const std::vector<Token>& t, const d
 
 }  // namespace
 
+const char* scriptOnly(ScriptCommand::Kind kind) {
+  using K = ScriptCommand::Kind;
+  switch (kind) {
+    case K::Set:
+      return "set";
+    case K::Call:
+      return "call";
+    case K::Ads:
+      return "ads";
+    case K::Snapshot:
+      return "snapshot";
+    default:
+      return nullptr;
+  }
+}
+
 std::string Script::parse(std::string_view text, const df::GameRegistry& registry, Script& out) {
   out.commands_.clear();
   int number = 0;

@@ -23,6 +23,10 @@ struct ScriptCommand {
   std::string value;                             // set
 };
 
+// The name of a command that only a script has (`set`, `call`, `ads`, `snapshot`): a developer's
+// tool rather than something a player does, which a replay never holds. nullptr for play.
+const char* scriptOnly(ScriptCommand::Kind kind);
+
 // A script: the commands in the order they apply (by time, then as written).
 class Script {
  public:

@@ -2,6 +2,7 @@
 
 #include "app/InputFile.h"
 #include "app/OutputFiles.h"
+#include "app/ReplayRules.h"
 #include "platform/AdService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
@@ -33,6 +34,7 @@ Simulation::~Simulation() { driver_.reset(); }
 
 void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink) {
   fps_ = options.fps;
+  pace_ = options.windowClock ? kWindowPace : 0;
   seconds_ = options.seconds;
   over_ = true;  // until everything below has worked
 
@@ -64,6 +66,14 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
       }
     }
   }
+
+  if (options.recordFile)
+    for (const ScriptCommand& c : script->commands())
+      if (const char* tool = scriptOnly(c.kind)) {
+        error_ = "--record: script line " + std::to_string(c.line) + ": `" + tool +
+                 "` is not play, and a replay holds only play (touches, tilt, keys, the services' answers)";
+        return;
+      }
 
   std::optional<std::string> level;
   if (options.levelFile) {
@@ -126,9 +136,17 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
   driver_->setScript(script->commands());
   if (options.recordFile) {
     ReplayHeader h;
-    h.fps = fps_;
+    h.fps = pace_ > 0 ? 0 : fps_;
+    h.pace = pace_;
     h.adsInit = options.adsOk;
+    if (options.bot != "none") h.bot = options.bot;
     driver_->record(h, options.seed, options.scene, ReplayRecorder::Target{{}, options.recordFile});
+    // The ticket goes to the first run of the game.
+    if (options.ticket)
+      driver_->recorder()->ticketFor =
+          [ticket = std::optional(ReplayRecorder::RunTicket{*options.ticket, options.seed})]() mutable {
+            return std::exchange(ticket, std::nullopt);
+          };
   }
   driver_->start(options.scene);
   if (driver_->recorder() && !driver_->recorder()->problem().empty()) {
@@ -140,7 +158,7 @@ void Simulation::setUp(const SimOptions& options, df::GameRegistry registry, std
 
 bool Simulation::step() {
   if (over_ || failed()) return false;
-  const double now = static_cast<double>(frame_) / fps_;
+  const double now = clockAt(frame_);
   if (!(now < seconds_)) {
     over_ = true;
     return false;
@@ -152,6 +170,12 @@ bool Simulation::step() {
   return ran;
 }
 
+double Simulation::clockAt(long frame) const {
+  // The window's pacer counts its due times from its start in whole periods.
+  if (pace_ > 0) return 0.0 + static_cast<double>(frame) * (1.0 / pace_);
+  return static_cast<double>(frame) / fps_;
+}
+
 int Simulation::run() {
   while (step()) {
   }
@@ -161,7 +185,7 @@ int Simulation::run() {
 
 void Simulation::finish() {
   if (!driver_) return;
-  std::string recording = driver_->finish(static_cast<double>(frame_) / fps_);
+  std::string recording = driver_->finish(clockAt(frame_));
   if (!recording.empty() && error_.empty()) error_ = recording;
   if (std::string e = file_.finish(); !e.empty() && error_.empty()) error_ = e;
 }

@@ -51,7 +51,11 @@ class Simulation {
  private:
   void setUp(const SimOptions& options, df::GameRegistry registry, std::optional<Script> script, Sink sink);
 
+  // When frame `frame` starts, in real seconds: n / fps, or on the window's paced clock.
+  double clockAt(long frame) const;
+
   int fps_ = 60;
+  double pace_ = 0;
   double seconds_ = 60;
   std::unique_ptr<FrameDriver> driver_;
   long frame_ = 0;

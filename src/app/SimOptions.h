@@ -28,6 +28,10 @@ struct SimOptions {
   bool dialogs = false;                   // the services' screens come up and take taps, as in the window
   std::optional<std::string> replayFile;  // re-simulates this replay in place of a new run
   std::optional<std::string> recordFile;  // writes the replay of the run's last scene here
+  // Frames start on the window's paced clock (k / 60 s) instead of n / fps, so that a recorded run
+  // meets the global board's recording conditions.
+  bool windowClock = false;
+  std::optional<std::string> ticket;  // a board's ticket for the recorded run, whose seed is --seed's
 };
 
 }  // namespace deepfall

@@ -36,6 +36,10 @@ class Leaderboard {
   // From now on the screen shows `global`'s board when it can, this local one otherwise
   // (nullptr: the local one only). Scores are still recorded here.
   void useGlobal(GlobalLeaderboard* global) { global_ = global; }
+  // Whether the run under way goes to the global board (it started with the board's ticket):
+  // nothing when there is no global board, false for a run that stays on this local one.
+  void setRunForGlobal(bool forGlobal) { runForGlobal_ = forGlobal; }
+  std::optional<bool> runForGlobal() const { return global_ ? std::optional(runForGlobal_) : std::nullopt; }
   // The lines of the leaderboard screen: which board it is, then its entries.
   std::vector<std::string> screenLines(const std::vector<std::int64_t>& best) const;
 
@@ -54,6 +58,7 @@ class Leaderboard {
   bool writeFailing_ = false;
   bool keepOffDisk_ = false;
   GlobalLeaderboard* global_ = nullptr;
+  bool runForGlobal_ = false;
 };
 
 }  // namespace df

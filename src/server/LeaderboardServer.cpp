@@ -134,6 +134,11 @@ json entriesJson(const std::vector<BoardEntry>& entries) {
   return list;
 }
 
+std::int64_t unixMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 LeaderboardServer::LeaderboardServer(RunStore& store, const RunVerifier& verifier, ServerConfig config, Log log)
@@ -160,7 +165,8 @@ std::string LeaderboardServer::bind() {
   // Whatever the previous server left queued or half-verified is verified now.
   store_.resumeAbandoned();
   pool_ = std::make_unique<VerificationPool>(
-      store_, verifier_, config_.workers, config_.instance, config_.leaseSeconds, log_,
+      store_, verifier_, config_.workers, config_.instance, config_.leaseSeconds,
+      static_cast<std::int64_t>(config_.keepRejectedDays) * 86400, log_,
       [this](long long run, const Verdict& v, double seconds) {
         const bool verified = v.kind == Verdict::Kind::Verified;
         metrics_.verdict(verified, seconds);
@@ -260,52 +266,112 @@ void LeaderboardServer::routes() {
     return httplib::Server::HandlerResponse::Handled;
   });
 
-  s.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) {
-    if (req.body.empty()) return error(res, 400, "no-replay", "the body is empty; send the run's replay");
-    if (req.body.size() > config_.maxReplayBytes)
-      return error(res, 413, "too-large", "the replay is over " + std::to_string(config_.maxReplayBytes) + " bytes");
+  // A known player proves itself with its token; "" when it does, else the error has been answered.
+  auto knownPlayer = [this](const httplib::Request& req, httplib::Response& res, const char* what) {
+    std::optional<long long> id = number(req.get_param_value("player"));
+    if (!id) return error(res, 400, "bad-player", "player must be a player's id"), std::optional<PlayerRecord>();
+    std::optional<PlayerRecord> p = store_.player(*id);
+    if (!p) return error(res, 404, "unknown-player", "no player has the id " + std::to_string(*id)), p;
+    std::string given = bearer(req);
+    if (given.empty())
+      return error(res, 401, "no-token", std::string(what) + " need the player's token (Authorization: Bearer)"),
+             std::optional<PlayerRecord>();
+    if (!sameSecret(sha256Hex(given), p->tokenHash))
+      return error(res, 403, "wrong-token", "the token is not this player's"), std::optional<PlayerRecord>();
+    return p;
+  };
 
-    Submission sub;
+  s.Post("/v1/tickets", [this, knownPlayer](const httplib::Request& req, httplib::Response& res) {
+    TicketRequest t;
     std::string token;
     if (req.has_param("player")) {
-      std::optional<long long> id = number(req.get_param_value("player"));
-      if (!id) return error(res, 400, "bad-player", "player must be a player's id");
-      std::optional<PlayerRecord> p = store_.player(*id);
-      if (!p) return error(res, 404, "unknown-player", "no player has the id " + std::to_string(*id));
-      std::string given = bearer(req);
-      if (given.empty()) return error(res, 401, "no-token", "a player's runs need its token (Authorization: Bearer)");
-      if (!sameSecret(sha256Hex(given), p->tokenHash))
-        return error(res, 403, "wrong-token", "the token is not this player's");
-      sub.player = *id;
+      std::optional<PlayerRecord> p = knownPlayer(req, res, "a player's tickets");
+      if (!p) return;
+      if (p->banned) return error(res, 403, "banned", "this player's runs are off the board");
+      t.player = p->id;
     } else {
       if (!req.has_param("name")) return error(res, 400, "no-player", "give player=ID, or name=NAME for a new player");
       std::string name = deepfall::normalName(req.get_param_value("name"));
       if (std::string problem = deepfall::nameProblem(name); !problem.empty())
         return error(res, 400, "bad-name", problem);
       token = newToken();
-      sub.newPlayerName = name;
-      sub.newTokenHash = sha256Hex(token);
+      t.newPlayerName = name;
+      t.newTokenHash = sha256Hex(token);
     }
+    const std::string random = newToken();
+    t.ticket.id = random.substr(0, 32);
+    // Below 2^53, so that any JSON reader takes it exactly.
+    t.ticket.seed = std::stoull(random.substr(32, 13), nullptr, 16) + 1;
+    t.ticket.issuedMs = unixMs();
+    t.ticket.expiresMs = t.ticket.issuedMs + kTicketLifeSeconds * 1000;
+    t.mostOpen = kMostOpenTickets;
+    long long player = store_.issueTicket(t);
+    json body = {{"ticket", t.ticket.id}, {"seed", t.ticket.seed}, {"expires", t.ticket.expiresMs / 1000}};
+    if (t.newPlayerName) {
+      body["player"] = player;
+      body["token"] = token;
+    }
+    reply(res, 200, body);
+  });
+
+  s.Post("/v1/runs", [this, knownPlayer](const httplib::Request& req, httplib::Response& res) {
+    if (req.body.empty()) return error(res, 400, "no-replay", "the body is empty; send the run's replay");
+    if (req.body.size() > config_.maxReplayBytes)
+      return error(res, 413, "too-large", "the replay is over " + std::to_string(config_.maxReplayBytes) + " bytes");
+    if (!req.has_param("player")) {
+      if (req.has_param("name"))
+        return error(res, 401, "no-ticket",
+                     "a run for the board is played on the board's ticket: a new player gets its first with POST "
+                     "/v1/tickets?name=NAME");
+      return error(res, 400, "no-player", "give player=ID, the player the run's ticket was issued to");
+    }
+    std::optional<PlayerRecord> p = knownPlayer(req, res, "a player's runs");
+    if (!p) return;
 
     Admission admission = verifier_.admit(req.body);
     if (admission.kind == Admission::Kind::NotAReplay) return error(res, 422, "not-a-replay", admission.message);
     if (admission.kind == Admission::Kind::OtherVersion) return error(res, 422, "other-version", admission.message);
+    if (admission.kind == Admission::Kind::Refused) return error(res, 422, admission.code, admission.message);
 
+    Submission sub;
+    sub.player = p->id;
     sub.contentHash = sha256Hex(admission.identity.empty() ? req.body : admission.identity);
     sub.replay = req.body;
+    sub.ticket = admission.ticket;
+    int status = 422;
+    std::string code;
+    sub.checkTicket = [&](const std::optional<TicketRecord>& t) -> std::string {
+      const std::int64_t now = unixMs();
+      const double age = static_cast<double>(now - (t ? t->issuedMs : now)) / 1000;
+      const double allowed = age * (1 + kRunTimeSlackShare) + kRunTimeSlackSeconds;
+      char seconds[96];
+      std::snprintf(seconds, sizeof seconds, "the run lasts %.1f s, but its ticket was issued %.1f s ago",
+                    admission.runSeconds, age);
+      auto no = [&](int st, const char* c, std::string why) {
+        status = st;
+        code = c;
+        return why;
+      };
+      if (!t) return no(422, "unknown-ticket", "the board never issued the run's ticket");
+      if (t->player != sub.player) return no(403, "not-your-ticket", "the run's ticket was issued to another player");
+      if (t->spent)
+        return no(409, "spent-ticket", "the run's ticket was used by another run, or a newer ticket took its place");
+      if (now > t->expiresMs) return no(422, "expired-ticket", "the run's ticket has expired");
+      if (t->seed != admission.seed) return no(422, "wrong-seed", "the run was not played on its ticket's seed");
+      if (admission.runSeconds > allowed) return no(422, "too-fast", seconds);
+      if (static_cast<double>(admission.runFrames) > allowed * 60 + 1)
+        return no(422, "over-budget", "more frames than 60 a second since the ticket was issued");
+      return "";
+    };
     Submitted done = store_.submit(sub);  // committed: the run survives whatever happens next
+    if (!done.refusal.empty()) return error(res, status, code, done.refusal);
     if (done.duplicate) {
       if (done.owner != done.player)
-        return error(res, 409, "already-submitted", "this replay was submitted before by another player");
+        return error(res, 409, "already-submitted", "this run was submitted before by another player");
       return reply(res, 200, {{"id", done.run}, {"duplicate", true}});
     }
     pool_->wake();
-    json body = {{"id", done.run}, {"status", "queued"}};
-    if (sub.newPlayerName) {
-      body["player"] = done.player;
-      body["token"] = token;
-    }
-    reply(res, 202, body);
+    reply(res, 202, {{"id", done.run}, {"status", "queued"}});
   });
 
   s.Get(R"(/v1/runs/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,24 +37,39 @@ struct ServerConfig {
   int maxConnections = 4096;     // open at once; more wait in the listen backlog
   RateLimit submits{30, 10};     // POSTs and PUTs per client
   RateLimit reads{1200, 400};
-  int leaseSeconds = 60;    // after this, a run another instance was verifying is taken over
-  bool trustProxy = false;  // the client is the last X-Forwarded-For address, as the proxy says
-  bool accessLog = true;    // a line per answered request
-  std::string instance;     // this instance's name in the job queue
-  std::string webFolder;    // the browser game's page folder, served at / (none: no page)
+  int leaseSeconds = 60;     // after this, a run another instance was verifying is taken over
+  bool trustProxy = false;   // the client is the last X-Forwarded-For address, as the proxy says
+  bool accessLog = true;     // a line per answered request
+  int keepRejectedDays = 7;  // rejected runs' replays are kept this long, for an operator to look at
+  std::string instance;      // this instance's name in the job queue
+  std::string webFolder;     // the browser game's page folder, served at / (none: no page)
 };
 
+// A run for the board starts with a ticket: the board chooses the seed the run is played on, and
+// the run carries the ticket in its replay. A ticket serves one run, of the player it was issued
+// to, no longer than kTicketLifeSeconds after it was issued and no sooner than the run's own
+// length (with kRunTimeSlack), so that a run is played in real time on a seed the board chose.
+inline constexpr std::int64_t kTicketLifeSeconds = 8 * 3600;
+// A player's open tickets (the game keeps two at hand and one for the run under way); a newer one
+// spends the oldest.
+inline constexpr int kMostOpenTickets = 4;
+inline constexpr double kRunTimeSlackSeconds = 1, kRunTimeSlackShare = 0.01;
+
 // The board's HTTP API (JSON over HTTP/1.1):
-//   POST /v1/runs[?player=ID|?name=NAME]  body: a replay           -> 202 {"id", "status", ["player", "token"]}
+// clang-format off
+//   POST /v1/tickets?player=ID | ?name=NAME                         -> 200 {"ticket", "seed", "expires", ["player", "token"]}
+//   POST /v1/runs?player=ID  body: a replay played on a ticket      -> 202 {"id", "status"}
 //   GET  /v1/runs/ID                                                -> {"id", "status", "score", ...}
-//   GET  /v1/leaderboard?top=N[&offset=M] | ?around=PLAYER&count=N  -> {"entries": [{"rank", "name", "score", "run",
-//   "player"}]} GET  /v1/players/ID                                             -> {"id", "name", "best"} GET
-//   /v1/players/ID/runs?count=N&offset=M                       -> {"player", "runs": [run, newest first]} PUT
-//   /v1/players/ID   body: {"name": NAME}                      -> {"id", "name"} POST /v1/players/ID/token ->
-//   {"player", "token"}: the old token is revoked GET  /v1/health                                                 ->
-//   {"status": "ok"}: the process answers GET  /v1/ready                                                  -> 200, or
-//   503 when the store takes no write GET  /v1/stats                                                  -> every run
-//   counted by status, and players GET  /metrics                                                   -> Prometheus text
+//   GET  /v1/leaderboard?top=N[&offset=M] | ?around=PLAYER&count=N  -> {"entries": [{"rank", "name", "score", "run", "player"}]}
+//   GET  /v1/players/ID                                             -> {"id", "name", "best"}
+//   GET  /v1/players/ID/runs?count=N&offset=M                       -> {"player", "runs": [run, newest first]}
+//   PUT  /v1/players/ID  body: {"name": NAME}                       -> {"id", "name"}
+//   POST /v1/players/ID/token                                       -> {"player", "token"}: the old token is revoked
+//   GET  /v1/health                                                 -> {"status": "ok"}: the process answers
+//   GET  /v1/ready                                                  -> 200, or 503 when the store takes no write
+//   GET  /v1/stats                                                  -> every run counted by status, and players
+//   GET  /metrics                                                   -> Prometheus text
+// clang-format on
 // A known player proves itself with "Authorization: Bearer TOKEN", the token its first
 // submission was given. Every error is a 4xx or 5xx answer {"error": CODE, "message": TEXT}.
 class LeaderboardServer {

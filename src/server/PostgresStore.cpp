@@ -16,8 +16,10 @@ std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // Any number that fits: a key of our own for the lock that lets one instance migrate at a time.
 constexpr long long kMigrationLock = 0x64656570;
 
+// The board: each player's best run, banned players left out.
 const char* kBoardColumns =
-    "SELECT b.player_id, p.name, b.score, b.run_id FROM best b JOIN players p ON p.id = b.player_id ";
+    "SELECT b.player_id, p.name, b.score, b.run_id FROM best b JOIN players p ON p.id = b.player_id "
+    "WHERE p.banned = 0 ";
 
 std::vector<BoardEntry> board(pqxx::work& w, long long offset, int count) {
   pqxx::result r = w.exec_params(std::string(kBoardColumns) + "ORDER BY b.score DESC, b.run_id ASC LIMIT $1 OFFSET $2",
@@ -30,7 +32,10 @@ std::vector<BoardEntry> board(pqxx::work& w, long long offset, int count) {
 }
 
 long long rankOf(pqxx::work& w, long long score, long long run) {
-  return w.exec_params1("SELECT COUNT(*) FROM best WHERE score > $1 OR (score = $1 AND run_id < $2)", score, run)[0]
+  return w.exec_params1(
+              "SELECT COUNT(*) FROM best b JOIN players p ON p.id = b.player_id WHERE p.banned = 0 AND "
+              "(b.score > $1 OR (b.score = $1 AND b.run_id < $2))",
+              score, run)[0]
              .as<long long>() +
          1;
 }
@@ -124,6 +129,25 @@ Submitted PostgresStore::submit(const Submission& s) {
             w.exec_params1("INSERT INTO players (name, token_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
                            *s.newPlayerName, s.newTokenHash, now())[0]
                 .as<long long>();
+      if (s.checkTicket) {
+        // Locked until the transaction ends, so that two instances never spend one ticket twice.
+        pqxx::result t = w.exec_params(
+            "SELECT id, player_id, seed, issued_at, expires_at, spent FROM tickets WHERE id = $1 FOR UPDATE", s.ticket);
+        std::optional<TicketRecord> ticket;
+        if (!t.empty())
+          ticket = TicketRecord{t[0][0].as<std::string>(),
+                                t[0][1].as<long long>(),
+                                static_cast<std::uint64_t>(t[0][2].as<long long>()),
+                                t[0][3].as<std::int64_t>(),
+                                t[0][4].as<std::int64_t>(),
+                                t[0][5].as<long long>() != 0};
+        // A copy of a run already stored is a duplicate, whatever its ticket says now.
+        if (w.exec_params("SELECT 1 FROM runs WHERE content_hash = $1", s.contentHash).empty()) {
+          out.refusal = s.checkTicket(ticket);
+          if (!out.refusal.empty()) return out;  // rolled back: nothing stored
+          w.exec_params("UPDATE tickets SET spent = 1 WHERE id = $1", s.ticket);
+        }
+      }
       // A replay stored before (perhaps a moment ago by another instance) is not stored twice.
       pqxx::result r = w.exec_params(
           "INSERT INTO runs (player_id, content_hash, replay, status, submitted_at) VALUES ($1, $2, $3, 'queued', $4) "
@@ -150,9 +174,101 @@ Submitted PostgresStore::submit(const Submission& s) {
 std::optional<PlayerRecord> PostgresStore::player(long long id) {
   return with([&](pqxx::connection& c) -> std::optional<PlayerRecord> {
     pqxx::work w(c);
-    pqxx::result r = w.exec_params("SELECT id, name, token_hash FROM players WHERE id = $1", id);
+    pqxx::result r = w.exec_params("SELECT id, name, token_hash, banned FROM players WHERE id = $1", id);
     if (r.empty()) return std::nullopt;
-    return PlayerRecord{r[0][0].as<long long>(), r[0][1].as<std::string>(), r[0][2].as<std::string>()};
+    return PlayerRecord{r[0][0].as<long long>(), r[0][1].as<std::string>(), r[0][2].as<std::string>(),
+                        r[0][3].as<long long>() != 0};
+  });
+}
+
+long long PostgresStore::issueTicket(const TicketRequest& r) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    long long player = r.player;
+    if (r.newPlayerName)
+      player = w.exec_params1("INSERT INTO players (name, token_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
+                              *r.newPlayerName, r.newTokenHash, now())[0]
+                   .as<long long>();
+    // The oldest of the player's open tickets go, so that a few at most are open at once.
+    w.exec_params(
+        "UPDATE tickets SET spent = 1 WHERE id IN (SELECT id FROM tickets WHERE player_id = $1 AND spent = 0 "
+        "ORDER BY issued_at DESC, id OFFSET $2)",
+        player, std::max(0, r.mostOpen - 1));
+    w.exec_params("INSERT INTO tickets (id, player_id, seed, issued_at, expires_at) VALUES ($1, $2, $3, $4, $5)",
+                  r.ticket.id, player, static_cast<long long>(r.ticket.seed), r.ticket.issuedMs, r.ticket.expiresMs);
+    w.commit();
+    return player;
+  });
+}
+
+bool PostgresStore::renew(const std::string& instance, long long run) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    pqxx::result r =
+        w.exec_params("UPDATE runs SET claimed_at = $1 WHERE id = $2 AND status = 'verifying' AND claimed_by = $3",
+                      now(), run, instance);
+    w.commit();
+    return r.affected_rows() > 0;
+  });
+}
+
+void PostgresStore::release(const std::string& instance, long long run) {
+  with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    w.exec_params(
+        "UPDATE runs SET status = 'queued', claimed_by = NULL, claimed_at = NULL WHERE id = $1 AND status = "
+        "'verifying' AND claimed_by = $2",
+        run, instance);
+    w.commit();
+  });
+}
+
+long long PostgresStore::purgeRejected(std::int64_t beforeSeconds) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    pqxx::result r = w.exec_params(
+        "UPDATE runs SET replay = ''::bytea WHERE status = 'rejected' AND finished_at < $1 AND length(replay) > 0",
+        beforeSeconds);
+    w.commit();
+    return static_cast<long long>(r.affected_rows());
+  });
+}
+
+bool PostgresStore::removeRun(long long run) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    pqxx::result r = w.exec_params("UPDATE runs SET removed = 1 WHERE id = $1 RETURNING player_id", run);
+    if (r.empty()) return false;
+    long long player = r[0][0].as<long long>();
+    // The player's best is what is left.
+    w.exec_params("DELETE FROM best WHERE player_id = $1", player);
+    w.exec_params(
+        "INSERT INTO best (player_id, score, run_id) SELECT player_id, score, id FROM runs WHERE player_id = $1 "
+        "AND status = 'verified' AND removed = 0 ORDER BY score DESC, id LIMIT 1",
+        player);
+    w.commit();
+    return true;
+  });
+}
+
+bool PostgresStore::setBanned(long long player, bool banned) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    pqxx::result r = w.exec_params("UPDATE players SET banned = $1 WHERE id = $2", banned ? 1LL : 0LL, player);
+    w.commit();
+    return r.affected_rows() > 0;
+  });
+}
+
+std::vector<RunOnBoard> PostgresStore::topRuns(int count) {
+  return with([&](pqxx::connection& c) {
+    pqxx::work w(c);
+    std::vector<RunOnBoard> out;
+    for (BoardEntry& e : board(w, 0, count)) {
+      pqxx::result r = w.exec_params("SELECT replay FROM runs WHERE id = $1", e.run);
+      out.push_back({std::move(e), r.empty() ? std::string() : pqxx::binarystring(r[0][0]).str()});
+    }
+    return out;
   });
 }
 
@@ -269,10 +385,11 @@ std::vector<BoardEntry> PostgresStore::top(int count, long long offset) {
 std::vector<BoardEntry> PostgresStore::around(long long player, int count) {
   return with([&](pqxx::connection& c) -> std::vector<BoardEntry> {
     pqxx::work w(c);
-    pqxx::result r = w.exec_params("SELECT score, run_id FROM best WHERE player_id = $1", player);
+    pqxx::result r = w.exec_params(std::string(kBoardColumns) + "AND b.player_id = $1", player);
     if (r.empty()) return {};
-    long long rank = rankOf(w, r[0][0].as<long long>(), r[0][1].as<long long>());
-    long long total = w.exec1("SELECT COUNT(*) FROM best")[0].as<long long>();
+    long long rank = rankOf(w, r[0][2].as<long long>(), r[0][3].as<long long>());
+    long long total = w.exec1("SELECT COUNT(*) FROM best b JOIN players p ON p.id = b.player_id WHERE p.banned = 0")[0]
+                          .as<long long>();
     long long first = std::max(1LL, std::min(rank - count / 2, total - count + 1));
     return board(w, first - 1, count);
   });
@@ -281,7 +398,7 @@ std::vector<BoardEntry> PostgresStore::around(long long player, int count) {
 std::optional<BoardEntry> PostgresStore::best(long long player) {
   return with([&](pqxx::connection& c) -> std::optional<BoardEntry> {
     pqxx::work w(c);
-    pqxx::result r = w.exec_params(std::string(kBoardColumns) + "WHERE b.player_id = $1", player);
+    pqxx::result r = w.exec_params(std::string(kBoardColumns) + "AND b.player_id = $1", player);
     if (r.empty()) return std::nullopt;
     BoardEntry e{0, r[0][0].as<long long>(), r[0][1].as<std::string>(), r[0][2].as<long long>(),
                  r[0][3].as<long long>()};

@@ -27,6 +27,13 @@ class PostgresStore : public RunStore {
   void finish(const std::string& instance, long long run, const Verdict& verdict) override;
   // Other instances may be verifying; their runs come back through the lease instead.
   void resumeAbandoned() override {}
+  long long issueTicket(const TicketRequest& request) override;
+  bool renew(const std::string& instance, long long run) override;
+  void release(const std::string& instance, long long run) override;
+  long long purgeRejected(std::int64_t beforeSeconds) override;
+  bool removeRun(long long run) override;
+  bool setBanned(long long player, bool banned) override;
+  std::vector<RunOnBoard> topRuns(int count) override;
   std::optional<RunRecord> run(long long id) override;
   std::optional<std::string> replayOf(long long id) override;
   std::vector<BoardEntry> top(int count, long long offset) override;

@@ -23,6 +23,13 @@ std::vector<std::string> steps(const std::string& id, const std::string& bytes) 
           "CREATE INDEX best_rank ON best (score DESC, run_id);",
       // 2: one row that readiness checks rewrite, to learn whether the store takes a write.
       "CREATE TABLE readiness (id INTEGER PRIMARY KEY, at BIGINT NOT NULL);",
+      // 3: the tickets that runs are played on, one run each; an operator's bans and removals.
+      "CREATE TABLE tickets (id TEXT PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players (id), seed BIGINT "
+      "NOT NULL, issued_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, spent BIGINT NOT NULL DEFAULT 0);"
+      "CREATE INDEX tickets_open ON tickets (player_id, issued_at) WHERE spent = 0;"
+      "ALTER TABLE players ADD COLUMN banned BIGINT NOT NULL DEFAULT 0;"
+      "ALTER TABLE runs ADD COLUMN removed BIGINT NOT NULL DEFAULT 0;"
+      "CREATE INDEX runs_rejected ON runs (finished_at) WHERE status = 'rejected';",
   };
 }
 

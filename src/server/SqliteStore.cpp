@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <stdexcept>
 #include <utility>
@@ -91,16 +92,19 @@ class Transaction {
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+// The board: each player's best run, banned players left out.
 const char* kBoardColumns =
-    "SELECT b.player_id, p.name, b.score, b.run_id FROM best b JOIN players p ON p.id = b.player_id ";
+    "SELECT b.player_id, p.name, b.score, b.run_id FROM best b JOIN players p ON p.id = b.player_id "
+    "WHERE p.banned = 0 ";
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
-  // The lock comes first, so that a second server never touches a file the first one serves.
-  lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+SqliteStore::SqliteStore(const std::string& path, bool beside) : path_(path) {
+  // The lock comes first, so that a second server never touches a file the first one serves; an
+  // operator's command works beside it, through SQLite's own locking.
+  lockFd_ = ::open(path.c_str(), O_RDWR | (beside ? 0 : O_CREAT) | O_CLOEXEC, 0644);
   if (lockFd_ < 0) throw std::runtime_error("cannot open the database " + path);
-  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+  if (!beside && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(lockFd_);
     throw std::runtime_error("the database " + path + " is in use by another deepfall-server");
   }
@@ -177,6 +181,17 @@ Submitted SqliteStore::submit(const Submission& s) {
     }
   }
   out.player = s.player;
+  if (s.checkTicket) {
+    std::optional<TicketRecord> ticket;
+    Statement q(db_, "SELECT id, player_id, seed, issued_at, expires_at, spent FROM tickets WHERE id = ?");
+    q.bind(1, s.ticket);
+    if (q.step())
+      ticket = TicketRecord{q.text(0),    q.integer(1), static_cast<std::uint64_t>(q.integer(2)),
+                            q.integer(3), q.integer(4), q.integer(5) != 0};
+    out.refusal = s.checkTicket(ticket);
+    if (!out.refusal.empty()) return out;  // rolled back: nothing stored
+    Statement(db_, "UPDATE tickets SET spent = 1 WHERE id = ?").bind(1, s.ticket).step();
+  }
   if (s.newPlayerName) {
     Statement q(db_, "INSERT INTO players (name, token_hash, created_at) VALUES (?, ?, ?)");
     q.bind(1, *s.newPlayerName).bind(2, s.newTokenHash).bind(3, now()).step();
@@ -193,10 +208,123 @@ Submitted SqliteStore::submit(const Submission& s) {
 
 std::optional<PlayerRecord> SqliteStore::player(long long id) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT id, name, token_hash FROM players WHERE id = ?");
+  Statement q(db_, "SELECT id, name, token_hash, banned FROM players WHERE id = ?");
   q.bind(1, id);
   if (!q.step()) return std::nullopt;
-  return PlayerRecord{q.integer(0), q.text(1), q.text(2)};
+  return PlayerRecord{q.integer(0), q.text(1), q.text(2), q.integer(3) != 0};
+}
+
+long long SqliteStore::issueTicket(const TicketRequest& r) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(true);
+  Transaction t(db_);
+  long long player = r.player;
+  if (r.newPlayerName) {
+    Statement q(db_, "INSERT INTO players (name, token_hash, created_at) VALUES (?, ?, ?)");
+    q.bind(1, *r.newPlayerName).bind(2, r.newTokenHash).bind(3, now()).step();
+    player = sqlite3_last_insert_rowid(db_);
+  }
+  // The oldest of the player's open tickets go, so that a few at most are open at once.
+  Statement(db_,
+            "UPDATE tickets SET spent = 1 WHERE id IN (SELECT id FROM tickets WHERE player_id = ? AND spent = 0 "
+            "ORDER BY issued_at DESC, id LIMIT -1 OFFSET ?)")
+      .bind(1, player)
+      .bind(2, static_cast<long long>(std::max(0, r.mostOpen - 1)))
+      .step();
+  Statement(db_, "INSERT INTO tickets (id, player_id, seed, issued_at, expires_at) VALUES (?, ?, ?, ?, ?)")
+      .bind(1, r.ticket.id)
+      .bind(2, player)
+      .bind(3, static_cast<long long>(r.ticket.seed))
+      .bind(4, r.ticket.issuedMs)
+      .bind(5, r.ticket.expiresMs)
+      .step();
+  t.commit();
+  return player;
+}
+
+bool SqliteStore::renew(const std::string& instance, long long run) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(false);
+  Transaction t(db_);
+  Statement(db_, "UPDATE runs SET claimed_at = ? WHERE id = ? AND status = 'verifying' AND claimed_by = ?")
+      .bind(1, now())
+      .bind(2, run)
+      .bind(3, instance)
+      .step();
+  const bool ours = sqlite3_changes(db_) > 0;
+  t.commit();
+  return ours;
+}
+
+void SqliteStore::release(const std::string& instance, long long run) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(false);
+  Transaction t(db_);
+  Statement(db_,
+            "UPDATE runs SET status = 'queued', claimed_by = NULL, claimed_at = NULL WHERE id = ? AND status = "
+            "'verifying' AND claimed_by = ?")
+      .bind(1, run)
+      .bind(2, instance)
+      .step();
+  t.commit();
+}
+
+long long SqliteStore::purgeRejected(std::int64_t beforeSeconds) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(false);
+  Transaction t(db_);
+  Statement(db_, "UPDATE runs SET replay = x'' WHERE status = 'rejected' AND finished_at < ? AND length(replay) > 0")
+      .bind(1, beforeSeconds)
+      .step();
+  long long n = sqlite3_changes(db_);
+  t.commit();
+  return n;
+}
+
+bool SqliteStore::removeRun(long long run) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(true);
+  Transaction t(db_);
+  long long player = 0;
+  {
+    Statement q(db_, "UPDATE runs SET removed = 1 WHERE id = ? RETURNING player_id");
+    q.bind(1, run);
+    if (!q.step()) return false;
+    player = q.integer(0);
+    while (q.step()) {
+    }
+  }
+  // The player's best is what is left.
+  Statement(db_, "DELETE FROM best WHERE player_id = ?").bind(1, player).step();
+  Statement(db_,
+            "INSERT INTO best (player_id, score, run_id) SELECT player_id, score, id FROM runs WHERE player_id = ? "
+            "AND status = 'verified' AND removed = 0 ORDER BY score DESC, id LIMIT 1")
+      .bind(1, player)
+      .step();
+  t.commit();
+  return true;
+}
+
+bool SqliteStore::setBanned(long long player, bool banned) {
+  std::lock_guard lock(mutex_);
+  syncEveryCommit(true);
+  Transaction t(db_);
+  Statement(db_, "UPDATE players SET banned = ? WHERE id = ?").bind(1, banned ? 1LL : 0LL).bind(2, player).step();
+  const bool found = sqlite3_changes(db_) > 0;
+  t.commit();
+  return found;
+}
+
+std::vector<RunOnBoard> SqliteStore::topRuns(int count) {
+  std::vector<BoardEntry> entries = top(count, 0);
+  std::lock_guard lock(mutex_);
+  std::vector<RunOnBoard> out;
+  for (BoardEntry& e : entries) {
+    Statement q(db_, "SELECT replay FROM runs WHERE id = ?");
+    q.bind(1, e.run);
+    out.push_back({std::move(e), q.step() ? q.text(0) : std::string()});
+  }
+  return out;
 }
 
 void SqliteStore::renamePlayer(long long id, const std::string& name) {
@@ -320,7 +448,9 @@ std::vector<BoardEntry> SqliteStore::board(long long offset, int count) {
 }
 
 long long SqliteStore::rankOf(long long score, long long run) {
-  Statement q(db_, "SELECT COUNT(*) FROM best WHERE score > ? OR (score = ? AND run_id < ?)");
+  Statement q(db_,
+              "SELECT COUNT(*) FROM best b JOIN players p ON p.id = b.player_id WHERE p.banned = 0 AND "
+              "(b.score > ? OR (b.score = ? AND b.run_id < ?))");
   q.bind(1, score).bind(2, score).bind(3, run);
   q.step();
   return q.integer(0) + 1;
@@ -333,11 +463,11 @@ std::vector<BoardEntry> SqliteStore::top(int count, long long offset) {
 
 std::vector<BoardEntry> SqliteStore::around(long long player, int count) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT score, run_id FROM best WHERE player_id = ?");
+  Statement q(db_, (std::string(kBoardColumns) + "AND b.player_id = ?").c_str());
   q.bind(1, player);
   if (!q.step()) return {};
-  long long rank = rankOf(q.integer(0), q.integer(1));
-  Statement total(db_, "SELECT COUNT(*) FROM best");
+  long long rank = rankOf(q.integer(2), q.integer(3));
+  Statement total(db_, "SELECT COUNT(*) FROM best b JOIN players p ON p.id = b.player_id WHERE p.banned = 0");
   total.step();
   long long first = std::max(1LL, std::min(rank - count / 2, total.integer(0) - count + 1));
   return board(first - 1, count);
@@ -345,7 +475,7 @@ std::vector<BoardEntry> SqliteStore::around(long long player, int count) {
 
 std::optional<BoardEntry> SqliteStore::best(long long player) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, (std::string(kBoardColumns) + "WHERE b.player_id = ?").c_str());
+  Statement q(db_, (std::string(kBoardColumns) + "AND b.player_id = ?").c_str());
   q.bind(1, player);
   if (!q.step()) return std::nullopt;
   BoardEntry e{0, q.integer(0), q.text(1), q.integer(2), q.integer(3)};

@@ -17,7 +17,8 @@ class SqliteStore : public RunStore {
   // Less free space than this on the file's disk (a replay or two) and the store is not ready.
   static constexpr unsigned long long kLeastFreeBytes = 4u << 20;
 
-  explicit SqliteStore(const std::string& path);
+  // `beside`: an operator's command next to a running server, which holds the file's lock.
+  explicit SqliteStore(const std::string& path, bool beside = false);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -29,6 +30,13 @@ class SqliteStore : public RunStore {
   std::optional<Job> claim(const std::string& instance, int leaseSeconds) override;
   void finish(const std::string& instance, long long run, const Verdict& verdict) override;
   void resumeAbandoned() override;
+  long long issueTicket(const TicketRequest& request) override;
+  bool renew(const std::string& instance, long long run) override;
+  void release(const std::string& instance, long long run) override;
+  long long purgeRejected(std::int64_t beforeSeconds) override;
+  bool removeRun(long long run) override;
+  bool setBanned(long long player, bool banned) override;
+  std::vector<RunOnBoard> topRuns(int count) override;
   std::optional<RunRecord> run(long long id) override;
   std::optional<std::string> replayOf(long long id) override;
   std::vector<BoardEntry> top(int count, long long offset) override;

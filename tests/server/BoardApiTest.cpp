@@ -45,22 +45,38 @@ class BoardApi : public ::testing::TestWithParam<std::string> {
   MadeUpVerifier verifier_;
 };
 
+// Registers a player with its first ticket; returns (player, token).
+std::pair<long long, std::string> join(Client& c, const std::string& name) {
+  Answer a = c.ticket("?name=" + name);
+  EXPECT_EQ(a.status, 200) << a.body.dump();
+  return {a.body.value("player", 0LL), a.body.value("token", std::string())};
+}
+
+// A made-up run of `score` played on a new ticket of the player's.
+Answer play(Client& c, long long player, const std::string& token, long long score, const std::string& extra = "") {
+  std::string me = "?player=" + std::to_string(player);
+  Answer t = c.ticket(me, token);
+  EXPECT_EQ(t.status, 200) << t.body.dump();
+  return c.submit(run(score, " ticket=" + t.body.value("ticket", std::string()) +
+                                 " seed=" + std::to_string(t.body.value("seed", 0ULL)) + extra),
+                  me, token);
+}
+
 // Registers a player with its first run; returns (player, token).
 std::pair<long long, std::string> newPlayer(Client& c, const std::string& name, long long score) {
-  Answer a = c.submit(run(score), "?name=" + name);
-  EXPECT_EQ(a.status, 202) << a.body.dump();
-  return {a.body.value("player", 0LL), a.body.value("token", std::string())};
+  auto [player, token] = join(c, name);
+  EXPECT_EQ(play(c, player, token, score).status, 202);
+  return {player, token};
 }
 
 TEST_P(BoardApi, RunsAreVerifiedThenRankedByEachPlayersBest) {
   Board board(db_, verifier_);
   Client c(board.port());
-  Answer first = c.submit(run(120), "?name=Ada");
+  auto [ada, token] = join(c, "Ada");
+  EXPECT_EQ(token.size(), 64u);
+  Answer first = play(c, ada, token, 120);
   ASSERT_EQ(first.status, 202) << first.body.dump();
   EXPECT_EQ(first.body["status"], "queued");
-  long long ada = first.body["player"];
-  std::string token = first.body["token"];
-  EXPECT_EQ(token.size(), 64u);
 
   Answer done = c.settled(first.body["id"]);
   EXPECT_EQ(done.body["status"], "verified");
@@ -68,11 +84,11 @@ TEST_P(BoardApi, RunsAreVerifiedThenRankedByEachPlayersBest) {
   EXPECT_EQ(done.body["name"], "Ada");
 
   auto [bo, boToken] = newPlayer(c, "Bo%20e%CC%81", 300);  // "Bo é", typed decomposed: kept composed
-  Answer better = c.submit(run(200), "?player=" + std::to_string(ada), token);
+  Answer better = play(c, ada, token, 200);
   ASSERT_EQ(better.status, 202) << better.body.dump();
-  Answer worse = c.submit(run(50), "?player=" + std::to_string(ada), token);
+  Answer worse = play(c, ada, token, 50);
   ASSERT_EQ(worse.status, 202);
-  Answer rejected = c.submit(run(999, " diverge 431"), "?player=" + std::to_string(ada), token);
+  Answer rejected = play(c, ada, token, 999, " diverge 431");
   ASSERT_EQ(rejected.status, 202);
   c.settled(better.body["id"]);
   c.settled(worse.body["id"]);
@@ -140,12 +156,19 @@ TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
       {"wrong token", [&] { return c.submit(run(11), me, wrong); }, 403, "wrong-token"},
       {"a shorter token", [&] { return c.submit(run(11), me, token.substr(1)); }, 403, "wrong-token"},
       {"no player, no name", [&] { return c.submit(run(11), ""); }, 400, "no-player"},
-      {"name too long", [&] { return c.submit(run(11), "?name=" + std::string(25, 'x')); }, 400, "bad-name"},
-      {"name not UTF-8", [&] { return c.submit(run(11), "?name=a%FFb"); }, 400, "bad-name"},
-      {"overlong UTF-8", [&] { return c.submit(run(11), "?name=%C0%AF"); }, 400, "bad-name"},
-      {"control character", [&] { return c.submit(run(11), "?name=a%0Ab"); }, 400, "bad-name"},
-      {"right-to-left override", [&] { return c.submit(run(11), "?name=a%E2%80%AEb"); }, 400, "bad-name"},
-      {"empty name", [&] { return c.submit(run(11), "?name="); }, 400, "bad-name"},
+      {"a new player's run", [&] { return c.submit(run(11), "?name=Bo"); }, 401, "no-ticket"},
+      {"a run without a ticket", [&] { return c.submit(run(11), me, token); }, 422, "no-ticket"},
+      {"a ticket never issued", [&] { return c.submit(run(11, " ticket=0123456789abcdef"), me, token); }, 422,
+       "unknown-ticket"},
+      {"ticket: no player, no name", [&] { return c.ticket(""); }, 400, "no-player"},
+      {"ticket: wrong token", [&] { return c.ticket(me, wrong); }, 403, "wrong-token"},
+      {"ticket: no token", [&] { return c.ticket(me); }, 401, "no-token"},
+      {"name too long", [&] { return c.ticket("?name=" + std::string(25, 'x')); }, 400, "bad-name"},
+      {"name not UTF-8", [&] { return c.ticket("?name=a%FFb"); }, 400, "bad-name"},
+      {"overlong UTF-8", [&] { return c.ticket("?name=%C0%AF"); }, 400, "bad-name"},
+      {"control character", [&] { return c.ticket("?name=a%0Ab"); }, 400, "bad-name"},
+      {"right-to-left override", [&] { return c.ticket("?name=a%E2%80%AEb"); }, 400, "bad-name"},
+      {"empty name", [&] { return c.ticket("?name="); }, 400, "bad-name"},
       {"rename: malformed JSON", [&] { return c.put("/v1/players/" + std::to_string(id), "{\"name\":", token); }, 400,
        "bad-json"},
       {"rename: no name", [&] { return c.put("/v1/players/" + std::to_string(id), "{\"nom\":\"x\"}", token); }, 400,
@@ -182,18 +205,24 @@ TEST_P(BoardApi, EveryBadRequestGetsItsErrorAndStoresNothing) {
 TEST_P(BoardApi, TheSameReplayCountsOnce) {
   Board board(db_, verifier_);
   Client c(board.port());
-  Answer first = c.submit(run(77), "?name=Ada");
+  auto [ada, token] = join(c, "Ada");
+  std::string me = "?player=" + std::to_string(ada);
+  Answer ticket = c.ticket(me, token);
+  const std::string played = run(77, " ticket=" + ticket.body["ticket"].get<std::string>() +
+                                         " seed=" + std::to_string(ticket.body["seed"].get<unsigned long long>()));
+  Answer first = c.submit(played, me, token);
   ASSERT_EQ(first.status, 202);
-  std::string token = first.body["token"];
-  std::string me = "?player=" + std::to_string(first.body["player"].get<long long>());
-  // The game sends again when it never heard the answer: it gets the same run.
-  Answer again = c.submit(run(77), me, token);
-  EXPECT_EQ(again.status, 200);
-  EXPECT_EQ(again.body["id"], first.body["id"]);
-  EXPECT_EQ(again.body["duplicate"], true);
-  // Someone else's copy of it is refused, and makes no player.
-  EXPECT_EQ(c.submit(run(77), "?name=Copycat").status, 409);
-  EXPECT_EQ(c.get("/v1/stats").body["players"], 1);
+  // The game sends again when it never heard the answer, and a copy wrapped anew is the same run
+  // too: the ticket is the run.
+  for (const std::string& copy : {played, played + " seconds=0.5"}) {
+    Answer again = c.submit(copy, me, token);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body["id"], first.body["id"]);
+    EXPECT_EQ(again.body["duplicate"], true);
+  }
+  // Someone else's copy of it is refused.
+  auto [copycat, copycatToken] = join(c, "Copycat");
+  EXPECT_EQ(c.submit(played, "?player=" + std::to_string(copycat), copycatToken).status, 409);
   c.settled(first.body["id"]);
   Answer top = c.get("/v1/leaderboard?top=5");
   ASSERT_EQ(top.body["entries"].size(), 1u);
@@ -206,16 +235,16 @@ TEST_P(BoardApi, OneClientIsLimitedAndTheOthersAreNot) {
   config.trustProxy = true;  // clients told apart by the proxy's header
   Board board(db_, verifier_, config);
   httplib::Client http("127.0.0.1", board.port());
-  auto post = [&](const std::string& client, int score) {
-    return http.Post(("/v1/runs?name=n" + std::to_string(score)).c_str(), {{"X-Forwarded-For", "10.0.0.9, " + client}},
-                     run(score), "application/octet-stream");
+  auto post = [&](const std::string& client, int n) {
+    return http.Post(("/v1/tickets?name=n" + std::to_string(n)).c_str(), {{"X-Forwarded-For", "10.0.0.9, " + client}},
+                     "", "application/octet-stream");
   };
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("10.1.1.1", i)->status, 202);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("10.1.1.1", i)->status, 200);
   auto limited = post("10.1.1.1", 3);
   EXPECT_EQ(limited->status, 429);
   EXPECT_EQ(limited->get_header_value("Retry-After"), "1");
   EXPECT_NE(limited->body.find("rate-limited"), std::string::npos);
-  EXPECT_EQ(post("10.2.2.2", 4)->status, 202) << "another client is not held back";
+  EXPECT_EQ(post("10.2.2.2", 4)->status, 200) << "another client is not held back";
   EXPECT_EQ(http.Get("/v1/leaderboard")->status, 200) << "reads have their own allowance";
 }
 
@@ -232,20 +261,13 @@ TEST_P(BoardApi, AThousandRunsFromSixteenClientsAreAllAccountedFor) {
   for (int k = 0; k < kClients; ++k) {
     clients.emplace_back([&, k] {
       Client c(board.port());
-      long long player = 0;
-      std::string token;
+      auto [player, token] = join(c, "client" + std::to_string(k));
       for (int i = k; i < kRuns; i += kClients) {
         // Every tenth run is forged: rejected, never ranked.
-        std::string replay = run(i, i % 10 == 9 ? " diverge 5" : "");
-        Answer a = player ? c.submit(replay, "?player=" + std::to_string(player), token)
-                          : c.submit(replay, "?name=client" + std::to_string(k));
+        Answer a = play(c, player, token, i, i % 10 == 9 ? " diverge 5" : "");
         if (a.status != 202) {
           ++failures;
           continue;
-        }
-        if (!player) {
-          player = a.body["player"];
-          token = a.body["token"];
         }
         std::lock_guard lock(mutex);
         runs[a.body["id"]] = i;
@@ -295,10 +317,10 @@ TEST_P(BoardApi, PagesOwnRunsAndANewToken) {
   Board board(db_, verifier_);
   Client c(board.port());
   std::vector<long long> runs;
-  for (int i = 1; i <= 15; ++i) runs.push_back(c.submit(run(i * 10), "?name=p" + std::to_string(i)).body["id"]);
+  for (int i = 1; i <= 15; ++i) runs.push_back(newPlayersRun(c, "p" + std::to_string(i), i * 10).body["id"]);
   auto [ada, token] = newPlayer(c, "Ada", 1);
   const std::string me = "?player=" + std::to_string(ada);
-  for (long long score : {2, 3}) ASSERT_EQ(c.submit(run(score), me, token).status, 202);
+  for (long long score : {2, 3}) ASSERT_EQ(play(c, ada, token, score).status, 202);
   for (long long id : runs) c.settled(id);
 
   Answer page = c.get("/v1/leaderboard?top=5&offset=10");
@@ -326,8 +348,8 @@ TEST_P(BoardApi, PagesOwnRunsAndANewToken) {
   ASSERT_EQ(fresh.status, 200) << fresh.body.dump();
   std::string newToken = fresh.body["token"];
   EXPECT_NE(newToken, token);
-  EXPECT_EQ(c.submit(run(4), me, token).status, 403) << "the old token is revoked";
-  EXPECT_EQ(c.submit(run(5), me, newToken).status, 202);
+  EXPECT_EQ(c.ticket(me, token).status, 403) << "the old token is revoked";
+  EXPECT_EQ(play(c, ada, newToken, 5).status, 202);
 
   EXPECT_EQ(c.get("/v1/health").body, json({{"status", "ok"}}));
   EXPECT_EQ(c.get("/v1/ready").status, 200);
@@ -342,7 +364,9 @@ TEST(SharedPostgres, TwoInstancesShareTheQueue) {
   Client ca(a.port()), cb(b.port());
   std::vector<long long> ids;
   for (int i = 0; i < 100; ++i) {
-    Answer r = (i % 2 ? ca : cb).submit(run(i + 1), "?name=p" + std::to_string(i));
+    Client& c = i % 2 ? ca : cb;
+    auto [player, token] = join(c, "p" + std::to_string(i));
+    Answer r = play(c, player, token, i + 1);
     ASSERT_EQ(r.status, 202);
     ids.push_back(r.body["id"]);
   }

@@ -77,6 +77,12 @@ class Client {
     if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
     return answer(http_.Post(("/v1/runs" + query).c_str(), h, replay, "application/octet-stream"));
   }
+  // Asks for a ticket: "?name=NAME" for a new player, or "?player=ID" with its token.
+  Answer ticket(const std::string& query, const std::string& token = "") {
+    httplib::Headers h;
+    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+    return answer(http_.Post(("/v1/tickets" + query).c_str(), h, "", "application/octet-stream"));
+  }
   Answer get(const std::string& path) { return answer(http_.Get(path.c_str())); }
   Answer post(const std::string& path, const std::string& token) {
     httplib::Headers h{{"Authorization", "Bearer " + token}};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "BoardFixture.h"
@@ -279,7 +280,13 @@ TEST(BoardTransport, TheRealBoardOverTlsWithAnAuthorityTheClientTrusts) {
   }
   GlobalBoardClient client(address(url), (dir / "account.json").string(), (dir / "outbox").string(), "Ada", log,
                            (dir / "ca.pem").string());
-  client.submit(run(120));
+  // A run played on a ticket the game fetched in the background.
+  auto playOnATicket = [&](long long score) {
+    std::optional<BoardTicket> t;
+    EXPECT_TRUE(within(std::chrono::seconds(20), [&] { return (t = client.takeTicket()).has_value(); }));
+    if (t) client.submit(run(score, " ticket=" + t->id + " seed=" + std::to_string(t->seed)));
+  };
+  playOnATicket(120);
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client.waiting() == 0; }));
   ASSERT_NE(client.player(), 0);
   Client c(board.port());
@@ -296,7 +303,7 @@ TEST(BoardTransport, TheRealBoardOverTlsWithAnAuthorityTheClientTrusts) {
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return !client.renewing(); }));
   std::string oldToken = json::parse(before)[address(url).text()]["token"];
   EXPECT_EQ(c.submit(run(7), "?player=" + std::to_string(client.player()), oldToken).status, 403);
-  client.submit(run(300));
+  playOnATicket(300);
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client.waiting() == 0; }));
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/stats").body["verified"] == 2; }));
   EXPECT_EQ(c.get("/v1/leaderboard?top=1").body["entries"][0]["score"], 300);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "BoardFixture.h"
@@ -31,21 +32,46 @@ bool within(std::chrono::seconds limit, Condition done) {
   return true;
 }
 
+// A made-up run played on a ticket the game fetched.
+std::string onTicket(long long score, const BoardTicket& t) {
+  return run(score, " ticket=" + t.id + " seed=" + std::to_string(t.seed));
+}
+
+// The game's tickets for the next runs, once its worker has fetched them.
+std::vector<BoardTicket> takeTickets(GlobalBoardClient& client, std::size_t n) {
+  std::vector<BoardTicket> taken;
+  within(std::chrono::seconds(20), [&] {
+    if (client.ticketsAtHand() > 0)
+      if (std::optional<BoardTicket> t = client.takeTicket()) taken.push_back(*t);
+    return taken.size() == n;
+  });
+  return taken;
+}
+
 TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   fs::path dir = fs::temp_directory_path() / ("deepfall-client-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string db = (dir / "board.sqlite").string();
   MadeUpVerifier verifier;
-
-  // A port that was free a moment ago, where nothing listens now.
-  int port = 0;
-  { port = Board(db, verifier).port(); }
   ServerAddress address;
-  ASSERT_EQ(ServerAddress::parse("http://127.0.0.1:" + std::to_string(port) + "/", address), "");
   std::vector<std::string> logged;
-  auto client = std::make_unique<GlobalBoardClient>(address, (dir / "account.json").string(), (dir / "outbox").string(),
-                                                    "Ada", [&](const std::string& line) { logged.push_back(line); });
+  std::unique_ptr<GlobalBoardClient> client;
+  std::vector<BoardTicket> tickets;
+  int port = 0;
+  {
+    // Tickets come in the background, one for the next run and a spare.
+    Board board(db, verifier);
+    port = board.port();
+    ASSERT_EQ(ServerAddress::parse("http://127.0.0.1:" + std::to_string(port) + "/", address), "");
+    client = std::make_unique<GlobalBoardClient>(address, (dir / "account.json").string(), (dir / "outbox").string(),
+                                                 "Ada", [&](const std::string& line) { logged.push_back(line); });
+    ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client->ticketsAtHand() == 2; }));
+    EXPECT_NE(client->player(), 0) << "the first ticket registered the player";
+    tickets = takeTickets(*client, 2);
+    ASSERT_EQ(tickets.size(), 2u);
+  }
+  // The server is away now.
   df::Time time;
   df::Trace trace(time);
   df::Log log(trace);
@@ -55,9 +81,11 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   local.reportScore(42, "b");
 
   auto started = std::chrono::steady_clock::now();
-  client->submit(run(300));
-  client->submit(run(120));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200)) << "submitting never waits";
+  client->submit(onTicket(300, tickets[0]));
+  client->submit(onTicket(120, tickets[1]));
+  client->takeTicket();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200))
+      << "submitting and asking for a ticket never wait";
   EXPECT_EQ(client->waiting(), 2u);
   ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return client->waiting() == 2 && !client->entries(); }));
   std::vector<std::string> lines = local.screenLines(local.entries("b"));
@@ -70,7 +98,6 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   Board board(db, verifier, config);
   client->refresh();  // the game asks again when the board's screen opens
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return client->waiting() == 0; })) << "the outbox empties";
-  ASSERT_NE(client->player(), 0);
   Client c(board.port());
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return c.get("/v1/stats").body["verified"] == 2; }));
 
@@ -79,7 +106,9 @@ TEST(GameBoardClient, RunsWaitWhileTheServerIsAwayThenCountOnce) {
   GlobalBoardClient again(address, (dir / "account.json").string(), (dir / "outbox").string(), "Someone else",
                           [](const std::string&) {});
   local.useGlobal(&again);
-  again.submit(run(500));
+  std::vector<BoardTicket> next = takeTickets(again, 1);
+  ASSERT_EQ(next.size(), 1u);
+  again.submit(onTicket(500, next[0]));
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return again.waiting() == 0; }));
   EXPECT_EQ(c.get("/v1/stats").body["players"], 1);
   ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
@@ -103,16 +132,20 @@ TEST(GameBoardClient, AReplayHandedOverByItsPathIsKeptThenSent) {
   fs::create_directories(dir / "replays");
   std::string db = (dir / "board.sqlite").string();
   MadeUpVerifier verifier;
-  int port = 0;
-  { port = Board(db, verifier).port(); }
   ServerAddress address;
-  ASSERT_EQ(ServerAddress::parse("http://127.0.0.1:" + std::to_string(port), address), "");
   std::string written = (dir / "replays" / "run.dfreplay").string();
-  { std::ofstream(written, std::ios::binary) << run(250); }
   std::vector<std::string> logged;
   auto log = [&](const std::string& line) { logged.push_back(line); };
+  int port = 0;
   {
+    std::optional<Board> board(std::in_place, db, verifier);
+    port = board->port();
+    ASSERT_EQ(ServerAddress::parse("http://127.0.0.1:" + std::to_string(port), address), "");
     GlobalBoardClient client(address, (dir / "account.json").string(), (dir / "outbox").string(), "Ada", log);
+    std::vector<BoardTicket> tickets = takeTickets(client, 1);
+    ASSERT_EQ(tickets.size(), 1u);
+    board.reset();  // the run ends as the game closes, with the server away
+    { std::ofstream(written, std::ios::binary) << onTicket(250, tickets[0]); }
     client.submitFile(written);
     client.submitFile((dir / "replays" / "gone.dfreplay").string());
   }

@@ -94,7 +94,7 @@ TEST(HoldingUp, SlowAndIdleClientsAreClosedWhileHonestOnesAreAnswered) {
     ASSERT_TRUE(idle.back()->connected());
   }
   Client honest(board.port());
-  Answer a = honest.submit(run(120), "?name=Ada");
+  Answer a = newPlayersRun(honest, "Ada", 120);
   EXPECT_EQ(a.status, 202) << a.body.dump();
   EXPECT_EQ(honest.get("/v1/leaderboard?top=3").status, 200);
 
@@ -109,7 +109,13 @@ TEST(HoldingUp, BodiesAreCappedWhileTheyArrive) {
   ServerConfig config = Board::quiet();
   config.maxReplayBytes = 64 * 1024;
   Board board(dbFile("bodies"), verifier, config);
-  const std::string head = "POST /v1/runs?name=Ada HTTP/1.1\r\nHost: x\r\nContent-Type: application/octet-stream\r\n";
+  Client c(board.port());
+  const Answer ticket = c.ticket("?name=Ada");
+  ASSERT_EQ(ticket.status, 200);
+  const std::string as = "?player=" + std::to_string(ticket.body["player"].get<long long>()) +
+                         " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + ticket.body["token"].get<std::string>() +
+                         "\r\n";
+  const std::string head = "POST /v1/runs" + as + "Content-Type: application/octet-stream\r\n";
   struct Case {
     const char* what;
     std::string request;
@@ -135,7 +141,7 @@ TEST(HoldingUp, BodiesAreCappedWhileTheyArrive) {
   }
 
   // Within the cap, a chunked body and one that waits for "100 Continue" are read as any other.
-  const std::string body = run(77);
+  const std::string body = run(77, onTicket(ticket.body));
   char size[16];
   std::snprintf(size, sizeof size, "%zx", body.size());
   Raw chunked(board.port());
@@ -144,17 +150,19 @@ TEST(HoldingUp, BodiesAreCappedWhileTheyArrive) {
   std::string answer = chunked.readToEnd();
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 202")) << answer;
 
+  const std::string second =
+      run(78, onTicket(c.ticket("?player=" + std::to_string(ticket.body["player"].get<long long>()),
+                                ticket.body["token"].get<std::string>())
+                           .body));
   Raw waiting(board.port());
-  waiting.send(
-      "POST /v1/runs?name=Bo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nConnection: close\r\nContent-Length: " +
-      std::to_string(run(78).size()) + "\r\n\r\n");
+  waiting.send("POST /v1/runs" + as + "Expect: 100-continue\r\nConnection: close\r\nContent-Length: " +
+               std::to_string(second.size()) + "\r\n\r\n");
   EXPECT_EQ(waiting.readHead(), "HTTP/1.1 100 Continue\r\n\r\n");
-  waiting.send(run(78));
+  waiting.send(second);
   answer = waiting.readToEnd();
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 202")) << answer;
   EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << "the interim answer comes once: " << answer;
 
-  Client c(board.port());
   EXPECT_EQ(c.get("/v1/health").status, 200);
 }
 

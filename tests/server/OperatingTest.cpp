@@ -66,7 +66,7 @@ TEST(Operating, AFullDiskIsNotReadyAndTheBoardRecoversWhenSpaceComesBack) {
   MadeUpVerifier verifier;
   Board board((dir / "board.sqlite").string(), verifier);
   Client c(board.port());
-  ASSERT_EQ(c.submit(run(10), "?name=Ada").status, 202);
+  ASSERT_EQ(newPlayersRun(c, "Ada", 10).status, 202);
   EXPECT_EQ(c.get("/v1/ready").status, 200);
 
   {
@@ -80,13 +80,13 @@ TEST(Operating, AFullDiskIsNotReadyAndTheBoardRecoversWhenSpaceComesBack) {
   EXPECT_EQ(full.body["error"], "not-ready");
   EXPECT_NE(full.body["message"].get<std::string>().find("free"), std::string::npos) << full.body.dump();
   EXPECT_EQ(c.get("/v1/health").status, 200) << "alive all the same";
-  Answer refused = c.submit(run(11) + std::string(1 << 16, ' '), "?name=Bo");
+  Answer refused = newPlayersRun(c, "Bo", 11, std::string(1 << 16, ' '));
   EXPECT_NE(refused.status, 202) << "a run that cannot be stored is not acknowledged";
   EXPECT_EQ(c.get("/v1/leaderboard?top=5").status, 200) << "reads go on";
 
   fs::remove(dir / "filler");
   EXPECT_TRUE(within(std::chrono::seconds(10), [&] { return c.get("/v1/ready").status == 200; }));
-  EXPECT_EQ(c.submit(run(12), "?name=Cy").status, 202);
+  EXPECT_EQ(newPlayersRun(c, "Cy", 12).status, 202);
 }
 
 TEST(Operating, ALostDatabaseIsNotReady) {
@@ -149,8 +149,8 @@ TEST(Operating, EachRequestAndVerdictIsLoggedAndCounted) {
     lines.push_back(line);
   });
   Client c(board.port());
-  Answer a = c.submit(run(120), "?name=Ada");
-  Answer b = c.submit(run(50, " diverge 7"), "?name=Bo");
+  Answer a = newPlayersRun(c, "Ada", 120);
+  Answer b = newPlayersRun(c, "Bo", 50, " diverge 7");
   c.settled(a.body["id"]);
   c.settled(b.body["id"]);
   c.get("/v1/runs/999");
@@ -165,7 +165,7 @@ TEST(Operating, EachRequestAndVerdictIsLoggedAndCounted) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(said("POST /v1/runs?name=Ada 202")) << "the query is logged, never the token";
+  EXPECT_TRUE(said("POST /v1/tickets?name=Ada 200")) << "the query is logged, never the token";
   EXPECT_TRUE(said("run " + std::to_string(a.body["id"].get<long long>()) + " verified: score 120"));
   EXPECT_TRUE(said("run " + std::to_string(b.body["id"].get<long long>()) + " rejected: diverges (frame 7)"));
 

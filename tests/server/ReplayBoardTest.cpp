@@ -15,17 +15,21 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "BoardFixture.h"
 #include "app/GlobalBoardSetting.h"
 #include "app/Replay.h"
+#include "app/Script.h"
 #include "server/GameRunVerifier.h"
 
 namespace deepfall::server::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kAsTheWindow = "--seed 7 --paced-clock --dialogs --ticket t-genuine";
 
 fs::path scratch(const std::string& name) {
   fs::path dir = fs::temp_directory_path() / ("deepfall-replayboard-" + std::to_string(::getpid()));
@@ -38,11 +42,18 @@ std::string slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A short run of the game recorded by the simulator (seconds of play with the automatic player).
-std::string recorded(int seed, int seconds) {
-  fs::path file = scratch("run" + std::to_string(seed) + ".dfreplay");
-  std::string command = std::string(DEEPFALL_BINARY) + " sim --seed " + std::to_string(seed) + " --seconds " +
-                        std::to_string(seconds) + " --bot wobble --pref tutv2=1 --record " + file.string();
+// A player's input for a short run: tilts, a swipe, a hold.
+constexpr const char* kPlay =
+    "0.5 tilt 0.4\n2 tilt -0.3\n3 swipe 250\n5 tilt 0.2\n7 hold down\n8 hold up\n10 tilt -0.5\n";
+
+// A short run of the game recorded by the simulator, played by the script above with `options`
+// (the genuine run's: as the window records one, on the board's ticket "t-genuine" of seed 7).
+std::string recorded(const std::string& options = kAsTheWindow, double seconds = 12) {
+  static int n = 0;
+  fs::path file = scratch("run" + std::to_string(++n) + ".dfreplay"), script = scratch("play.script");
+  { std::ofstream(script) << kPlay; }
+  std::string command = std::string(DEEPFALL_BINARY) + " sim --seconds " + std::to_string(seconds) +
+                        " --pref tutv2=1 --script " + script.string() + " " + options + " --record " + file.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return slurp(file);
 }
@@ -54,9 +65,43 @@ Replay decoded(const std::string& bytes) {
   return r;
 }
 
+// The same run carrying another ticket (of the same seed, unless told).
+Replay reticketed(Replay r, const std::string& ticket, std::optional<std::uint64_t> seed = std::nullopt) {
+  r.header.ticket = ticket;
+  if (seed) r.header.ticketSeed = *seed;
+  for (ReplayFrame& f : r.frames)
+    for (ReplayEvent& e : f.events)
+      if (e.kind == ReplayEvent::Kind::RunTicket) {
+        e.name = ticket;
+        if (seed) e.seed = *seed;
+      }
+  return r;
+}
+
+// A new player, through the board's ticket route: (player, token).
+std::pair<long long, std::string> join(Client& c, const std::string& name) {
+  Answer a = c.ticket("?name=" + name);
+  EXPECT_EQ(a.status, 200) << a.body.dump();
+  return {a.body.value("player", 0LL), a.body.value("token", std::string())};
+}
+
+// A ticket the board gave `player` `age` seconds ago, as if it had been asked for then.
+void grant(Board& board, long long player, const std::string& id, std::uint64_t seed, double age = 3600,
+           double life = kTicketLifeSeconds) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  TicketRequest t;
+  t.player = player;
+  t.ticket = {id, player, seed, now - static_cast<std::int64_t>(age * 1000),
+              now - static_cast<std::int64_t>((age - life) * 1000)};
+  t.mostOpen = 1000;
+  board.store().issueTicket(t);
+}
+
 class ReplayBoard : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { genuine_ = new std::string(recorded(7, 12)); }
+  static void SetUpTestSuite() { genuine_ = new std::string(recorded()); }
   static void TearDownTestSuite() { delete genuine_; }
   void SetUp() override {
     db_ = scratch(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite").string();
@@ -73,10 +118,13 @@ TEST_F(ReplayBoard, AGenuineRunRanksAndAChangedOneIsRefusedWhereItParts) {
   Client c(board.port());
   const Replay genuine = decoded(*genuine_);
   ASSERT_TRUE(genuine.result.hasScore);
+  ASSERT_EQ(genuine.header.ticket, "t-genuine");
 
-  Answer a = c.submit(*genuine_, "?name=Ada");
+  auto [ada, token] = join(c, "Ada");
+  const std::string me = "?player=" + std::to_string(ada);
+  grant(board, ada, "t-genuine", 7);
+  Answer a = c.submit(*genuine_, me, token);
   ASSERT_EQ(a.status, 202) << a.body.dump();
-  std::string me = "?player=" + std::to_string(a.body["player"].get<long long>()), token = a.body["token"];
   Answer verified = c.settled(a.body["id"]);
   ASSERT_EQ(verified.body["status"], "verified") << verified.body.dump();
   EXPECT_EQ(verified.body["score"], genuine.result.score);
@@ -86,23 +134,21 @@ TEST_F(ReplayBoard, AGenuineRunRanksAndAChangedOneIsRefusedWhereItParts) {
   EXPECT_EQ(top.body["entries"][0]["score"], genuine.result.score);
   EXPECT_EQ(top.body["entries"][0]["run"], a.body["id"]);
 
-  // A run the server takes in, once it has been verified or refused.
-  auto settle = [&](const std::string& bytes) {
-    Answer taken = c.submit(bytes, me, token);
+  // A changed run on a ticket of its own, once it has been verified or refused.
+  int tickets = 0;
+  auto settle = [&](const Replay& changed) {
+    std::string ticket = "t-changed-" + std::to_string(++tickets);
+    grant(board, ada, ticket, 7);
+    Answer taken = c.submit(encodeReplay(reticketed(changed, ticket)), me, token);
     EXPECT_EQ(taken.status, 202) << taken.body.dump();
     return taken.status == 202 ? c.settled(taken.body["id"]) : taken;
   };
-
-  // The same run with another date is the same run.
-  Replay restamped = genuine;
-  restamped.header.recordedAt += 3600;
-  EXPECT_EQ(c.submit(encodeReplay(restamped), me, token).body["id"], a.body["id"]);
 
   // Steered hard to one side for a second from frame 450 on, the recorded result left as it was.
   Replay steered = genuine;
   ASSERT_GT(steered.frames.size(), 600u);
   for (std::size_t f = 450; f < 510; ++f) steered.frames[f].acceleration = df::Vec3{0.9f, 0, 0};
-  Answer s = settle(encodeReplay(steered));
+  Answer s = settle(steered);
   ASSERT_EQ(s.body["status"], "rejected") << s.body.dump();
   ASSERT_TRUE(s.body.contains("divergingFrame")) << s.body.dump();
   EXPECT_GE(s.body["divergingFrame"].get<long long>(), 450);
@@ -111,28 +157,110 @@ TEST_F(ReplayBoard, AGenuineRunRanksAndAChangedOneIsRefusedWhereItParts) {
   // A better score written into the replay.
   Replay boasted = genuine;
   boasted.result.score += 1000;
-  Answer b = settle(encodeReplay(boasted));
+  Answer b = settle(boasted);
   EXPECT_EQ(b.body["status"], "rejected");
   EXPECT_NE(b.body.value("reason", "").find(std::to_string(genuine.result.score)), std::string::npos) << b.body.dump();
 
-  // Bytes changed without mending the checksum.
+  // Neither a whole replay (bytes changed without mending the checksum, or cut short) nor one of
+  // this version is taken at all.
   std::string flipped = *genuine_;
   flipped[flipped.size() / 2] ^= 0x10;
-  EXPECT_EQ(settle(flipped).body["status"], "rejected");
-
-  // Neither a whole replay nor one of this version is taken at all.
   Replay other = genuine;
   other.header.version = "0.0.1";
-  Answer o = c.submit(encodeReplay(other), me, token);
-  EXPECT_EQ(o.status, 422);
-  EXPECT_EQ(o.body["error"], "other-version");
-  Answer t = c.submit(genuine_->substr(0, genuine_->size() / 2), me, token);
-  EXPECT_EQ(t.status, 422);
-  EXPECT_EQ(t.body["error"], "not-a-replay");
+  for (const auto& [bytes, code] : {std::pair{flipped, "not-a-replay"}, std::pair{encodeReplay(other), "other-version"},
+                                    std::pair{genuine_->substr(0, genuine_->size() / 2), "not-a-replay"}}) {
+    Answer o = c.submit(bytes, me, token);
+    EXPECT_EQ(o.status, 422);
+    EXPECT_EQ(o.body["error"], code) << o.body.dump();
+  }
 
   top = c.get("/v1/leaderboard?top=3");
   ASSERT_EQ(top.body["entries"].size(), 1u);
   EXPECT_EQ(top.body["entries"][0]["score"], genuine.result.score) << "no refused run ranks";
+  StoreCounts counts = board.store().counts();
+  EXPECT_EQ(counts.verified + counts.rejected, 3) << "what was refused at the door was not stored";
+}
+
+// The board ranks a run only when it was played, as the window plays, on a ticket the board gave
+// that player for it, in real time: every other run is refused with its reason, and nothing of it
+// is stored.
+TEST_F(ReplayBoard, ForgedRunsAreRefusedWithTheirReasons) {
+  Board board(db_, verifier_);
+  Client c(board.port());
+  const Replay genuine = decoded(*genuine_);
+  auto [ada, token] = join(c, "Ada");
+  auto [bo, boToken] = join(c, "Bo");
+  auto [cy, cyToken] = join(c, "Cy");
+  auto as = [](long long player) { return "?player=" + std::to_string(player); };
+  ASSERT_EQ(c.submit(*genuine_, as(ada), token).status, 422) << "a ticket the board never gave";
+  grant(board, ada, "t-genuine", 7);
+  Answer first = c.submit(*genuine_, as(ada), token);
+  ASSERT_EQ(first.status, 202) << first.body.dump();
+
+  ReplayEvent set = ReplayEvent::of(ReplayEvent::Kind::Command);
+  set.command = static_cast<std::uint8_t>(ScriptCommand::Kind::Set);
+  set.name = "Score.scoreDupe";
+  set.text = "3e9";
+  Replay setting = reticketed(genuine, "f-set"), calling = reticketed(genuine, "f-call");
+  setting.frames[genuine.header.runStart + 30].events.push_back(set);
+  calling.frames[genuine.header.runStart + 30].actions.push_back(df::InputAction::call("GameController.RevivePlayer"));
+  Replay unticketed = reticketed(genuine, "");
+  for (ReplayFrame& f : unticketed.frames)
+    std::erase_if(f.events, [](const ReplayEvent& e) { return e.kind == ReplayEvent::Kind::RunTicket; });
+  Replay rewrapped = genuine;
+  rewrapped.header.recordedAt += 3600;
+  rewrapped.frames.back().events.push_back(ReplayEvent::of(ReplayEvent::Kind::ScreenAnswer, 0));
+
+  grant(board, cy, "f-spent", 7);
+  for (int i = 0; i < kMostOpenTickets; ++i) ASSERT_EQ(c.ticket(as(cy), cyToken).status, 200);
+  for (const char* id : {"f-set", "f-call", "f-bot", "f-30", "f-120", "f-odd", "f-ads"}) grant(board, ada, id, 7);
+  grant(board, bo, "f-bo", 7);
+  grant(board, ada, "f-expired", 7, 9 * 3600);
+  grant(board, ada, "f-fast", 7, 2);
+  grant(board, ada, "f-seed", 8);
+
+  struct Forgery {
+    const char* what;
+    std::string bytes;
+    long long player;
+    const std::string& token;
+    int status;
+    const char* error;
+  };
+  const std::string paced = "--seed 7 --paced-clock --dialogs --ticket ";
+  const Forgery forgeries[] = {
+      {"a set", encodeReplay(setting), ada, token, 422, "not-play"},
+      {"a call", encodeReplay(calling), ada, token, 422, "not-play"},
+      {"a bot's run", recorded(paced + "f-bot --bot survivor"), ada, token, 422, "bot"},
+      {"30 fps", recorded("--seed 7 --fps 30 --dialogs --ticket f-30"), ada, token, 422, "not-window"},
+      {"120 fps", recorded("--seed 7 --fps 120 --dialogs --ticket f-120"), ada, token, 422, "not-window"},
+      {"a screen of 300x4000", recorded(paced + "f-odd --screen 300x4000"), ada, token, 422, "not-window"},
+      {"services that answer at once", recorded("--seed 7 --paced-clock --ticket f-ads"), ada, token, 422,
+       "not-window"},
+      {"no ticket", encodeReplay(unticketed), ada, token, 422, "no-ticket"},
+      {"another player's ticket", encodeReplay(reticketed(genuine, "f-bo")), ada, token, 403, "not-your-ticket"},
+      {"a spent ticket", encodeReplay(reticketed(genuine, "f-spent")), cy, cyToken, 409, "spent-ticket"},
+      {"an expired ticket", encodeReplay(reticketed(genuine, "f-expired")), ada, token, 422, "expired-ticket"},
+      {"faster than its ticket's age", encodeReplay(reticketed(genuine, "f-fast")), ada, token, 422, "too-fast"},
+      {"another seed than its ticket's", encodeReplay(reticketed(genuine, "f-seed")), ada, token, 422, "wrong-seed"},
+      {"a re-wrapped copy under another name", encodeReplay(rewrapped), bo, boToken, 409, "already-submitted"},
+  };
+  for (const Forgery& f : forgeries) {
+    Answer a = c.submit(f.bytes, as(f.player), f.token);
+    EXPECT_EQ(a.status, f.status) << f.what << ": " << a.body.dump();
+    EXPECT_EQ(a.body.value("error", ""), f.error) << f.what << ": " << a.body.dump();
+    EXPECT_FALSE(a.body.value("message", "").empty()) << f.what;
+  }
+  // The same run re-wrapped by its own player counts once.
+  Answer again = c.submit(encodeReplay(rewrapped), as(ada), token);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["id"], first.body["id"]);
+  EXPECT_EQ(c.settled(first.body["id"]).body["status"], "verified");
+  StoreCounts counts = board.store().counts();
+  EXPECT_EQ(counts.queued + counts.verifying + counts.verified + counts.rejected, 1) << "no forgery was stored";
+  Answer top = c.get("/v1/leaderboard?top=5");
+  ASSERT_EQ(top.body["entries"].size(), 1u);
+  EXPECT_EQ(top.body["entries"][0]["name"], "Ada");
 }
 
 // Several runs checked at once in one process each come to their own result: the game's static
@@ -141,7 +269,7 @@ TEST_F(ReplayBoard, RunsCheckedAtOnceDoNotDisturbEachOther) {
   const Replay genuine = decoded(*genuine_);
   std::vector<Verdict> verdicts(4);
   std::vector<std::thread> threads;
-  for (auto& v : verdicts) threads.emplace_back([&] { v = verifier_.verify(*genuine_); });
+  for (auto& v : verdicts) threads.emplace_back([&] { v = verifier_.verify(*genuine_, [] { return true; }); });
   for (auto& t : threads) t.join();
   for (const Verdict& v : verdicts) {
     EXPECT_EQ(v.kind, Verdict::Kind::Verified) << v.reason;
@@ -181,8 +309,9 @@ TEST_F(ReplayBoard, AServerKilledDuringSubmissionsKeepsEveryRunItAccepted) {
   pid_t server = startServer(db_, port);
   ASSERT_EQ(Client(port).get("/v1/health").status, 200);
 
-  // Runs of other seeds: each is a whole replay (accepted), most of which do not verify.
-  const Replay genuine = decoded(*genuine_);
+  // A run of a second on each new player's ticket: each is a whole replay (accepted), most of
+  // which do not verify, played on another seed than the recorded one.
+  const Replay genuine = decoded(recorded(kAsTheWindow, 1));
   std::mutex mutex;
   std::vector<long long> accepted;
   std::atomic<std::size_t> count{0};
@@ -190,9 +319,11 @@ TEST_F(ReplayBoard, AServerKilledDuringSubmissionsKeepsEveryRunItAccepted) {
   std::thread submitter([&] {
     Client c(port);
     for (int i = 0; i < 400 && !killed; ++i) {
-      Replay variant = genuine;
-      variant.header.seed = 1000 + static_cast<std::uint64_t>(i);
-      Answer a = c.submit(encodeReplay(variant), "?name=p" + std::to_string(i));
+      Answer t = c.ticket("?name=p" + std::to_string(i));
+      if (t.status != 200) continue;
+      Replay variant = reticketed(genuine, t.body["ticket"], t.body["seed"].get<std::uint64_t>());
+      Answer a = c.submit(encodeReplay(variant), "?player=" + std::to_string(t.body["player"].get<long long>()),
+                          t.body["token"]);
       if (a.status != 202) continue;
       std::lock_guard lock(mutex);
       accepted.push_back(a.body["id"]);
@@ -235,24 +366,36 @@ int exitCode(const std::string& command) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The window's own path: a run played in it (the player idle, under Xvfb) is recorded and handed
-// to the board's client as the session closes. The server is away, so the run waits in the
-// outbox; the next session sends it, and the server verifies the window's replay and ranks it
-// under the player's name.
-TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
-  if (exitCode("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+// The window's own path, with real clicks (xdotool under Xvfb): the game asks the board for its
+// tickets in the background while the menu is up; the player answers the age question, accepts
+// the privacy screen and presses Play, and the run plays on the ticket's seed, idle until the
+// session closes. Its replay is handed over as the session closes (sent then, or kept in the
+// outbox for the next session), and the server verifies the window's replay and ranks it under
+// the player's name.
+TEST_F(ReplayBoard, AWindowRunPlayedWithClicksGetsItsTicketAndRanks) {
+  if (exitCode("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run or xdotool is missing";
   const std::string prefs = scratch("window/prefs.json").string();
   fs::remove_all(scratch("window"));
   fs::create_directories(scratch("window"));
-  int port = 0;
-  { port = Board(db_, verifier_).port(); }  // free a moment ago; nothing listens there now
-  auto session = [&](int seconds) {
-    std::string game = std::string(DEEPFALL_BINARY) + " play --seed 2 --scene 1 --pref tutv2=1 --pref firstStart=1" +
-                       " --prefs " + prefs + " --leaderboard http://127.0.0.1:" + std::to_string(port) +
+  Board board(db_, verifier_);
+  // `clicks`: where to click in the 540x960 window, a second or more apart.
+  auto session = [&](int seconds, const std::string& clicks) {
+    std::string game = std::string(DEEPFALL_BINARY) + " play --pref tutv2=1 --prefs " + prefs +
+                       " --leaderboard http://127.0.0.1:" + std::to_string(board.port()) +
                        " --player-name Ada --quit-after " + std::to_string(seconds);
+    fs::path script = scratch("window/session.sh");
+    {
+      std::ofstream out(script);
+      out << game << " 2>" << scratch("window-err.txt").string() << " &\n"
+          << "w=$(xdotool search --sync --name Deepfall | head -1)\nsleep 2\n";
+      std::istringstream at(clicks);
+      for (int x, y; at >> x >> y;) out << "xdotool mousemove --window $w " << x << " " << y << " click 1\nsleep 1\n";
+      out << "wait $!\n";
+    }
     std::string command = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
-                          " xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                          game + " 2>" + scratch("window-err.txt").string();
+                          " xvfb-run -a -s '-screen 0 1280x1024x24' sh " +
+                          script.string();
     EXPECT_EQ(exitCode(command), 0) << slurp(scratch("window-err.txt"));
   };
   auto waiting = [&] {
@@ -263,17 +406,22 @@ TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
     return files;
   };
 
-  session(5);
-  std::vector<fs::path> kept = waiting();
-  ASSERT_EQ(kept.size(), 1u) << "the session's run waits in the outbox";
-  const Replay played = decoded(slurp(kept[0]));
+  // 18 or older; Accept; Play.
+  session(16, "270 702  270 650  270 405");
+  std::vector<fs::path> runs;
+  for (const auto& e : fs::directory_iterator(scratch("window/replays")))
+    if (e.path().filename().string().starts_with("run-")) runs.push_back(e.path());
+  ASSERT_EQ(runs.size(), 1u) << "one run was played";
+  const Replay played = decoded(slurp(runs[0]));
   ASSERT_TRUE(played.result.hasScore);
   ASSERT_GT(played.result.score, 0);
+  EXPECT_FALSE(played.header.ticket.empty()) << "the run played on the board's ticket";
+  EXPECT_EQ(played.header.pace, 60);
+  EXPECT_EQ(played.header.fps, 0);
 
-  ServerConfig config = Board::quiet();
-  config.port = port;
-  Board board(db_, verifier_, config);
-  session(3);
+  // Sent as the session closed, or by the next session.
+  EXPECT_LE(waiting().size(), 1u);
+  session(3, "");
   Client c(board.port());
   Answer health;
   for (int i = 0; i < 3000; ++i) {
@@ -281,14 +429,13 @@ TEST_F(ReplayBoard, AWindowRunReachesTheBoardAndIsVerified) {
     if (health.body["verified"] >= 1 && health.body["queued"] == 0 && health.body["verifying"] == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_GE(health.body["verified"], 1) << health.body.dump();
+  ASSERT_EQ(health.body["verified"], 1) << health.body.dump();
   EXPECT_EQ(health.body["rejected"], 0);
   Answer top = c.get("/v1/leaderboard?top=5");
   ASSERT_EQ(top.body["entries"].size(), 1u) << top.body.dump();
   EXPECT_EQ(top.body["entries"][0]["name"], "Ada");
   EXPECT_EQ(top.body["entries"][0]["score"], played.result.score);
-  // The second session's shorter run was handed over as it closed: sent then, or waiting for the next.
-  EXPECT_EQ(waiting().size() + health.body["verified"].get<std::size_t>(), 2u) << health.body.dump();
+  EXPECT_TRUE(waiting().empty()) << "the second session sent it, and played no run of its own";
 }
 
 }  // namespace

@@ -221,6 +221,31 @@ TEST_F(SimReplay, ScriptOnlyCommandsNeverEnterAReplay) {
   }
 }
 
+// A verification costs no more than its budget: past the scene loads or the CPU seconds it may
+// take it stops where it went over, and it can be interrupted; within them it plays to the end.
+TEST_F(SimReplay, AVerificationStopsAtItsBudget) {
+  ASSERT_EQ(recorded_.status, 0) << recorded_.err;
+  const std::string bytes = slurp(scratch("r.dfreplay"));
+  VerifyBudget loads, cpu, stopped, enough;
+  loads.mostSceneLoads = 2;  // the session loads three: the game, the menu, the game
+  cpu.mostCpuSeconds = 1e-6;
+  stopped.keepGoing = [] { return false; };
+  enough.mostSceneLoads = 3;
+  enough.mostCpuSeconds = 600;
+  enough.keepGoing = [] { return true; };
+  Verification v = verifyReplay(bytes, gameRegistry(), loads);
+  EXPECT_EQ(v.status, 1);
+  EXPECT_NE(v.message.find("over its verification budget (more than 2 scene loads)"), std::string::npos) << v.message;
+  v = verifyReplay(bytes, gameRegistry(), cpu);
+  EXPECT_EQ(v.status, 1);
+  EXPECT_EQ(v.divergingFrame, VerifyBudget::kAskEveryFrames) << v.message;
+  EXPECT_NE(v.message.find("CPU seconds"), std::string::npos) << v.message;
+  v = verifyReplay(bytes, gameRegistry(), stopped);
+  EXPECT_TRUE(v.interrupted) << v.message;
+  v = verifyReplay(bytes, gameRegistry(), enough);
+  EXPECT_EQ(v.status, 0) << v.message;
+}
+
 // Every field of a frame reads back as written, the clocks of a window and of odd frame rates too.
 TEST(ReplayFormat, FramesReadBackExactly) {
   Replay r;

@@ -12,7 +12,9 @@ namespace deepfall::server {
 //
 // What a verification may cost, whatever the replay holds: a session of at most kMostSessionFrames
 // frames (refused at admission, before anything is played), at most kMostSceneLoads scene loads and
-// kMostCpuSeconds of CPU time; past either it stops and the run is refused.
+// kMostCpuSeconds of CPU time; past either it stops and the run is refused. Its memory does not
+// grow with the replay's length: admission checks the replay in one pass that keeps no frame, and
+// verification reads each frame as it plays it.
 class GameRunVerifier : public RunVerifier {
  public:
   // Four hours of play at 60 frames a second.

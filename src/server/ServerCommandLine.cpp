@@ -20,8 +20,9 @@ const char* serverHelpText() {
   return "deepfall-server: the global board of Deepfall; every run counts once its replay has played again\n"
          "\n"
          "  deepfall-server [--listen ADDR:PORT] [--db PATH|postgresql://...] [--workers N] [--http-threads N]\n"
-         "                  [--max-replay BYTES] [--submit-rate N] [--read-rate N] [--lease S] [--trust-proxy]\n"
-         "                  [--web DIR]\n"
+         "                  [--max-replay BYTES] [--submit-rate N] [--read-rate N] [--lease S] [--keep-rejected DAYS]\n"
+         "                  [--trust-proxy] [--web DIR]\n"
+         "  deepfall-server admin [--db ...] top [N] | remove RUN | ban PLAYER | unban PLAYER\n"
          "\n"
          "  --listen ADDR:PORT  where to listen (127.0.0.1:8080); put a proxy that terminates TLS in front\n"
          "  --db PATH           a SQLite file, made when missing (deepfall-board.sqlite)\n"
@@ -32,7 +33,9 @@ const char* serverHelpText() {
          "  --max-replay BYTES  largest replay accepted (2097152)\n"
          "  --submit-rate N     submissions per minute per client, 0 for no limit (30, bursts of 10)\n"
          "  --read-rate N       reads per minute per client, 0 for no limit (1200, bursts of 400)\n"
-         "  --lease S           seconds before another instance takes over a run being verified (60)\n"
+         "  --lease S           seconds before another instance takes over a run being verified (60); a worker\n"
+         "                      renews its lease every third of it while it plays the run\n"
+         "  --keep-rejected DAYS  days a rejected run's replay is kept for an operator, then deleted (7)\n"
          "  --trust-proxy       count clients by the proxy's X-Forwarded-For, not by the connection\n"
          "  --version, --help\n";
 }
@@ -54,7 +57,7 @@ std::string parseServerCommandLine(const std::vector<std::string>& args, ServerC
       continue;
     }
     static const char* kValued[] = {"--listen",      "--db",        "--workers", "--http-threads", "--max-replay",
-                                    "--submit-rate", "--read-rate", "--lease",   "--web"};
+                                    "--submit-rate", "--read-rate", "--lease",   "--web",          "--keep-rejected"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
       return "unknown option \"" + a + "\" (deepfall-server --help lists them)";
     if (i + 1 >= args.size() || args[i + 1].empty()) return a + " needs a value";
@@ -86,6 +89,9 @@ std::string parseServerCommandLine(const std::vector<std::string>& args, ServerC
       RateLimit& limit = a == "--submit-rate" ? out.config.submits : out.config.reads;
       // Bursts of a third of a minute's allowance, at least one request.
       limit = {static_cast<double>(n), std::max(1.0, static_cast<double>(n) / 3)};
+    } else if (a == "--keep-rejected") {
+      if (!whole(v, 1, 3650, n)) return a + " \"" + v + "\": give 1 to 3650 days";
+      out.config.keepRejectedDays = static_cast<int>(n);
     } else if (a == "--lease") {
       if (!whole(v, 1, 86400, n)) return a + " \"" + v + "\": give 1 to 86400 seconds";
       out.config.leaseSeconds = static_cast<int>(n);

@@ -6,12 +6,14 @@
 #include <thread>
 
 #include "app/Version.h"
+#include "server/AdminCommand.h"
 #include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/ServerCommandLine.h"
 
 int main(int argc, char** argv) {
   using namespace deepfall::server;
+  if (argc > 1 && std::string(argv[1]) == "admin") return runAdmin({argv + 2, argv + argc}, std::cout, std::cerr);
   ServerCommandLine command;
   if (std::string e = parseServerCommandLine({argv + 1, argv + argc}, command); !e.empty()) {
     std::cerr << "deepfall-server: " << e << '\n';
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // SIGINT and SIGTERM stop the server through a thread of their own; the runs being verified
-  // finish first. (A kill loses nothing either: what was accepted is stored.)
+  // are interrupted and handed back to the queue. (A kill loses nothing either: what was
+  // accepted is stored.)
   sigset_t stops;
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);

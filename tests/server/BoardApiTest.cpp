@@ -2,13 +2,18 @@
 // what is tested here is the server: storage, players and tokens, errors, limits, concurrency.
 // The same tests run on SQLite and, when installed, on a throwaway PostgreSQL cluster.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -353,6 +358,119 @@ TEST_P(BoardApi, PagesOwnRunsAndANewToken) {
 
   EXPECT_EQ(c.get("/v1/health").body, json({{"status", "ok"}}));
   EXPECT_EQ(c.get("/v1/ready").status, 200);
+}
+
+// A verifier whose runs take `seconds` of play, asking to go on as the game's does every frame.
+class SlowVerifier : public MadeUpVerifier {
+ public:
+  explicit SlowVerifier(double seconds) : seconds_(seconds) {}
+  Verdict verify(std::string_view r, const KeepGoing& keepGoing) const override {
+    ++started;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_);
+    while (std::chrono::steady_clock::now() < until) {
+      if (!keepGoing()) {
+        Verdict v;
+        v.kind = Verdict::Kind::Interrupted;
+        return v;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return MadeUpVerifier::verify(r, keepGoing);
+  }
+  mutable std::atomic<int> started{0};
+
+ private:
+  double seconds_;
+};
+
+// A run whose verification lasts longer than the lease is verified once: its worker renews the
+// lease, so that none of the other idle workers takes it over.
+TEST_P(BoardApi, AVerificationLongerThanTheLeaseIsDoneOnce) {
+  SlowVerifier slow(4.5);
+  ServerConfig config = Board::quiet();
+  config.leaseSeconds = 2;
+  config.workers = 4;
+  Board board(db_, slow, config);
+  Client c(board.port());
+  Answer a = newPlayersRun(c, "Ada", 42);
+  ASSERT_EQ(a.status, 202) << a.body.dump();
+  EXPECT_EQ(c.settled(a.body["id"]).body["status"], "verified");
+  EXPECT_EQ(slow.started.load(), 1) << "verified by one worker, once";
+}
+
+// A server that stops while it verifies a run stops at once and hands the run back to the queue,
+// where the next server takes it up.
+TEST_P(BoardApi, AStoppingServerHandsBackTheRunItVerifies) {
+  SlowVerifier endless(3600);
+  std::optional<Board> board(std::in_place, db_, endless);
+  Client c(board->port());
+  Answer a = newPlayersRun(c, "Ada", 42);
+  ASSERT_EQ(a.status, 202) << a.body.dump();
+  for (int i = 0; i < 500 && endless.started == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(endless.started.load(), 1);
+  auto from = std::chrono::steady_clock::now();
+  board.reset();
+  std::chrono::duration<double> stopping = std::chrono::steady_clock::now() - from;
+  EXPECT_LT(stopping.count(), 5.0) << "the verification under way is interrupted";
+  EXPECT_EQ(openStore(db_)->run(a.body["id"])->status, "queued");
+  Board again(db_, verifier_);
+  EXPECT_EQ(Client(again.port()).settled(a.body["id"]).body["status"], "verified");
+}
+
+// `deepfall-server admin ARGS` on this test's database: (exit status, what it printed).
+std::pair<int, std::string> admin(const std::string& db, const std::string& args) {
+  fs::path out = fs::temp_directory_path() / ("deepfall-admin-" + std::to_string(::getpid()) + ".txt");
+  std::string command =
+      std::string(DEEPFALL_SERVER_BINARY) + " admin --db '" + db + "' " + args + " >" + out.string() + " 2>&1";
+  int raw = std::system(command.c_str());
+  std::ifstream in(out);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+// An operator looks at the best runs' replays beside the running server, takes a run off the
+// board and bans a player; rejected runs' replays go once they have been kept long enough.
+TEST_P(BoardApi, AnOperatorRemovesRunsAndBansPlayers) {
+  Board board(db_, verifier_);
+  Client c(board.port());
+  auto [ada, adaToken] = join(c, "Ada");
+  auto [bo, boToken] = join(c, "Bo");
+  Answer best = play(c, ada, adaToken, 300), second = play(c, ada, adaToken, 200), bos = play(c, bo, boToken, 250);
+  Answer forged = play(c, bo, boToken, 999, " diverge 3");
+  for (const Answer* a : {&best, &second, &bos, &forged}) c.settled(a->body["id"]);
+  auto top = [&] {
+    std::vector<std::pair<std::string, long long>> names;
+    Answer board = c.get("/v1/leaderboard?top=5");
+    for (const auto& e : board.body["entries"]) names.emplace_back(e["name"], e["score"]);
+    return names;
+  };
+  using Board = std::vector<std::pair<std::string, long long>>;
+  ASSERT_EQ(top(), (Board{{"Ada", 300}, {"Bo", 250}}));
+
+  const fs::path replays = fs::temp_directory_path() / ("deepfall-admin-replays-" + std::to_string(::getpid()));
+  fs::remove_all(replays);
+  auto [status, listed] = admin(db_, "top 5 --replays " + replays.string());
+  ASSERT_EQ(status, 0) << listed;
+  const fs::path kept = replays / ("run-" + std::to_string(best.body["id"].get<long long>()) + ".dfreplay");
+  EXPECT_NE(listed.find(kept.string()), std::string::npos) << listed;
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).substr(0, 8), "RUN1 300");
+
+  EXPECT_EQ(admin(db_, "remove " + std::to_string(best.body["id"].get<long long>())).first, 0);
+  EXPECT_EQ(top(), (Board{{"Bo", 250}, {"Ada", 200}})) << "the player's next best counts";
+  EXPECT_EQ(admin(db_, "ban " + std::to_string(bo)).first, 0);
+  EXPECT_EQ(top(), (Board{{"Ada", 200}}));
+  EXPECT_EQ(c.ticket("?player=" + std::to_string(bo), boToken).status, 403) << "a banned player gets no ticket";
+  EXPECT_EQ(admin(db_, "unban " + std::to_string(bo)).first, 0);
+  EXPECT_EQ(top(), (Board{{"Bo", 250}, {"Ada", 200}}));
+  EXPECT_EQ(admin(db_, "ban 424242").first, 1) << "no such player";
+  EXPECT_EQ(admin(db_, "remove x").first, 2);
+  EXPECT_EQ(admin(db_, "promote 1").first, 2);
+
+  EXPECT_EQ(board.store().purgeRejected(std::time(nullptr) - 3600), 0) << "kept while it is recent";
+  EXPECT_EQ(board.store().purgeRejected(std::time(nullptr) + 1), 1);
+  EXPECT_EQ(c.get("/v1/runs/" + std::to_string(forged.body["id"].get<long long>())).body["status"], "rejected")
+      << "the verdict stays";
 }
 
 // Several stateless instances share one PostgreSQL board: each run is verified by one of them.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -120,7 +121,9 @@ TEST_F(ReplayBoard, AGenuineRunRanksAndAChangedOneIsRefusedWhereItParts) {
   ASSERT_TRUE(genuine.result.hasScore);
   ASSERT_EQ(genuine.header.ticket, "t-genuine");
 
-  auto [ada, token] = join(c, "Ada");
+  const auto [adaGiven, tokenGiven] = join(c, "Ada");
+  const long long ada = adaGiven;  // the lambdas below take these by reference
+  const std::string token = tokenGiven;
   const std::string me = "?player=" + std::to_string(ada);
   grant(board, ada, "t-genuine", 7);
   Answer a = c.submit(*genuine_, me, token);
@@ -290,12 +293,12 @@ int freePort() {
 }
 
 // deepfall-server as its own process, until killed.
-pid_t startServer(const std::string& db, int port) {
+pid_t startServer(const std::string& db, int port, const char* maxReplay = "2097152") {
   pid_t pid = ::fork();
   if (pid == 0) {
     std::string listen = "127.0.0.1:" + std::to_string(port);
     ::execl(DEEPFALL_SERVER_BINARY, "deepfall-server", "--listen", listen.c_str(), "--db", db.c_str(), "--workers", "1",
-            "--submit-rate", "0", "--read-rate", "0", static_cast<char*>(nullptr));
+            "--submit-rate", "0", "--read-rate", "0", "--max-replay", maxReplay, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   Client c(port);
@@ -359,6 +362,75 @@ TEST_F(ReplayBoard, AServerKilledDuringSubmissionsKeepsEveryRunItAccepted) {
   int status = 0;
   ::waitpid(server, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "SIGTERM stops it cleanly";
+}
+
+// A replay no honest run could be: the genuine run's header and ticket, then `frames` frames on
+// the window's clock, with `action` on every other one when it is given, and a score to match.
+std::string hostile(const Replay& genuine, long frames, const std::optional<df::InputAction>& action) {
+  ReplayHeader h = genuine.header;
+  h.runStart = 0;
+  std::string out = ReplayEncoder::header(h);
+  ReplayEncoder encoder(0, h.pace);
+  ReplayFrame f;
+  for (long i = 0; i < frames; ++i) {
+    f.realNow = static_cast<double>(i) * (1.0 / h.pace);
+    f.events = i == 0 ? genuine.frames[0].events : std::vector<ReplayEvent>{};
+    f.actions.clear();
+    if (action && i % 2 == 1) f.actions.push_back(*action);
+    encoder.frame(f, i, out);
+  }
+  out += ReplayEncoder::endOfFrames();
+  ReplayResult r;
+  r.frames = r.runFrames = frames;
+  r.hasScore = true;
+  r.score = 999999;
+  for (long k = 0; k < frames; k += kCheckpointFrames) r.checkpoints.emplace_back(k, 0);
+  return out + ReplayEncoder::end(r, fnv1a(out));
+}
+
+// The most memory the process has held, in MB.
+long peakMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+// The hostile replays of an attack on the board: 74,800 restarts asked for by a script's calls
+// (2 MB), and a million frames of a byte each. The server refuses both at the door, reading them
+// once and keeping none of their frames, so its memory stays bounded however many come at once.
+TEST_F(ReplayBoard, HostileReplaysAreRefusedAtTheDoorWithBoundedMemory) {
+  const Replay genuine = decoded(*genuine_);
+  const std::string restarts = hostile(genuine, 2 * 74800, df::InputAction::call("DeathMenu.Restart"));
+  const std::string tiny = hostile(genuine, 1000000, std::nullopt);
+  ASSERT_GT(restarts.size(), 2000000u);
+  const int port = freePort();
+  pid_t server = startServer(db_, port, "4194304");
+  Client c(port);
+  Answer t = c.ticket("?name=Mallory");
+  ASSERT_EQ(t.status, 200);
+  const std::string as = "?player=" + std::to_string(t.body["player"].get<long long>());
+  const std::string token = t.body["token"];
+  const long before = peakMegabytes(server);
+  std::vector<std::thread> attackers;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < 8; ++i)
+    attackers.emplace_back([&, i] {
+      Client mine(port);
+      Answer a = mine.submit(i % 2 ? restarts : tiny, as, token);
+      if (a.status == 422 && a.body.value("error", "") == (i % 2 ? "not-play" : "over-budget"))
+        ++refused;
+      else
+        ADD_FAILURE() << a.status << " " << a.body.dump();
+    });
+  for (auto& a : attackers) a.join();
+  EXPECT_EQ(refused.load(), 8);
+  const long peak = peakMegabytes(server);
+  std::printf("server memory: %ld MB before, %ld MB at most with eight hostile replays at once\n", before, peak);
+  EXPECT_LT(peak, 150) << "admission keeps no frame of a replay it reads";
+  EXPECT_EQ(c.get("/v1/stats").body["queued"], 0) << "nothing was stored";
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
 }
 
 int exitCode(const std::string& command) {

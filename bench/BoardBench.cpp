@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/Replay.h"
 #include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/RunStore.h"
@@ -83,18 +84,28 @@ void BoardReads(benchmark::State& state) {
 }
 BENCHMARK(BoardReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// One minute of play, verified as the server does it, on one thread.
-void VerifiedRunsPerCore(benchmark::State& state) {
+// A minute of play by the simulator's surviving player (the swaying one dies and goes to the menu); `asTheWindow`:
+// recorded as the window records a run for the board (its services' screens come up, and the player's taps answer
+// them).
+std::string recordedMinute(bool asTheWindow) {
   fs::path file = fs::temp_directory_path() / ("deepfall-boardbench-" + std::to_string(::getpid()) + ".dfreplay");
-  std::string command = std::string(DEEPFALL_BINARY) + " sim --seconds 60 --bot wobble --pref tutv2=1 --record " +
-                        file.string() + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    state.SkipWithError("could not record a run");
-    return;
-  }
+  std::string command = std::string(DEEPFALL_BINARY) +
+                        " sim --seconds 60 --bot survivor --pref tutv2=1 --ticket bench --record " + file.string() +
+                        (asTheWindow ? " --paced-clock --dialogs" : "") + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return "";
   std::ifstream in(file, std::ios::binary);
   std::string replay((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(file);
+  return replay;
+}
+
+// One minute of play, verified as the server does it, on one thread.
+void VerifiedRunsPerCore(benchmark::State& state) {
+  const std::string replay = recordedMinute(false);
+  if (replay.empty()) {
+    state.SkipWithError("could not record a run");
+    return;
+  }
   GameRunVerifier verifier;
   for (auto _ : state) {
     Verdict v = verifier.verify(replay, [] { return true; });
@@ -104,5 +115,43 @@ void VerifiedRunsPerCore(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(VerifiedRunsPerCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long the server's admission takes to refuse a hostile replay: 74,800 restarts asked for by a
+// script's calls (2 MB, not play), and a million frames of a byte each (more than four hours).
+void HostileReplayRefused(benchmark::State& state) {
+  deepfall::Replay genuine;
+  std::string message;
+  if (deepfall::readReplay(recordedMinute(true), genuine, message) != deepfall::ReplayProblem::None) {
+    state.SkipWithError(("could not record a run: " + message).c_str());
+    return;
+  }
+  const bool restarts = state.range(0) == 0;
+  deepfall::ReplayHeader h = genuine.header;
+  h.runStart = 0;
+  std::string bytes = deepfall::ReplayEncoder::header(h);
+  deepfall::ReplayEncoder encoder(0, h.pace);
+  const long frames = restarts ? 2 * 74800 : 1000000;
+  deepfall::ReplayFrame f;
+  for (long i = 0; i < frames; ++i) {
+    f.realNow = static_cast<double>(i) * (1.0 / h.pace);
+    f.events = i == 0 ? genuine.frames[0].events : std::vector<deepfall::ReplayEvent>{};
+    f.actions.clear();
+    if (restarts && i % 2 == 1) f.actions.push_back(df::InputAction::call("DeathMenu.Restart"));
+    encoder.frame(f, i, bytes);
+  }
+  bytes += deepfall::ReplayEncoder::endOfFrames();
+  deepfall::ReplayResult r;
+  r.frames = r.runFrames = frames;
+  r.hasScore = true;
+  bytes += deepfall::ReplayEncoder::end(r, deepfall::fnv1a(bytes));
+  GameRunVerifier verifier;
+  for (auto _ : state) {
+    Admission a = verifier.admit(bytes);
+    if (a.kind != Admission::Kind::Refused) state.SkipWithError("the hostile replay was not refused");
+  }
+  state.SetLabel(std::string(restarts ? "74,800 restarts by calls" : "a million one-byte frames") + ", " +
+                 std::to_string(bytes.size() / 1024) + " kB");
+}
+BENCHMARK(HostileReplayRefused)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

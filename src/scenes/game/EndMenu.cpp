@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
+#include "platform/Leaderboard.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TextLabel.h"
@@ -75,6 +76,11 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
   df::GameObject& inRunBest = hud.newScoreIngameTextObj;
   df::TextLabel& hudBest = hud.highscoreText;
   df::PreferenceStore& prefs = s.engine().prefs();
+  // Small print under the exits for a run that stays on the local board while a global board is
+  // set: it started with no ticket from the board at hand.
+  df::TextLabel& boardNote =
+      kit::label(kit::object(s, "boardNote", &deathObj, {0, -470, 0}), "", 34, {0.75f, 0.78f, 0.85f, 0.8f});
+  const df::Leaderboard& leaderboard = s.engine().leaderboard();
   // The menu holds its last pose for as long as it is open: the best's text is made again only
   // when the stored best or the label changed.
   struct ShownBest {
@@ -87,8 +93,10 @@ EndMenu buildEndMenu(df::Scene& s, df::GameObject& canvas, const Hud& hud, const
       {.name = "menuOpen",
        .length = tuning::kMenuOpenLength,
        .animate =
-           [&menuScore, &inRunBest, &hudBest, &prefs, shown = ShownBest{}](float t) mutable {
+           [&menuScore, &inRunBest, &hudBest, &prefs, &boardNote, &leaderboard, shown = ShownBest{}](float t) mutable {
              float k = std::min(t / tuning::kMenuPopLength, 1.0f);
+             if (!shown.shown && leaderboard.runForGlobal() == false)
+               boardNote.setText("A local run: no ticket from the global board");
              menuScore.transform().localScale = {k, k, 1};
              if (inRunBest.activeSelf()) inRunBest.setActive(false);
              const int best = prefs.getInt(shown.key);

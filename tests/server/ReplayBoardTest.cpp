@@ -25,6 +25,15 @@
 #include "app/Script.h"
 #include "server/GameRunVerifier.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEEPFALL_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef DEEPFALL_HAS_ADDRESS_SANITIZER
+#define DEEPFALL_HAS_ADDRESS_SANITIZER 0
+#endif
+
 namespace deepfall::server::test {
 namespace {
 
@@ -427,7 +436,10 @@ TEST_F(ReplayBoard, HostileReplaysAreRefusedAtTheDoorWithBoundedMemory) {
   EXPECT_EQ(refused.load(), 8);
   const long peak = peakMegabytes(server);
   std::printf("server memory: %ld MB before, %ld MB at most with eight hostile replays at once\n", before, peak);
+  // The address sanitizer holds freed memory back for a while: its figures are of no use here.
+#if !defined(__SANITIZE_ADDRESS__) && !DEEPFALL_HAS_ADDRESS_SANITIZER
   EXPECT_LT(peak, 150) << "admission keeps no frame of a replay it reads";
+#endif
   EXPECT_EQ(c.get("/v1/stats").body["queued"], 0) << "nothing was stored";
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);

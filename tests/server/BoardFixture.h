@@ -65,9 +65,10 @@ struct Answer {
 // One client of the board, as the game or an outside checker talks to it.
 class Client {
  public:
-  explicit Client(int port) : http_("127.0.0.1", port) {
+  // `readSeconds`: how long an answer may take.
+  explicit Client(int port, int readSeconds = 30) : http_("127.0.0.1", port) {
     http_.set_connection_timeout(5, 0);
-    http_.set_read_timeout(30, 0);
+    http_.set_read_timeout(readSeconds, 0);
     http_.set_keep_alive(true);
     http_.set_tcp_nodelay(true);
   }

@@ -143,6 +143,7 @@ void HostileReplayRefused(benchmark::State& state) {
   deepfall::ReplayResult r;
   r.frames = r.runFrames = frames;
   r.hasScore = true;
+  for (long k = 0; k < frames; k += deepfall::kCheckpointFrames) r.checkpoints.emplace_back(k, 0);
   bytes += deepfall::ReplayEncoder::end(r, deepfall::fnv1a(bytes));
   GameRunVerifier verifier;
   for (auto _ : state) {

@@ -425,7 +425,7 @@ TEST_F(ReplayBoard, HostileReplaysAreRefusedAtTheDoorWithBoundedMemory) {
   std::atomic<int> refused{0};
   for (int i = 0; i < 8; ++i)
     attackers.emplace_back([&, i] {
-      Client mine(port, 300);  // they wait their turn, each a few seconds under the sanitizers
+      Client mine(port, 300);  // each takes a few seconds under the sanitizers
       Answer a = mine.submit(i % 2 ? restarts : tiny, as, token);
       if (a.status == 422 && a.body.value("error", "") == (i % 2 ? "not-play" : "over-budget"))
         ++refused;

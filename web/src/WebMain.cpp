@@ -147,8 +147,11 @@ class WebPlay {
   // Each finished run's replay goes to the board the page was served by.
   void handOverReplays() {
     if (!driver_->recorder()) return;
-    const std::vector<std::string>& written = driver_->recorder()->written();
-    for (; handedOver_ < written.size(); ++handedOver_) board_.submitFile(written[handedOver_]);
+    // Only runs played on the board's ticket go to it; the page fetches none yet, so its runs stay
+    // on the local board.
+    const std::vector<ReplayRecorder::Written>& written = driver_->recorder()->written();
+    for (; handedOver_ < written.size(); ++handedOver_)
+      if (written[handedOver_].ticketed) board_.submitFile(written[handedOver_].path);
   }
 
   WebBoardClient board_;  // outlives the engine, whose leaderboard points to it

@@ -121,6 +121,9 @@ void KeyGestures::frame(Engine& engine) {
   if (!scene) return;
   const std::vector<Input::KeyEvent>& events = engine.input().keyEvents();
   FocusNavigator& focus = engine.focus();
+  // A touch that begins, not one a key makes below, says the player touches.
+  const Input& input = engine.input();
+  if (input.touchCount() > 0 && input.getTouch(0).phase == TouchPhase::Began) device_ = Device::Touch;
   for (const Input::KeyEvent& e : events) {
     // A key chosen on the settings screen is bound, not worked.
     if (done_ && e.down && (e.name == "escape" || keypositions::usageOf(e.name))) {
@@ -131,6 +134,8 @@ void KeyGestures::frame(Engine& engine) {
       done(bound);
       continue;
     }
+    if (e.down)
+      device_ = e.name.rfind("pad-", 0) == 0 || e.name.rfind("stick-", 0) == 0 ? Device::Controller : Device::Keyboard;
     // Steering follows the keys held, whatever has focus: a menu's arrow that moved the focus
     // also leans, as it did, which nothing on a menu reads.
     const Action steering = actionOf(e.name, false);

@@ -92,6 +92,11 @@ class KeyGestures {
   // Step 1 of the frame, once its input is visible: takes this frame's key presses, leans the tilt
   // for the steering keys held and shows the first touch of a gesture under way in place of any other.
   void frame(Engine& engine);
+  // What the player plays with, as the last press or touch said: the game names its controls in
+  // the words of that one (keys, a controller's buttons, or touch gestures, also the mouse's).
+  enum class Device { Touch, Keyboard, Controller };
+  Device device() const { return device_; }
+
   // The lean of the steering keys, as the game reads it this frame.
   float steering() const { return steerTilt_; }
   // A new scene starts with no finger on the screen; hold and steering keys still down stay held.
@@ -116,6 +121,7 @@ class KeyGestures {
   std::function<void(bool)> done_;
 
   static std::array<std::string, kBoundCount> defaultKeys();
+  Device device_ = Device::Touch;
 };
 
 }  // namespace df

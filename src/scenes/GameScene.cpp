@@ -25,6 +25,7 @@
 #include "scenes/game/SoundRig.h"
 #include "scenes/game/TutorialHints.h"
 #include "ui/DeathMenu.h"
+#include "ui/HintWords.h"
 #include "ui/PauseMenu.h"
 #include "ui/Score.h"
 
@@ -79,6 +80,8 @@ void buildGameScene(df::Scene& s) {
   pause.pause.gc = &gc;
   power.powerBar.bir = &bird;
   pursuer.pursuer.bd = &bird;
+  hints.words.bd = &bird;
+  hints.words.gm = &gc;
   pursuer.pursuer.sc = &run.score;
   pursuer.pursuer.gameMan = &gc;
   hazards.jd.gm = &gc;

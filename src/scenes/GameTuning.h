@@ -127,8 +127,9 @@ constexpr df::Vec3 kTutorialRockAt{0, -3, 0};
 constexpr float kTutorialRockLifetime = 15;
 // Its holder makes it 2.5 times the size of the rocks before the first biome: a rock as wide as the character.
 constexpr float kTutorialRockGrowth = 2.5f;
-// Step one's hint comes once the opening has shown the cave, three seconds before its rock.
-constexpr float kDodgeHintAfter = 5;
+// Step one's hint comes as soon as the opening's lock is over, six seconds before its rock: time to
+// read it and to try the steering before the rock is there.
+constexpr float kDodgeHintAfter = 2;
 // From above the widest view (its top is at y 1.3) and the pursuer's highest reach (about 5.5) far
 // up: the ramps have no bound, and a hazard that moves further in one frame than the area is tall
 // would pass it unseen.

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "platform/Animator.h"
+#include "platform/GameObject.h"
+#include "platform/TextLabel.h"
 #include "scenes/SceneKit.h"
+#include "ui/HintWords.h"
 
 namespace deepfall {
 
@@ -44,8 +47,17 @@ TutorialHints buildTutorialHints(df::Scene& s, df::GameObject& canvas) {
   df::GameObject& Collect = hint("Collect", "Collect orbs", 220);
   df::GameObject& DoubleForPower = hint("DoubleForPower", "Double tap for power", 220);
   df::GameObject& dodgeHint = hint("dodgeHint", "Tilt \u2190 \u2192 to dodge the rock", 220, {860, 120});
-  return {tutAnim,      tick,    Cross,          Go,       SwipeArrow, pressScreenTut, TapDodgeTxt,
-          HoldForSpeed, Collect, DoubleForPower, dodgeHint};
+  auto& words = tutAnimObj.add<HintWords>();
+  auto labelOf = [](df::GameObject& o) { return o.get<df::TextLabel>(); };
+  words.dodgeHint = labelOf(dodgeHint);
+  words.SwipeArrow = labelOf(SwipeArrow);
+  words.TapDodgeTxt = labelOf(TapDodgeTxt);
+  words.HoldForSpeed = labelOf(HoldForSpeed);
+  words.pressScreenTut = labelOf(pressScreenTut);
+  words.Collect = labelOf(Collect);
+  words.DoubleForPower = labelOf(DoubleForPower);
+  return {tutAnim,      tick,    Cross,          Go,        SwipeArrow, pressScreenTut, TapDodgeTxt,
+          HoldForSpeed, Collect, DoubleForPower, dodgeHint, words};
 }
 
 }  // namespace deepfall

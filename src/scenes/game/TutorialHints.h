@@ -8,6 +8,8 @@ class Scene;
 
 namespace deepfall {
 
+class HintWords;
+
 // The tutorial's hints under the animator that makes them swell.
 struct TutorialHints {
   df::Animator& tutAnim;
@@ -21,6 +23,7 @@ struct TutorialHints {
   df::GameObject& Collect;
   df::GameObject& DoubleForPower;
   df::GameObject& dodgeHint;  // step one's: shown by the run control while the rock is to be dodged
+  HintWords& words;           // their words, in those of what the player plays with
 };
 
 TutorialHints buildTutorialHints(df::Scene& scene, df::GameObject& canvas);

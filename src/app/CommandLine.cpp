@@ -480,25 +480,6 @@ std::optional<std::string> askedHelp(const std::vector<std::string>& args) {
   return std::nullopt;  // an unknown command: its parser names it
 }
 
-std::string splitOptionValues(std::vector<std::string>& args, const std::vector<std::string_view>& flags) {
-  std::vector<std::string> apart;
-  apart.reserve(args.size());
-  for (std::string& a : args) {
-    std::size_t eq = a.find('=');
-    if (a.rfind("--", 0) != 0 || eq == std::string::npos) {
-      apart.push_back(std::move(a));
-      continue;
-    }
-    std::string name = a.substr(0, eq);
-    for (std::string_view flag : flags)
-      if (name == flag) return name + " takes no value (given " + inQuotes(a.substr(eq + 1)) + ")";
-    apart.push_back(std::move(name));
-    apart.push_back(a.substr(eq + 1));
-  }
-  args = std::move(apart);
-  return "";
-}
-
 std::string parseCommandLine(const std::vector<std::string>& given, CommandLine& out) {
   out = CommandLine{};
   std::vector<std::string> args = given;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/OptionValues.h"
 #include "app/SimOptions.h"
 #include "app/Version.h"
 
@@ -46,11 +47,6 @@ struct CommandLine {
 std::string helpText();
 // What `deepfall sim --help` prints: the simulator's options and its script's commands.
 std::string simHelpText();
-
-// Every command takes an option's value both as `--name value` and as `--name=value`: this splits
-// each `--name=value` into two arguments. `flags` are the command's options that take no value;
-// `--flag=...` for one of them is refused. Returns "" or the one line that names the fault.
-std::string splitOptionValues(std::vector<std::string>& args, const std::vector<std::string_view>& flags);
 
 // What `deepfall COMMAND --help` prints for each command (play, sim, levels, gallery, replays,
 // replay, verify), or "" for a name that is none of them.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/OptionValues.h"
+
 namespace deepfall::server {
 
 namespace {
@@ -37,10 +39,13 @@ const char* serverHelpText() {
          "                      renews its lease every third of it while it plays the run\n"
          "  --keep-rejected DAYS  days a rejected run's replay is kept for an operator, then deleted (7)\n"
          "  --trust-proxy       count clients by the proxy's X-Forwarded-For, not by the connection\n"
-         "  --version, --help\n";
+         "  --version, --help\n"
+         "Every option takes its value as --option VALUE or as --option=VALUE.\n";
 }
 
-std::string parseServerCommandLine(const std::vector<std::string>& args, ServerCommandLine& out) {
+std::string parseServerCommandLine(const std::vector<std::string>& given, ServerCommandLine& out) {
+  std::vector<std::string> args = given;
+  if (std::string e = splitOptionValues(args, {"--help", "--version", "--trust-proxy"}); !e.empty()) return e;
   out.config.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

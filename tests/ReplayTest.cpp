@@ -221,6 +221,33 @@ TEST_F(SimReplay, ScriptOnlyCommandsNeverEnterAReplay) {
   }
 }
 
+// A replay of the first format, before tickets and the bot mark, still shows and verifies.
+TEST_F(SimReplay, AReplayOfTheFirstFormatStillPlays) {
+  ASSERT_EQ(recorded_.status, 0) << recorded_.err;
+  Replay replay;
+  std::string message;
+  ASSERT_EQ(readReplay(slurp(scratch("r.dfreplay")), replay, message), ReplayProblem::None) << message;
+  ASSERT_TRUE(replay.header.ticket.empty());
+  // The first format's header is the second's without its last fields: an empty ticket, its
+  // seed and an empty bot name (the first format did not mark the bot's runs).
+  replay.header.bot.clear();
+  std::string old = ReplayEncoder::header(replay.header);
+  old.resize(old.size() - (1 + 8 + 1));
+  old[8] = 1;
+  ReplayEncoder encoder(replay.header.fps, replay.header.pace);
+  long index = 0;
+  for (const ReplayFrame& f : replay.frames) {
+    encoder.frame(f, index, old);
+    index += f.runs;
+  }
+  old += ReplayEncoder::endOfFrames();
+  old += ReplayEncoder::end(replay.result, fnv1a(old));
+  spit(scratch("old.dfreplay"), old);
+  EXPECT_EQ(deepfall("sim --replay " + scratch("old.dfreplay").string()).status, 0);
+  Ran v = deepfall("verify " + scratch("old.dfreplay").string());
+  EXPECT_EQ(v.status, 0) << v.err;
+}
+
 // A verification costs no more than its budget: past the scene loads or the CPU seconds it may
 // take it stops where it went over, and it can be interrupted; within them it plays to the end.
 TEST_F(SimReplay, AVerificationStopsAtItsBudget) {

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "GameSceneRun.h"
 #include "platform/GameObject.h"
+#include "platform/GlobalLeaderboard.h"
+#include "platform/Leaderboard.h"
 #include "platform/ParticleSystem.h"
 #include "platform/TextLabel.h"
 #include "player/Bird.h"
@@ -266,3 +269,36 @@ TEST(DeathMenuCard, OneNewBestAndTheHudBestFollowsAfterARevive) {
   EXPECT_GT(best, 3);
   EXPECT_EQ(run.object("highscoreTextObj").get<df::TextLabel>()->text(), "Best: " + std::to_string(best));
 }
+
+namespace {
+
+// A global board that the end menu asks nothing of.
+struct SomeBoard : df::GlobalLeaderboard {
+  std::string where() const override { return "board.example"; }
+  std::optional<std::vector<Entry>> entries() const override { return std::nullopt; }
+  void refresh() override {}
+};
+
+// With a global board set, a run that started with no ticket from it says so in small print on
+// its end menu; a run played on a ticket, and a game with no global board, say nothing.
+TEST(DeathMenuOpen, SaysInSmallPrintWhenTheRunStaysOnTheLocalBoard) {
+  SomeBoard board;
+  struct Case {
+    bool global, ticketed;
+    const char* note;
+  };
+  for (const Case& c : {Case{true, false, "A local run: no ticket from the global board"}, Case{true, true, ""},
+                        Case{false, false, ""}}) {
+    GameSceneRun run({{"tutv2", 1}}, [&](df::Engine& e) {
+      if (c.global) e.leaderboard().useGlobal(&board);
+      e.leaderboard().setRunForGlobal(c.ticketed);
+    });
+    run.get<deepfall::DeathMenu>().ToggleEndMenu(12);
+    run.frames(10);
+    df::TextLabel* note = run.object("boardNote").get<df::TextLabel>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), c.note) << c.global << c.ticketed;
+  }
+}
+
+}  // namespace

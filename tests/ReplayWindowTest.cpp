@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PngRead.h"
 #include "app/Replay.h"
 
 namespace deepfall {
@@ -106,6 +107,51 @@ TEST(ReplayWindow, ClickedRunReplaysToTheWindowsTraceAndVerifies) {
   EXPECT_EQ(run(std::string(DEEPFALL_BINARY) + " verify " + scratch("raised.dfreplay").string() + " 2>/dev/null"), 1);
   std::ofstream(scratch("cut.dfreplay"), std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
   EXPECT_EQ(run(std::string(DEEPFALL_BINARY) + " verify " + scratch("cut.dfreplay").string() + " 2>/dev/null"), 2);
+}
+
+// The replay viewer draws what the window drew: a frame of a run in the window and the viewer's
+// frame of the same moment of its replay are the same picture (within a frame or two of motion,
+// should the window have had to skip drawing one under load).
+TEST(ReplayWindow, TheViewerDrawsWhatTheWindowDrew) {
+#ifndef DEEPFALL_HAS_SDL
+  GTEST_SKIP() << "built without the window";
+#endif
+  if (run("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+  fs::path prefs = scratch("viewer.json"), folder = scratch("replays"), script = scratch("viewer.script");
+  fs::remove(prefs);
+  fs::remove_all(folder);
+  std::ofstream(script) << "0.5 tilt 0.4\n2 tap 540 900\n";
+  const std::string x = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" DEEPFALL_LSAN_SUPPRESSIONS
+                        " xvfb-run -a -s '-screen 0 1280x1024x24' ";
+  const std::string game = DEEPFALL_BINARY;
+  ASSERT_EQ(
+      run(x + game + " play --scene 1 --pref tutv2=1 --pref firstStart=1 --prefs " + prefs.string() + " --script " +
+          script.string() + " --screenshot 3 " + scratch("window.png").string() + " --quit-after 4 2>/dev/null"),
+      0);
+  std::string replay;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("run-", 0) == 0) replay = entry.path().string();
+  ASSERT_FALSE(replay.empty()) << "the window kept no replay";
+  ASSERT_EQ(run(x + game + " replay " + replay + " --screenshot 3 " + scratch("viewer.png").string() +
+                " --quit-after 6 2>/dev/null"),
+            0);
+  pngtest::Picture window, viewer;
+  ASSERT_EQ(pngtest::readPng(slurp(scratch("window.png")), window), "");
+  ASSERT_EQ(pngtest::readPng(slurp(scratch("viewer.png")), viewer), "");
+  ASSERT_EQ(window.width, viewer.width);
+  ASSERT_EQ(window.height, viewer.height);
+  int differing = 0, all = 0;
+  for (int y = 0; y < window.height; y += 2)
+    for (int x = 0; x < window.width; x += 2) {
+      ++all;
+      const std::uint32_t a = window.at(x, y), b = viewer.at(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 40) {
+          ++differing;
+          break;
+        }
+    }
+  EXPECT_LT(differing, all / 50) << differing << " of " << all << " pixels differ";
 }
 
 }  // namespace

@@ -450,6 +450,7 @@ Space pauses, Right / Left play faster / slower, Escape ends.
 Options:
   --prefs FILE           the replays next to this preference file (default the one in the user's data folder)
   --quit-after S         quits after S real seconds
+  --screenshot T FILE    writes the frame the window drew at real second T of the run's session as a PNG
   --help                 shows this text
 )";
   if (command == "verify")

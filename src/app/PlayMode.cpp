@@ -465,13 +465,23 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
   }
   std::optional<std::string> file, prefs;
   std::optional<double> quitAfter;
+  // A picture of the frame that the window drew first at or after real second T of the session.
+  std::optional<std::pair<double, std::string>> shot;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if ((a == "--prefs" || a == "--quit-after") && i + 1 >= args.size()) {
       std::cerr << "deepfall: " << a << " needs a value\n";
       return 2;
     }
-    if (a == "--prefs") {
+    if (a == "--screenshot") {
+      std::optional<double> at = i + 2 < args.size() ? readNumber(args[i + 1]) : std::nullopt;
+      if (!at || *at < 0) {
+        std::cerr << "deepfall: --screenshot needs a time of at least 0 seconds and a file\n";
+        return 2;
+      }
+      shot = std::make_pair(*at, args[i + 2]);
+      i += 2;
+    } else if (a == "--prefs") {
       prefs = args[++i];
     } else if (a == "--quit-after") {
       quitAfter = readNumber(args[++i]);
@@ -515,11 +525,15 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
       std::cerr << "deepfall: replay \"" << df::safetext::printable(*file) << "\": " << player.error() << '\n';
       return 2;
     }
+    // The viewer shows what the window showed: the pictures the game only named are painted.
+    if (std::string differing = player.engine().resources().makeAll(); !differing.empty())
+      std::cerr << "deepfall: pictures or sounds differ from what the build measured: " << differing << "\n";
     backend.attach(player.engine());
     // What the session did before the run plays at once, unseen.
     while (player.frame() < player.runStart() && player.step()) {
     }
     const double runFrom = player.nextRealNow();
+    double lastRun = -1;  // the real time of the last frame run
     double playhead = 0, speed = 1;
     bool paused = false;
     const Clock::time_point begin = Clock::now();
@@ -539,10 +553,22 @@ int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry) {
       last = frameStart;
       // Every recorded frame whose time has come, at the recorded clock.
       // (A file changed under the player ends its frames early: step() runs nothing then.)
-      while (player.frame() < player.frames() && player.nextRealNow() - runFrom <= playhead && player.step()) {
+      // A picture asked for stops at the first frame at its time, as the window's picture did.
+      auto shotDue = [&] { return shot && lastRun >= shot->first; };
+      while (!shotDue() && player.frame() < player.frames() && player.nextRealNow() - runFrom <= playhead) {
+        const double at = player.nextRealNow();
+        if (!player.step()) break;
+        lastRun = at;
       }
       backend.syncAudio();
       backend.draw();
+      if (shotDue()) {
+        if (std::string e = backend.screenshot(shot->second); !e.empty()) {
+          std::cerr << "deepfall: " << e << '\n';
+          status = 1;
+        }
+        shot.reset();
+      }
       backend.present();
       if (quitAfter && std::chrono::duration<double>(Clock::now() - begin).count() >= *quitAfter) break;
       std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(16));

@@ -24,10 +24,11 @@ int runPlay(const CommandLine& command, df::GameRegistry registry, std::chrono::
 // Returns 0, 1 when a window or picture failed, 2 for bad arguments.
 int runGallery(const std::vector<std::string>& args, const std::function<df::GameRegistry()>& registry);
 
-// `deepfall replay [FILE] [--prefs FILE] [--quit-after S]`: shows a recorded run in a window (the
-// newest in the replay folder when FILE is left out) on its recorded clock. Space pauses, Right
-// and Left double and halve the speed, Escape or Q ends. Returns 0, 1 when the window failed, 2
-// for a file that is not a whole replay of this version.
+// `deepfall replay [FILE] [--prefs FILE] [--quit-after S] [--screenshot T FILE]`: shows a recorded
+// run in a window (the newest in the replay folder when FILE is left out) on its recorded clock,
+// drawn as the window drew it (a picture at T is of the same frame the window's --screenshot T took). Space pauses,
+// Right and Left double and halve the speed, Escape or Q ends. Returns 0, 1 when the window failed, 2 for a file that
+// is not a whole replay of this version.
 int runReplayViewer(std::vector<std::string> args, df::GameRegistry registry);
 
 }  // namespace deepfall

@@ -149,6 +149,7 @@ HttpAnswer HttpClient::request(const std::string& method, const std::string& pat
     client->set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(seconds).count(),
                               static_cast<time_t>(seconds.count() % 1000000));
     client->set_keep_alive(false);
+    client->set_tcp_nodelay(true);  // the head and the replay go out at once, not one round trip apart
     in.clear();
     httplib::Result r = client->send(req);
     if (!r) {

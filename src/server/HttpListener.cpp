@@ -307,6 +307,10 @@ void HttpListener::read(Connection& c) {
   if (state == State::Refused) return refuse(c.fd, c.framing.status(), c.framing.problem());
   if (state == State::Complete) return dispatch(c.fd);
   if (ended) return close(c.fd);
+  // Part of a request is in: acknowledge it now, so that a client holding its next small write
+  // until then (Nagle's rule) sends it at once rather than after the delayed acknowledgement.
+  int on = 1;
+  ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   if (state == State::Body && !c.bodyBegun) {
     c.deadline = Clock::now() + limits_.bodyTimeout;
     c.bodyBegun = true;

@@ -91,13 +91,15 @@ RequestFraming::State RequestFraming::readChunks(std::string_view bytes) {
   // Honest clients send large chunks; a body cut into bytes each framed anew, or endless
   // trailer lines, would otherwise be read without end.
   const std::size_t mostFramed = headEnd_ + 2 * mostBody_ + mostHead_;
+  auto tooLong = [this] { return "the chunked body is over " + std::to_string(mostBody_) + " bytes with its framing"; };
   for (;;) {
-    if (at_ > mostFramed) return refuse(413, "the chunked body is over " + std::to_string(mostBody_) + " bytes");
+    if (at_ > mostFramed) return refuse(413, tooLong());
     switch (chunk_) {
       case Chunk::Size: {
         std::size_t end = bytes.find("\r\n", at_);
         if (end == std::string_view::npos) {
-          if (bytes.size() - at_ > kMostChunkLine) return refuse(400, "a chunk's size line is too long");
+          // Room for the line and the first byte of its end, which may have come alone.
+          if (bytes.size() - at_ > kMostChunkLine + 1) return refuse(400, "a chunk's size line is too long");
           return state_;
         }
         std::string_view line = bytes.substr(at_, end - at_);
@@ -139,7 +141,7 @@ RequestFraming::State RequestFraming::readChunks(std::string_view bytes) {
         // Trailer lines up to a blank one; the routes read none, so only their size counts.
         std::size_t end = bytes.find("\r\n", at_);
         if (end == std::string_view::npos) {
-          if (bytes.size() > mostFramed) return refuse(431, "the request's trailer is too long");
+          if (bytes.size() > mostFramed + 1) return refuse(413, tooLong());
           return state_;
         }
         bool blank = end == at_;

@@ -97,11 +97,13 @@ class GatheredStream : public httplib::Stream {
       return static_cast<ssize_t>(size);
     }
     continued_ = false;
-    const Clock::time_point until = Clock::now() + writeTimeout_;
+    // The time runs from the last progress: a large file to a slow phone goes on while it moves.
+    Clock::time_point until = Clock::now() + writeTimeout_;
     for (size_t sent = 0; sent < size;) {
       ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
       if (n > 0) {
         sent += static_cast<size_t>(n);
+        until = Clock::now() + writeTimeout_;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;

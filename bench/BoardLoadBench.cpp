@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -25,10 +26,18 @@ namespace fs = std::filesystem;
 using namespace deepfall::server;
 using Clock = std::chrono::steady_clock;
 
+// Every run is what it says, "run TICKET SEED": the server's own work is what is measured.
 class TrustingVerifier : public RunVerifier {
  public:
-  Admission admit(std::string_view) const override { return {Admission::Kind::Accepted, ""}; }
-  Verdict verify(std::string_view r) const override {
+  Admission admit(std::string_view r) const override {
+    Admission a{Admission::Kind::Accepted, ""};
+    std::string_view rest = r.substr(r.find(' ') + 1);
+    a.ticket = std::string(rest.substr(0, rest.find(' ')));
+    a.identity = a.ticket;
+    a.seed = std::stoull(std::string(rest.substr(rest.find(' ') + 1)));
+    return a;
+  }
+  Verdict verify(std::string_view r, const KeepGoing&) const override {
     Verdict v;
     v.kind = Verdict::Kind::Verified;
     v.score = static_cast<long long>(std::hash<std::string_view>()(r) % 100000);
@@ -40,6 +49,36 @@ test::PostgresCluster& cluster() {
   static test::PostgresCluster c;
   return c;
 }
+
+// A player as the game is one: a ticket asked for, then the run played on it.
+struct Player {
+  long long id = 0;
+  std::string token;
+  nlohmann::json ticket;
+
+  bool join(httplib::Client& c, const std::string& name) {
+    auto r = c.Post(("/v1/tickets?name=" + name).c_str(), "", "application/octet-stream");
+    ticket = nlohmann::json::parse(r ? r->body : "", nullptr, false);
+    if (!ticket.is_object() || !ticket.contains("token")) return false;
+    id = ticket["player"].get<long long>();
+    token = ticket["token"].get<std::string>();
+    return true;
+  }
+  bool nextTicket(httplib::Client& c) {
+    auto r = c.Post(("/v1/tickets?player=" + std::to_string(id)).c_str(), {{"Authorization", "Bearer " + token}}, "",
+                    "application/octet-stream");
+    ticket = nlohmann::json::parse(r ? r->body : "", nullptr, false);
+    return ticket.is_object() && ticket.contains("ticket");
+  }
+  // The run on the ticket at hand.
+  bool submit(httplib::Client& c) {
+    auto r =
+        c.Post(("/v1/runs?player=" + std::to_string(id)).c_str(), {{"Authorization", "Bearer " + token}},
+               "run " + ticket["ticket"].get<std::string>() + " " + std::to_string(ticket["seed"].get<std::uint64_t>()),
+               "application/octet-stream");
+    return r && r->status == 202;
+  }
+};
 
 // A board of 1,000 players served in this process, on the store the benchmark names.
 class LoadedBoard {
@@ -63,8 +102,11 @@ class LoadedBoard {
     thread_ = std::thread([this] { server_->serve(); });
     httplib::Client c("127.0.0.1", port());
     c.set_keep_alive(true);
-    for (int i = 0; i < 1000; ++i)
-      c.Post(("/v1/runs?name=p" + std::to_string(i)).c_str(), "seed " + std::to_string(i), "application/octet-stream");
+    c.set_tcp_nodelay(true);
+    for (int i = 0; i < 1000; ++i) {
+      Player p;
+      if (!p.join(c, "p" + std::to_string(i)) || !p.submit(c)) break;
+    }
     while (store_->waiting() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~LoadedBoard() {
@@ -85,7 +127,7 @@ class LoadedBoard {
   std::thread thread_;
 };
 
-std::atomic<long long> submissionSerial{0};
+std::atomic<long long> loads{0};  // makes each load's players' names new
 
 // `clients` threads, each asking `each` times; the answers' times in milliseconds.
 std::vector<double> load(int port, int clients, int each, bool submit, std::atomic<int>& failed) {
@@ -95,16 +137,24 @@ std::vector<double> load(int port, int clients, int each, bool submit, std::atom
     threads.emplace_back([&, k] {
       httplib::Client c("127.0.0.1", port);
       c.set_keep_alive(true);
+      c.set_tcp_nodelay(true);
       c.set_read_timeout(30, 0);
+      Player player;
+      if (submit && !player.join(c, "load" + std::to_string(k) + "-" + std::to_string(++loads))) {
+        ++failed;
+        return;
+      }
       for (int i = 0; i < each; ++i) {
+        // Only the submission is timed; its ticket was asked for before.
+        if (submit && i > 0 && !player.nextTicket(c)) ++failed;
         auto started = Clock::now();
-        httplib::Result r = submit
-                                ? c.Post(("/v1/runs?name=load" + std::to_string(k)).c_str(),
-                                         "load run " + std::to_string(++submissionSerial), "application/octet-stream")
-                                : c.Get("/v1/leaderboard?top=10");
+        bool ok = submit ? player.submit(c) : [&] {
+          httplib::Result r = c.Get("/v1/leaderboard?top=10");
+          return r && r->status == 200;
+        }();
         times[static_cast<std::size_t>(k)].push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-        if (!r || r->status != (submit ? 202 : 200)) ++failed;
+        if (!ok) ++failed;
       }
     });
   for (auto& t : threads) t.join();

@@ -92,7 +92,7 @@ TEST(ServerSettings, ABoardIsBackedUpWhileItServes) {
   Board board(db, verifier);
   Client c(board.port());
   long long last = 0;
-  for (int i = 1; i <= 30; ++i) last = c.submit(run(i), "?name=p" + std::to_string(i)).body["id"];
+  for (int i = 1; i <= 30; ++i) last = newPlayersRun(c, "p" + std::to_string(i), i).body["id"];
   c.settled(last);
 
   std::string command = std::string(DEEPFALL_SERVER_BINARY) + " backup " + copy + " --db " + db + " 2>&1";

@@ -12,6 +12,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/ScreenLayout.h"
 
 namespace deepfall {
 
@@ -70,8 +71,8 @@ struct ReplayHeader {
   std::string version;  // of the game that recorded it
   std::uint64_t levelHash = 0;
   std::uint64_t seed = 1;
-  int screenWidth = 1080, screenHeight = 1920;
-  df::Rect safeArea{0, 0, 1080, 1920};
+  int screenWidth = df::ScreenLayout::kReferenceWidth, screenHeight = df::ScreenLayout::kReferenceHeight;
+  df::Rect safeArea{0, 0, df::ScreenLayout::kWidth, df::ScreenLayout::kHeight};
   int firstScene = 1;
   int fps = 0;      // the simulator's fixed frame rate: frame n starts at n / fps; 0 for a window
   double pace = 0;  // the window's paced rate: frames start at a start + k / pace, the start moving

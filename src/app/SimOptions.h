@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "platform/ScreenLayout.h"
 
 namespace deepfall {
 
@@ -21,7 +22,7 @@ struct SimOptions {
   std::optional<std::string> levelFile;            // none: the built-in "lvl1"
   std::optional<std::string> scriptFile;           // "-" reads standard input
   std::optional<std::string> traceFile;            // "-" writes standard output; none: no trace
-  int screenWidth = 1080, screenHeight = 1920;
+  int screenWidth = df::ScreenLayout::kReferenceWidth, screenHeight = df::ScreenLayout::kReferenceHeight;
   std::optional<df::Rect> safeArea;  // pixels; none: the whole screen
   bool adsOk = true;
   std::string bot = "none";

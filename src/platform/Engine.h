@@ -13,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/KeyGestures.h"
 #include "platform/Random.h"
+#include "platform/ScreenLayout.h"
 #include "platform/Time.h"
 #include "platform/Trace.h"
 
@@ -65,8 +66,8 @@ struct GameRegistry {
 struct EngineConfig {
   std::uint64_t seed = 1;
   std::optional<std::string> prefsFile;  // none: an in-memory store
-  int screenWidth = 1080, screenHeight = 1920;
-  float safeX = 0, safeY = 0, safeWidth = 1080, safeHeight = 1920;
+  int screenWidth = ScreenLayout::kReferenceWidth, screenHeight = ScreenLayout::kReferenceHeight;
+  float safeX = 0, safeY = 0, safeWidth = ScreenLayout::kWidth, safeHeight = ScreenLayout::kHeight;
   // Where trace lines go from the very start, so that what the services report while they open
   // (a damaged preference file, say) is traced too. Unset: no trace until `Trace::setSink`.
   std::function<void(const std::string&)> traceSink;

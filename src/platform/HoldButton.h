@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/ScreenLayout.h"
 
 namespace df {
 
@@ -16,7 +17,7 @@ class HoldButton : public Component {
   explicit HoldButton(GameObject& owner) : Component(owner) { owner.scene().holdControls_.push_back(this); }
   std::function<void()> onPress;
   std::function<void()> onRelease;
-  Vec2 size{1080, 400};  // pixels of the reference screen
+  Vec2 size{ScreenLayout::kWidth, 400};  // pixels of the reference screen
 
   void press() {
     if (isActiveAndEnabled() && onPress) onPress();

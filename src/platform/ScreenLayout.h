@@ -31,7 +31,10 @@ namespace df {
 // whole and centred, keeping its shape (the window's screen is the reference screen itself), so a
 // touch reaches the interface at the same place of the picture on a screen of any size.
 struct ScreenLayout {
-  static constexpr float kWidth = 1080, kHeight = 1920;
+  // The reference screen: the one home of its size. A run's screen is this one unless it says
+  // otherwise (EngineConfig, the simulator's --screen, a replay's header).
+  static constexpr int kReferenceWidth = 1080, kReferenceHeight = 1920;
+  static constexpr float kWidth = kReferenceWidth, kHeight = kReferenceHeight;
   static constexpr float kToggleSize = 80;
 
   static Vec2 pictureToInterface(Vec2 p) { return {p.x - kWidth / 2, kHeight / 2 - p.y}; }

@@ -176,9 +176,9 @@ df::GameObject& buildConsentScreen(df::Scene& s, df::GameObject& settingsObj, Se
                                    ClickSound& clicker) {
   df::GameObject& blocker = object(s, "TouchStopperBg", &settingsObj, {}, false);
   auto& dim = blocker.add<df::UIImage>();
-  dim.size = {1080, 1920};
+  dim.size = kit::kFullScreen;
   dim.color = {0.02f, 0.02f, 0.06f, 0.82f};
-  blocker.add<df::Button>("", [] {}).size = {1080, 1920};
+  blocker.add<df::Button>("", [] {}).size = kit::kFullScreen;
   image(object(s, "consentPanel", &blocker), "menuPanel", {920, 1000});
   label(object(s, "consentTitle", &blocker, {0, 370, 0}), "Your privacy", 68, kTitleColour);
   const char* lines[] = {"Deepfall is free because it shows", "adverts. We and our partners use",
@@ -227,7 +227,7 @@ void buildMenuScene(df::Scene& s) {
   settings.audioMixer2 = &engine.mixer("SFX");
   settings.sfxMixer3 = &engine.mixer("Master");
 
-  image(object(s, "menuBackdrop", &settingsObj), "menuBackdrop", {1080, 1920});
+  image(object(s, "menuBackdrop", &settingsObj), "menuBackdrop", kit::kFullScreen);
   buildMenuHeader(s, settingsObj);
   // The settings screen's own object is made now, its screen last, so that it draws over the menu.
   auto& settingsScreen = object(s, "SettingsScreen", &canvas).add<SettingsScreen>();

@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/ScreenLayout.h"
 
 namespace df {
 struct AudioClip;
@@ -32,6 +33,9 @@ const df::AudioClip* clipNamed(df::Scene& scene, const std::string& name);
 // A sprite in the world, drawn in `order`; the second form also scales the object.
 df::SpriteRenderer& drawn(df::GameObject& o, const char* sprite, int order);
 df::SpriteRenderer& drawn(df::GameObject& o, const char* sprite, int order, df::Vec3 scale);
+
+// The whole reference screen, for images and blockers that cover it.
+inline constexpr df::Vec2 kFullScreen{df::ScreenLayout::kWidth, df::ScreenLayout::kHeight};
 
 // An interface image of `size` pixels.
 df::UIImage& image(df::GameObject& o, const char* sprite, df::Vec2 size);

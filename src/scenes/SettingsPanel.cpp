@@ -61,9 +61,9 @@ void buildSettingsScreen(df::Scene& s, SettingsScreen& screen, df::GameObject& p
   screen.panel = &panel;
   // An opaque backdrop that is a control of its own: a touch that misses the screen's controls
   // lands on it and does nothing, so nothing under the screen is worked by accident.
-  auto& backdrop = kit::image(panel, "black", {1080, 1920});
+  auto& backdrop = kit::image(panel, "black", kit::kFullScreen);
   backdrop.color = {1, 1, 1, 0.92f};
-  panel.add<df::Button>("", [] {}).size = {1080, 1920};
+  panel.add<df::Button>("", [] {}).size = kit::kFullScreen;
   kit::image(kit::object(s, "settingsPanelFace", &panel), "menuPanel", {980, 1800});
   kit::label(kit::object(s, "settingsTitle", &panel, {0, 760, 0}), "Settings", 96, kTitleColour);
 

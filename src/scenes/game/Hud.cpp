@@ -44,7 +44,7 @@ Hud buildHud(df::Scene& s, df::GameObject& canvas) {
   df::GameObject& downPowerButton = kit::object(s, "downPowerButton", &DashButtons, {0, -760, 0});
 
   df::GameObject& pWhiteFlash = kit::object(s, "pWhiteFlashAnim", &canvas);
-  auto& whiteFlash = kit::image(pWhiteFlash, "whiteFlash", {1080, 1920});
+  auto& whiteFlash = kit::image(pWhiteFlash, "whiteFlash", kit::kFullScreen);
   whiteFlash.color = {1, 1, 1, 0};
   auto& pWhiteFlashAnim = pWhiteFlash.add<df::Animator>();
   pWhiteFlashAnim.addState({.name = "clear"});

@@ -24,7 +24,7 @@ PauseScreen buildPauseScreen(df::Scene& s, df::GameObject& canvas, const Hud& hu
   auto& pause = pauseObj.add<PauseMenu>();
   df::GameObject& menuHolderObj = kit::object(s, "menuHolderObj", &pauseObj);
   // The frozen run dims behind the pause screen's controls.
-  kit::image(kit::object(s, "pauseBackdrop", &menuHolderObj), "black", {1080, 1920}).color = {1, 1, 1, 0.55f};
+  kit::image(kit::object(s, "pauseBackdrop", &menuHolderObj), "black", kit::kFullScreen).color = {1, 1, 1, 0.55f};
   kit::label(kit::object(s, "pauseTitle", &menuHolderObj, {0, 560, 0}), "Paused", 112);
   pause.mOn = &kit::object(s, "mOn", &menuHolderObj, {-150, 0, 0});
   pause.mOff = &kit::object(s, "mOff", &menuHolderObj, {-150, 0, 0});

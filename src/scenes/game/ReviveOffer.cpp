@@ -9,7 +9,7 @@ namespace deepfall {
 ReviveOffer buildReviveOffer(df::Scene& s, df::GameObject& canvas) {
   // The backdrop first, so that the offer draws over it.
   df::GameObject& blackBgObj = kit::object(s, "blackBgObj", &canvas, {}, false);
-  kit::image(blackBgObj, "black", {1080, 1920}).color = {1, 1, 1, 0.7f};
+  kit::image(blackBgObj, "black", kit::kFullScreen).color = {1, 1, 1, 0.7f};
   df::GameObject& reviveButton = kit::object(s, "reviveButton", &canvas, {0, -200, 0}, false);
   kit::image(reviveButton, "reviveHeart", {340, 340});
   // What the heart offers, in words.

@@ -51,14 +51,18 @@ class SceneProbe {
   // A plain field by its snapshot name, private ones included.
   template <class V>
   V& field(df::Component& c, const std::string& name) {
-    df::FieldList list;
-    c.describe(list);
-    const df::FieldList::Field* f = list.find(name);
+    const df::Field* f = c.fields().find(name);
     if (!f) {
-      ADD_FAILURE() << "no field " << name;
+      df::FieldList list;
+      c.describe(list);
+      if (const df::FieldList::Field* old = list.find(name))
+        return *std::get<V*>(std::get<df::FieldList::Plain>(old->value));
+    }
+    if (!f || !f->holds<V>()) {
+      ADD_FAILURE() << "no plain field " << name << " of that type";
       std::abort();
     }
-    return *std::get<V*>(std::get<df::FieldList::Plain>(f->value));
+    return f->value<V>(&c);
   }
 
   // Trace lines of kind `ev` from line `from` on.

@@ -41,19 +41,20 @@ class Probe : public df::Component {
   std::vector<float> tilts;           // per frame
   std::vector<std::string> keyDowns;  // "a@3": key a went down in frame 3
 
-  void describe(df::FieldList& f) override {
-    f.add("flag", flag);
-    f.add("count", count);
-    f.add("speed", speed);
-    f.add("label", label);
-    f.add("point", point);
-    f.add("ticks", ticks);
-    f.show("level", [this]() -> df::ShownValue {
-      auto text = engine().resources().text("lvl1");
-      if (!text) return std::monostate{};
-      return *text;
-    });
+  std::string level;                 // the level text as the scene found it; empty when there is none
+  df::GameObject* holder = nullptr;  // the hold control's object, in the game scene only
+
+  const df::FieldTable& fields() const override {
+    static const df::FieldTable table{
+        {"flag", &Probe::flag},   {"count", &Probe::count},
+        {"speed", &Probe::speed}, {"label", &Probe::label},
+        {"point", &Probe::point}, {"ticks", &Probe::ticks},
+        {"level", &Probe::level}, {"holder", &Probe::holder, df::Need::Optional},
+    };
+    return table;
   }
+
+  void onCreate() override { level = engine().resources().text("lvl1").value_or(""); }
 
   void onUpdate() override {
     ++ticks;
@@ -80,7 +81,10 @@ class Named : public df::Component {
  public:
   Named(df::GameObject& owner, const char* name) : Component(owner), name_(name) {}
   const char* className() const override { return name_; }
-  void describe(df::FieldList& f) override { f.add("x", x); }
+  const df::FieldTable& fields() const override {
+    static const df::FieldTable table{{"x", &Named::x}};
+    return table;
+  }
   int x = 3;
 
  private:
@@ -104,7 +108,9 @@ df::GameRegistry testRegistry(bool draws = false) {
   r.scenes.push_back({1, "Game", [draws](df::Scene& s) {
                         Probe& probe = s.create("probe").add<Probe>();
                         probe.drawEachFrame = draws;
-                        auto& hold = s.create("holder").add<df::HoldButton>();
+                        df::GameObject& holder = s.create("holder");
+                        probe.holder = &holder;
+                        auto& hold = holder.add<df::HoldButton>();
                         hold.onPress = [&probe] { probe.flag = true; };
                         hold.onRelease = [&probe] { probe.flag = false; };
                         df::GameObject& cam = s.create("Main Camera");
@@ -127,7 +133,7 @@ df::GameRegistry testRegistry(bool draws = false) {
     probeOf(e)->count += std::stoi(args[0]);
     return "";
   };
-  r.statics.push_back([](df::FieldList& f) { f.add("Settings.difficulty", Settings::difficulty); });
+  r.statics = {{"Settings.difficulty", [] { return &Settings::difficulty; }}};
   r.tags = {"Rock", "Player"};
   return r;
 }
@@ -531,7 +537,7 @@ TEST(SimSet, StopsTheRunNamingTheLineWhenTheFieldCannotBeWritten) {
       {"set Probe.speed fast", "set Probe.speed: \"fast\" is not a finite float"},
       {"set Probe.speed 1e40", "set Probe.speed: \"1e40\" is not a finite float"},
       {"set Probe.point 1", "set Probe.point: \"1\" is not a 2D point"},
-      {"set Probe.level x", "set Probe.level: the field only shows what it refers to"},
+      {"set Probe.holder x", "set Probe.holder: the field only shows what it refers to"},
       {"set Probe.missing 1", "set Probe.missing: Probe has no field missing"},
       {"set Ghost.x 1", "set Ghost.x: no live Ghost component and no static field"},
       {"set Twin.x 1", "set Twin.x: there are 2 live Twin components"},
@@ -591,7 +597,8 @@ TEST(SimSnapshot, HoldsTheFixedKeysAndOnlySingleInstances) {
   EXPECT_EQ(s["count.Player"], 1);
   EXPECT_EQ(s["scene"], 1);
   EXPECT_EQ(s["prefs"], df::Json::object());
-  EXPECT_EQ(s["Probe.level"], nullptr);  // the test game registers no level text
+  EXPECT_EQ(s["Probe.level"], "");  // the test game registers no level text
+  EXPECT_EQ(s["Probe.holder"], true);
 
   SimOptions menu = shortRun();
   menu.scene = 0;

@@ -1,16 +1,16 @@
-// Every reference between the components of a scene is set once the scene is built and has
-// started: by the scene itself, by a template, or by a component's own start-up look-up. A
-// forgotten assignment fails here instead of turning the behaviour behind it into a quiet no-op.
+// The references between components are declared in each class's field table, and the engine
+// checks them as each component is created: those the scene or the template fills before its
+// creation hook, those the hook looks up itself after it. A forgotten assignment stops the run
+// there, naming the scene, the object, the component and the field, instead of turning the
+// behaviour behind it into a quiet no-op.
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <set>
 #include <string>
-#include <vector>
 
+#include "EngineHarness.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
-#include "platform/FieldList.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
@@ -25,44 +25,93 @@ struct WiringCase {
 };
 void PrintTo(const WiringCase& c, std::ostream* os) { *os << c.name; }
 
-// Side spikes and the flagpole move as spike walls do, but have no wall look, break sound or
-// breaking animation: only a wall ever breaks.
-const std::set<std::string> kLeftUnset = {"MoveUpSpikes@sideSpike.source",    "MoveUpSpikes@sideSpike.wallObSprite",
-                                          "MoveUpSpikes@sideSpike.exploAnim", "MoveUpSpikes@flag.source",
-                                          "MoveUpSpikes@flag.wallObSprite",   "MoveUpSpikes@flag.exploAnim"};
-
-// "Class@object.field" for every reference of the active scene's components that is still unset.
-std::vector<std::string> unsetReferences(df::Engine& engine) {
-  std::vector<std::string> unset;
-  for (df::Component* c : engine.activeScene()->components()) {
-    df::FieldList f;
-    c->describe(f);
-    for (const df::FieldList::Reference& r : f.references()) {
-      std::string key = std::string(c->className()) + "@" + c->gameObject().name() + "." + r.name;
-      if (!r.isSet() && !kLeftUnset.contains(key)) unset.push_back(key);
-    }
-  }
-  return unset;
-}
-
 class SceneWiring : public testing::TestWithParam<WiringCase> {};
 
-TEST_P(SceneWiring, EveryReferenceIsSetOnceTheSceneHasStarted) {
+// Every component of both scenes is created and started with its references set (the engine
+// stops the run at the first one that is not), and the pooled and timed objects made later too.
+TEST_P(SceneWiring, EveryComponentIsCreatedWithItsReferencesSet) {
   const WiringCase& c = GetParam();
   df::Engine engine(df::EngineConfig{}, deepfall::gameRegistry());
   if (c.tutorialDone) engine.prefs().setInt("tutv2", 1);
   engine.loadScene(c.scene);
-  engine.frame(0);
-  engine.frame(1.0 / 60);
-  std::vector<std::string> unset = unsetReferences(engine);
-  std::string listed;
-  for (const std::string& u : unset) listed += "\n  " + u;
-  EXPECT_TRUE(unset.empty()) << "unset references:" << listed;
+  for (int frame = 0; frame < 600; ++frame) engine.frame(frame / 60.0);
+  ASSERT_NE(engine.activeScene(), nullptr);
+  EXPECT_EQ(engine.activeSceneIndex(), c.scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneWiring,
                          testing::Values(WiringCase{"MainMenu", 0, false}, WiringCase{"FirstRun", 1, false},
                                          WiringCase{"TutorialDone", 1, true}),
                          [](const testing::TestParamInfo<WiringCase>& info) { return info.param.name; });
+
+// A component with a reference of each kind.
+class Watcher : public df::Component {
+ public:
+  using Component::Component;
+  const char* className() const override { return "Watcher"; }
+  const df::FieldTable& fields() const override {
+    static const df::FieldTable table{
+        {"target", &Watcher::target},
+        {"found", &Watcher::found, df::Need::Own},
+        {"spare", &Watcher::spare, df::Need::Optional},
+    };
+    return table;
+  }
+  void onCreate() override {
+    found = scene().find(lookFor);
+    ++created;
+  }
+
+  df::GameObject* target = nullptr;
+  df::GameObject* found = nullptr;
+  df::GameObject* spare = nullptr;
+  const char* lookFor = "lamp";
+  int created = 0;
+};
+
+struct Wiring {
+  bool setTarget = true;
+  const char* lookFor = "lamp";
+};
+
+void run(Wiring w) {
+  coretest::EngineHarness h([w](coretest::EngineHarness&, df::Scene& s) {
+    df::GameObject& lamp = s.create("lamp");
+    Watcher& watcher = s.create("watcher").add<Watcher>();
+    watcher.lookFor = w.lookFor;
+    if (w.setTarget) watcher.target = &lamp;
+  });
+  h.frames(2);
+  Watcher* watcher = h.scene().find("watcher")->get<Watcher>();
+  EXPECT_EQ(watcher->created, 1);
+  EXPECT_EQ(watcher->spare, nullptr);  // optional: left unset, and nothing says so
+}
+
+TEST(WiringDeathTest, AReferenceLeftUnsetStopsTheRunNamingItsObjectComponentAndField) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  run({});
+  // The scene's own reference is checked before the creation hook runs.
+  EXPECT_DEATH(run({.setTarget = false}), "scene 'test': Watcher on 'watcher': target: unset \\(the scene");
+  // What the creation hook looks up is checked after it.
+  EXPECT_DEATH(run({.lookFor = "none"}), "scene 'test': Watcher on 'watcher': found: unset \\(its creation hook");
+}
+
+// A template's references are checked when it is placed, after its build has set them.
+TEST(WiringDeathTest, ATemplateIsCheckedWhenItIsPlaced) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto place = [](bool wired) {
+    coretest::EngineHarness h([](coretest::EngineHarness&, df::Scene& s) { s.create("lamp"); });
+    h.frames(1);
+    h.scene().instantiate([wired](df::Scene& s) -> df::GameObject& {
+      df::GameObject& o = s.create("watcher");
+      Watcher& watcher = o.add<Watcher>();
+      if (wired) watcher.target = s.find("lamp");
+      return o;
+    });
+    h.frames(1);
+  };
+  place(true);
+  EXPECT_DEATH(place(false), "Watcher on 'watcher': target: unset");
+}
 
 }  // namespace

@@ -65,6 +65,12 @@ df::Component* firstOfClass(const df::Scene& scene, const char* name) {
   return nullptr;
 }
 
+df::Json shownJson(const df::ShownValue& shown) {
+  return std::visit(Overloaded{[](std::monostate) { return df::Json(nullptr); }, [](bool v) { return df::Json(v); },
+                               [](double v) { return df::Json(v); }, [](const std::string& v) { return df::Json(v); }},
+                    shown);
+}
+
 df::Json valueOf(const df::FieldList::Field& field) {
   return std::visit(Overloaded{[](const df::FieldList::Plain& plain) {
                                  return std::visit(Overloaded{[](bool* v) { return df::Json(*v); },
@@ -75,14 +81,42 @@ df::Json valueOf(const df::FieldList::Field& field) {
                                                               [](df::Vec3* v) { return df::toJson(*v); }},
                                                    plain);
                                },
-                               [](const std::function<df::ShownValue()>& getter) {
-                                 return std::visit(Overloaded{[](std::monostate) { return df::Json(nullptr); },
-                                                              [](bool v) { return df::Json(v); },
-                                                              [](double v) { return df::Json(v); },
-                                                              [](const std::string& v) { return df::Json(v); }},
-                                                   getter());
-                               }},
+                               [](const std::function<df::ShownValue()>& getter) { return shownJson(getter()); }},
                     field.value);
+}
+
+// A field of `c` (of no component for a static field) as a snapshot shows it.
+df::Json valueOf(const df::Field& f, df::Component* c) {
+  switch (f.type) {
+    case df::FieldType::Bool:
+      return f.value<bool>(c);
+    case df::FieldType::Int:
+      return f.value<int>(c);
+    case df::FieldType::Float:
+      return df::shortest(f.value<float>(c));
+    case df::FieldType::Text:
+      return f.value<std::string>(c);
+    case df::FieldType::Vec2:
+      return df::toJson(f.value<df::Vec2>(c));
+    case df::FieldType::Vec3:
+      return df::toJson(f.value<df::Vec3>(c));
+    case df::FieldType::Reference:
+      break;
+  }
+  return shownJson(f.show(c));
+}
+
+// Every shown field of `c` under `prefix`.
+void putFields(df::Json& state, const std::string& prefix, df::Component& c) {
+  const df::FieldTable& table = c.fields();
+  if (table.empty()) {
+    df::FieldList fields;
+    c.describe(fields);
+    for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
+    return;
+  }
+  for (const df::Field& f : table)
+    if (f.shown()) state[prefix + f.name] = valueOf(f, &c);
 }
 
 // "x,y" or "x,y,z": the numbers of a point field.
@@ -146,29 +180,36 @@ std::string writeInto(const df::FieldList::Field& field, const std::string& name
   return "set " + name + ": the field only shows what it refers to and cannot be written";
 }
 
+std::string writeInto(const df::Field& f, df::Component* c, const std::string& name, const std::string& value) {
+  switch (f.type) {
+    case df::FieldType::Bool:
+      return writePlain(&f.value<bool>(c), name, value);
+    case df::FieldType::Int:
+      return writePlain(&f.value<int>(c), name, value);
+    case df::FieldType::Float:
+      return writePlain(&f.value<float>(c), name, value);
+    case df::FieldType::Text:
+      return writePlain(&f.value<std::string>(c), name, value);
+    case df::FieldType::Vec2:
+      return writePlain(&f.value<df::Vec2>(c), name, value);
+    case df::FieldType::Vec3:
+      return writePlain(&f.value<df::Vec3>(c), name, value);
+    case df::FieldType::Reference:
+      break;
+  }
+  return "set " + name + ": the field only shows what it refers to and cannot be written";
+}
+
 }  // namespace
 
 df::Json snapshotState(df::Engine& engine) {
   df::Json state = df::Json::object();
   df::Scene* scene = engine.activeScene();
   if (scene) {
-    for (df::Component* c : singleInstances(*scene)) {
-      df::FieldList fields;
-      c->describe(fields);
-      std::string prefix = std::string(c->className()) + ".";
-      for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
-    }
-    for (const auto& [c, prefix] : namedInstances(*scene)) {
-      df::FieldList fields;
-      c->describe(fields);
-      for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
-    }
+    for (df::Component* c : singleInstances(*scene)) putFields(state, std::string(c->className()) + ".", *c);
+    for (const auto& [c, prefix] : namedInstances(*scene)) putFields(state, prefix, *c);
   }
-  for (const auto& describe : engine.registry().statics) {
-    df::FieldList fields;
-    describe(fields);
-    for (const auto& f : fields.fields()) state[f.name] = valueOf(f);
-  }
+  for (const df::Field& f : engine.registry().statics) state[f.name] = valueOf(f, nullptr);
 
   const df::Time& time = engine.time();
   state["Time.timeScale"] = df::shortest(time.timeScale);
@@ -239,15 +280,12 @@ std::string writeField(df::Engine& engine, const std::string& name, const std::s
         target = c;
       }
   if (instances == 1) {
+    if (const df::Field* field = target->fields().find(fieldName)) return writeInto(*field, target, name, value);
     df::FieldList fields;
     target->describe(fields);
     if (const auto* field = fields.find(fieldName)) return writeInto(*field, name, value);
   }
-  for (const auto& describe : engine.registry().statics) {
-    df::FieldList fields;
-    describe(fields);
-    if (const auto* field = fields.find(name)) return writeInto(*field, name, value);
-  }
+  if (const df::Field* field = engine.registry().statics.find(name)) return writeInto(*field, nullptr, name, value);
   if (instances > 1)
     return "set " + name + ": there are " + std::to_string(instances) + " live " + className +
            " components, so the field is not a single one";

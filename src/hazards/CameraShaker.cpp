@@ -3,7 +3,6 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
@@ -16,10 +15,6 @@ constexpr double kStepInterval = 0.005;
 }
 
 void CameraShaker::ShakeIt() {
-  if (!mainCamera) {
-    engine().log().write("CameraShaker on '" + gameObject().name() + "': mainCamera is not set; no shake");
-    return;
-  }
   mainCamera->transform().localPosition = kRestPosition;
   cameraInitialPosition = kRestPosition;
   invokeRepeating("StartCameraShaking", 0, kStepInterval, [this] { StartCameraShaking(); });
@@ -27,7 +22,6 @@ void CameraShaker::ShakeIt() {
 }
 
 void CameraShaker::StartCameraShaking() {
-  if (!mainCamera) return;
   df::Random& random = engine().random();
   const float r1 = random.range(0.0f, 1.0f);
   const float r2 = random.range(0.0f, 1.0f);
@@ -43,15 +37,17 @@ void CameraShaker::StartCameraShaking() {
 
 void CameraShaker::stopCameraShaking() {
   cancelInvoke("StartCameraShaking");
-  if (mainCamera) mainCamera->transform().localPosition = cameraInitialPosition;
+  mainCamera->transform().localPosition = cameraInitialPosition;
 }
 
-void CameraShaker::describe(df::FieldList& f) {
-  f.add("cameraInitialPosition", cameraInitialPosition);
-  f.add("shakeMagnitude", shakeMagnitude);
-  f.add("shakeTime", shakeTime);
-  // References the scene or the start-up sets.
-  f.refer("mainCamera", mainCamera);
+const df::FieldTable& CameraShaker::fields() const {
+  static const df::FieldTable table{
+      {"cameraInitialPosition", &CameraShaker::cameraInitialPosition},
+      {"shakeMagnitude", &CameraShaker::shakeMagnitude},
+      {"shakeTime", &CameraShaker::shakeTime},
+      {"mainCamera", &CameraShaker::mainCamera},
+  };
+  return table;
 }
 
 }  // namespace deepfall

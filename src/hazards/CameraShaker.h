@@ -14,7 +14,7 @@ class CameraShaker : public df::Component {
  public:
   explicit CameraShaker(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "CameraShaker"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   // Puts the camera at its rest position and shakes it for `shakeTime` seconds.
   void ShakeIt();

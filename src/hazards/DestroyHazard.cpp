@@ -6,6 +6,11 @@ namespace deepfall {
 
 void DestroyHazard::onStart() { scene().destroy(gameObject(), lifetime); }
 
-void DestroyHazard::describe(df::FieldList& f) { f.add("lifetime", lifetime); }
+const df::FieldTable& DestroyHazard::fields() const {
+  static const df::FieldTable table{
+      {"lifetime", &DestroyHazard::lifetime},
+  };
+  return table;
+}
 
 }  // namespace deepfall

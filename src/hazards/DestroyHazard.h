@@ -9,7 +9,7 @@ class DestroyHazard : public df::Component {
  public:
   explicit DestroyHazard(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "DestroyHazard"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
 

@@ -1,5 +1,8 @@
 #include "platform/Component.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -25,6 +28,26 @@ void Component::setEnabled(bool on) {
     switchedOff();
     onDeactivate();
   }
+}
+
+namespace {
+
+// A reference left unset is a fault of the scene's making, not a state of the game: the run
+// stops here, naming what is missing, instead of a quiet no-op or a crash somewhere later.
+[[noreturn]] void wiringFault(const Component& c, const std::string& unset, const char* who) {
+  std::fprintf(stderr, "deepfall: scene '%s': %s: unset (%s)\n", c.scene().name().c_str(), unset.c_str(), who);
+  std::abort();
+}
+
+}  // namespace
+
+void Component::create() {
+  if (std::string unset = unsetReferences(*this, Need::Scene); !unset.empty())
+    wiringFault(*this, unset, "the scene or the template sets it");
+  created_ = true;
+  onCreate();
+  if (std::string unset = unsetReferences(*this, Need::Own); !unset.empty())
+    wiringFault(*this, unset, "its creation hook looks it up");
 }
 
 void Component::switchedOn() { scene().componentOn(*this); }

@@ -7,6 +7,7 @@
 
 #include "platform/DrawnList.h"
 #include "platform/FieldList.h"
+#include "platform/Fields.h"
 #include "platform/Sequence.h"
 
 namespace df {
@@ -50,6 +51,9 @@ class Component {
   virtual const char* className() const { return ""; }
   // Lays open the fields shown in snapshots and reachable by the simulator's `set`.
   virtual void describe(FieldList&) {}
+  // The class's fields: what snapshots show, `set` writes and the state hash reads, and the
+  // references that its scene and its creation hook must fill (checked as it is created).
+  virtual const FieldTable& fields() const { return FieldTable::none(); }
 
   // Hooks, called by the engine.
   virtual void onCreate() {}
@@ -98,6 +102,9 @@ class Component {
   friend class GameObject;
   friend class HookList;
   friend class Scene;
+  // Runs the creation hook, between the checks of the references that the scene fills before it
+  // and those that the hook fills itself.
+  void create();
   // The scene's hook lists follow the activation hooks.
   void switchedOn();
   void switchedOff();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FieldList.h"
+#include "platform/Fields.h"
 #include "platform/FocusNavigator.h"
 #include "platform/Input.h"
 #include "platform/KeyGestures.h"
@@ -46,7 +46,7 @@ struct GameRegistry {
   };
   std::vector<SceneEntry> scenes;
   std::map<std::string, BoundCall> calls;
-  std::vector<std::function<void(FieldList&)>> statics;
+  FieldTable statics;  // under their snapshot names, "Class.field"
   std::vector<std::string> tags;
   // The call that the window makes when the player leaves it (it loses the focus or is minimised),
   // when the active scene binds it; none when empty.

@@ -18,8 +18,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   scene_.registerComponent(c);
   // A component added to a live, active object comes alive at once.
   if (activeInHierarchy_ && !scene_.building()) {
-    c.created_ = true;
-    c.onCreate();
+    c.create();
     if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
       c.activated_ = true;
       c.switchedOn();
@@ -69,10 +68,7 @@ void GameObject::refreshHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
       Component& c = *components_[i];
       if (now) {
-        if (!c.created_) {
-          c.created_ = true;
-          c.onCreate();
-        }
+        if (!c.created_) c.create();
         if (c.enabled_ && activeInHierarchy_ && !c.activated_) {
           c.activated_ = true;
           c.switchedOn();

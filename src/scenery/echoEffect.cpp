@@ -1,7 +1,6 @@
 #include "scenery/echoEffect.h"
 
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
 
@@ -18,19 +17,18 @@ void echoEffect::onUpdate() {
     timeBtwSpawns -= time().deltaTime;
     return;
   }
-  if (!echo) {
-    engine().log().write("echoEffect on '" + gameObject().name() + "': no echo template set");
-    setEnabled(false);
-    return;
-  }
   df::GameObject& image = scene().instantiate(echo, transform().position(), 0);
   timeBtwSpawns = startTimeBtwSpawns;
   scene().destroy(image, kEchoLife);
 }
 
-void echoEffect::describe(df::FieldList& f) {
-  f.add("timeBtwSpawns", timeBtwSpawns);
-  f.add("startTimeBtwSpawns", startTimeBtwSpawns);
+const df::FieldTable& echoEffect::fields() const {
+  static const df::FieldTable table{
+      {"timeBtwSpawns", &echoEffect::timeBtwSpawns},
+      {"startTimeBtwSpawns", &echoEffect::startTimeBtwSpawns},
+      {"echo", &echoEffect::echo},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -10,7 +10,7 @@ class echoEffect : public df::Component {
  public:
   explicit echoEffect(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "echoEffect"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
   void onUpdate() override;
 
   float timeBtwSpawns = 0;

@@ -386,16 +386,13 @@ df::GameRegistry gameRegistry() {
     return {};
   };
 
-  r.statics.push_back([](df::FieldList& f) {
-    f.add("PowerBar.power", PowerBar::power);
-    f.add("PauseMenu.GameIsPaused", PauseMenu::GameIsPaused);
-    f.add("SpawnRecorderScript.aliveCountE1", SpawnRecorderScript::aliveCountE1);
-    // The live settings menu shows by its object's name.
-    f.show("SettingsMenu.inst", []() -> df::ShownValue {
-      if (!SettingsMenu::inst) return std::monostate{};
-      return SettingsMenu::inst->gameObject().name();
-    });
-  });
+  r.statics = {
+      {"PowerBar.power", [] { return &PowerBar::power; }},
+      {"PauseMenu.GameIsPaused", [] { return &PauseMenu::GameIsPaused; }},
+      {"SpawnRecorderScript.aliveCountE1", [] { return &SpawnRecorderScript::aliveCountE1; }},
+      // The live settings menu shows by its object's name.
+      {"SettingsMenu.inst", [] { return &SettingsMenu::inst; }, df::ComponentShows::Name},
+  };
 
   // A window left alone pauses the run; a source without an output of its own plays through the master mixer.
   r.backCall = "PauseMenu.Pause";

@@ -5,7 +5,6 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/ShownFields.h"
 
 namespace deepfall {
 
@@ -15,11 +14,15 @@ void ClickSound::Click(int index) {
                          std::to_string(clickClips.size()) + ")");
     return;
   }
-  if (!clickSource) return;
   clickSource->clip = clickClips[static_cast<std::size_t>(index)];
   clickSource->play();
 }
 
-void ClickSound::describe(df::FieldList& f) { df::showSource(f, "clickSource", clickSource); }
+const df::FieldTable& ClickSound::fields() const {
+  static const df::FieldTable table{
+      {"clickSource", &ClickSound::clickSource},
+  };
+  return table;
+}
 
 }  // namespace deepfall

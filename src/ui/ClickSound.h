@@ -16,7 +16,7 @@ class ClickSound : public df::Component {
  public:
   explicit ClickSound(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "ClickSound"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   // Plays click clip `index`; an index without a clip is logged and plays nothing.
   void Click(int index);

@@ -23,6 +23,11 @@ df::Sequence SpawnRecorderScript::RecordTime() {
 
 void SpawnRecorderScript::SaveRockData(float, float, float) {}
 
-void SpawnRecorderScript::describe(df::FieldList& f) { f.add("recording", recording); }
+const df::FieldTable& SpawnRecorderScript::fields() const {
+  static const df::FieldTable table{
+      {"recording", &SpawnRecorderScript::recording},
+  };
+  return table;
+}
 
 }  // namespace deepfall

@@ -10,7 +10,7 @@ class SpawnRecorderScript : public df::Component {
  public:
   explicit SpawnRecorderScript(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "SpawnRecorderScript"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onUpdate() override;
 

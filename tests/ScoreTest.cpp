@@ -203,6 +203,12 @@ TEST_P(ScoreLayout, ANotchedScreenMovesTheLabelsToTheOtherHolder) {
     score->scoreTextObj->transform().localPosition = {10, 20, 3};
     score->highscoreTextObj = &s.create("highscoreTextObj");
     score->highscoreTextObj->transform().localPosition = {37, 800, 5};
+    score->scoreText = &s.create("scoreText").add<df::TextLabel>();
+    score->highscoreText = &s.create("highscoreText").add<df::TextLabel>();
+    // The character is there but asleep: the layout does not need it to run.
+    df::GameObject& player = s.create("Player");
+    player.setActive(false);
+    score->bs = &player.add<deepfall::Bird>();
   });
   h.engine().prefs().setInt("NotSafeScreen", notSafe);
   h.frames(1);

@@ -12,7 +12,6 @@
 #include "platform/ParticleSystem.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "ui/Score.h"
 
@@ -25,10 +24,6 @@ constexpr float kSmallPhraseSize = 40.5f;
 constexpr std::size_t kButtonsA = 2;
 constexpr std::size_t kButtonsB = 3;
 
-void hide(df::GameObject* o) {
-  if (o) o->setActive(false);
-}
-
 // Whole metres, truncated toward zero.
 std::string wholeMetres(float metres) {
   if (!std::isfinite(metres)) return "0";
@@ -37,39 +32,34 @@ std::string wholeMetres(float metres) {
 }  // namespace
 
 // The menu waits hidden until the run ends.
-void DeathMenu::onStart() {
-  const char* missing = !sc ? "sc" : !gc ? "gc" : !scoreText ? "scoreText" : !phrase ? "phrase" : nullptr;
-  if (missing)
-    engine().log().write("DeathMenu on '" + gameObject().name() + "': the reference " + missing + " is not set");
-  gameObject().setActive(false);
-}
+void DeathMenu::onStart() { gameObject().setActive(false); }
 
 void DeathMenu::ToggleEndMenu(float scoreDupe) {
   df::PreferenceStore& prefs = engine().prefs();
   prefs.setInt("playedOnce", 1);
 
+  // A second end of the run finds the level-up arrows gone already.
   for (df::GameObject* o : {arrowsConst, arrows, arrowslvl})
-    if (o && !o->destroyed()) scene().destroy(*o);
+    if (!o->destroyed()) scene().destroy(*o);
   for (df::GameObject* o : {pauseButton, downPowerButton, powerBar, downButton, enabledDashButton, Skull, powerBarOnly})
-    hide(o);
+    o->setActive(false);
   gameObject().setActive(true);
 
-  if (scoreText) scoreText->setText(wholeMetres(scoreDupe) + "m");
+  scoreText->setText(wholeMetres(scoreDupe) + "m");
   prefs.save();
 
   // The next load of the game scene is a quick restart.
   if (prefs.getInt("firstStart") <= 0) prefs.setInt("firstStart", 1);
 
-  if (sc) choosePhrase(sc->scoreDupe);
+  choosePhrase(sc->scoreDupe);
 
   if (!didHighScore && prefs.getInt("rateDelay") == 1 && prefs.getInt("neverShowRate") == 0) {
     prefs.setInt("rateDelay", 0);
-    if (RatePopupObj) RatePopupObj->setActive(true);
+    RatePopupObj->setActive(true);
   }
 }
 
 void DeathMenu::choosePhrase(float m) {
-  if (!phrase) return;
   // Exactly 150, 350, 500, 1000, 2000 or 5000 match no row: the label keeps what it had.
   if (m <= 60) {
     phrase->setText("You can do better!");
@@ -101,10 +91,9 @@ void DeathMenu::EnableHighScoreText() {
 
 df::Sequence DeathMenu::DelayHighScoreStuff() {
   co_await df::waitSeconds(0.4);
-  if (confetti)
-    if (auto* particles = confetti->get<df::ParticleSystem>()) particles->play();
-  if (sourceConfettiSound) sourceConfettiSound->play();
-  if (highScoreText) highScoreText->setActive(true);
+  if (auto* particles = confetti->get<df::ParticleSystem>()) particles->play();
+  sourceConfettiSound->play();
+  highScoreText->setActive(true);
 }
 
 df::Sequence DeathMenu::delayButtons() {
@@ -137,13 +126,13 @@ void DeathMenu::RedirectToRate() {
 void DeathMenu::Restart() {
   isRestart = true;
   AddToAdCounterOnDeath();
-  if (gc) gc->ShowAd();
+  gc->ShowAd();
 }
 
 void DeathMenu::ToMenu() {
   isRestart = false;
   AddToAdCounterOnDeath();
-  if (gc) gc->ShowAd();
+  gc->ShowAd();
 }
 
 void DeathMenu::LoadScene() { engine().loadScene(scene().name()); }
@@ -153,28 +142,30 @@ void DeathMenu::LoadMenuScene() {
   engine().loadScene(engine().activeSceneIndex() - 1);
 }
 
-void DeathMenu::describe(df::FieldList& f) {
-  df::showText(f, "scoreText", scoreText);
-  df::showText(f, "phrase", phrase);
-  df::showObject(f, "pauseButton", pauseButton);
-  df::showObject(f, "downButton", downButton);
-  df::showObject(f, "powerBar", powerBar);
-  df::showObject(f, "highScoreText", highScoreText);
-  df::showObject(f, "powerBarOnly", powerBarOnly);
-  df::showObject(f, "downPowerButton", downPowerButton);
-  df::showObject(f, "Skull", Skull);
-  df::showObject(f, "enabledDashButton", enabledDashButton);
-  df::showObject(f, "confetti", confetti);
-  df::showSource(f, "sourceConfettiSound", sourceConfettiSound);
-  df::showObject(f, "arrows", arrows);
-  df::showObject(f, "arrowsConst", arrowsConst);
-  df::showObject(f, "arrowslvl", arrowslvl);
-  f.add("didHighScore", didHighScore);
-  f.add("isRestart", isRestart);
-  df::showObject(f, "RatePopupObj", RatePopupObj);
-  // References the scene or the start-up sets.
-  f.refer("sc", sc);
-  f.refer("gc", gc);
+const df::FieldTable& DeathMenu::fields() const {
+  static const df::FieldTable table{
+      {"scoreText", &DeathMenu::scoreText},
+      {"phrase", &DeathMenu::phrase},
+      {"pauseButton", &DeathMenu::pauseButton},
+      {"downButton", &DeathMenu::downButton},
+      {"powerBar", &DeathMenu::powerBar},
+      {"highScoreText", &DeathMenu::highScoreText},
+      {"powerBarOnly", &DeathMenu::powerBarOnly},
+      {"downPowerButton", &DeathMenu::downPowerButton},
+      {"Skull", &DeathMenu::Skull},
+      {"enabledDashButton", &DeathMenu::enabledDashButton},
+      {"confetti", &DeathMenu::confetti},
+      {"sourceConfettiSound", &DeathMenu::sourceConfettiSound},
+      {"arrows", &DeathMenu::arrows},
+      {"arrowsConst", &DeathMenu::arrowsConst},
+      {"arrowslvl", &DeathMenu::arrowslvl},
+      {"didHighScore", &DeathMenu::didHighScore},
+      {"isRestart", &DeathMenu::isRestart},
+      {"RatePopupObj", &DeathMenu::RatePopupObj},
+      {"sc", &DeathMenu::sc},
+      {"gc", &DeathMenu::gc},
+  };
+  return table;
 }
 
 }  // namespace deepfall

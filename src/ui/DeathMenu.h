@@ -20,7 +20,7 @@ class DeathMenu : public df::Component {
  public:
   explicit DeathMenu(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "DeathMenu"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
 

@@ -19,7 +19,7 @@ class PauseMenu : public df::Component {
  public:
   explicit PauseMenu(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "PauseMenu"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   // Halts the game behind the pause screen and mutes music and effects.
   void enablePauseMenu();

@@ -23,16 +23,14 @@ void Score::onCreate() {
   if (StoredBest::damaged(prefs))
     engine().log().write("Score: the stored \"Highscore\" " + std::to_string(prefs.getInt(StoredBest::kKey)) +
                          " is below 0; counted as no best");
-  if (highscoreText) highscoreText->setText("Best: " + std::to_string(StoredBest::read(prefs)));
+  highscoreText->setText("Best: " + std::to_string(StoredBest::read(prefs)));
   // A notch or cut-out: the labels move to the alternative layout.
   if (prefs.getInt("NotSafeScreen") == 1) {
-    if (normHolder) normHolder->setActive(false);
-    if (altHolder) altHolder->setActive(true);
-    if (scoreTextObj) scoreTextObj->transform().localPosition = {-124, -192, 0};
-    if (highscoreTextObj) {
-      df::Vec3& p = highscoreTextObj->transform().localPosition;
-      p = {p.x, -226, 0};
-    }
+    normHolder->setActive(false);
+    altHolder->setActive(true);
+    scoreTextObj->transform().localPosition = {-124, -192, 0};
+    df::Vec3& p = highscoreTextObj->transform().localPosition;
+    p = {p.x, -226, 0};
   }
 }
 
@@ -49,13 +47,13 @@ int wholeMetres(float metres) {
 
 void Score::onUpdate() {
   // Nothing counts while the tutorial is still to be done, nor after the character's death.
-  if (engine().prefs().getInt(tutorialDone_) == 0 || (bs && bs->PlayerDead)) return;
+  if (engine().prefs().getInt(tutorialDone_) == 0 || bs->PlayerDead) return;
 
   const float dt = time().deltaTime;
   score += dt * kBaseRate;
   scoreDupe += dt * scoreDupeMulti;
   const int metres = wholeMetres(scoreDupe);
-  if (scoreText && (scoreText != shownOn_ || metres != shownMetres_ || scoreText->changes() != shownChanges_)) {
+  if ((scoreText != shownOn_ || metres != shownMetres_ || scoreText->changes() != shownChanges_)) {
     scoreText->setText(std::to_string(metres) + " m");
     shownOn_ = scoreText;
     shownMetres_ = metres;
@@ -68,7 +66,7 @@ void Score::onUpdate() {
     df::GameObject* soul =
         ObjectPooler::SharedInstance ? ObjectPooler::SharedInstance->GetPooledObject(tag::kSoulEffect) : nullptr;
     if (soul) {
-      if (bs) soul->transform().setPosition(bs->pos);
+      soul->transform().setPosition(bs->pos);
       soul->setActive(true);
     }
   }
@@ -76,21 +74,23 @@ void Score::onUpdate() {
   hsint = metres;
 }
 
-void Score::describe(df::FieldList& f) {
-  f.add("score", score);
-  f.add("scoreDupe", scoreDupe);
-  f.add("scoreDupeMulti", scoreDupeMulti);
-  df::showText(f, "scoreText", scoreText);
-  df::showText(f, "highscoreText", highscoreText);
-  f.add("hsint", hsint);
-  f.add("soulDupe", soulDupe);
-  f.add("soulReal", soulReal);
-  df::showObject(f, "altHolder", altHolder);
-  df::showObject(f, "normHolder", normHolder);
-  df::showObject(f, "scoreTextObj", scoreTextObj);
-  df::showObject(f, "highscoreTextObj", highscoreTextObj);
-  // References the scene or the start-up sets.
-  f.refer("bs", bs);
+const df::FieldTable& Score::fields() const {
+  static const df::FieldTable table{
+      {"score", &Score::score},
+      {"scoreDupe", &Score::scoreDupe},
+      {"scoreDupeMulti", &Score::scoreDupeMulti},
+      {"scoreText", &Score::scoreText},
+      {"highscoreText", &Score::highscoreText},
+      {"hsint", &Score::hsint},
+      {"soulDupe", &Score::soulDupe},
+      {"soulReal", &Score::soulReal},
+      {"altHolder", &Score::altHolder},
+      {"normHolder", &Score::normHolder},
+      {"scoreTextObj", &Score::scoreTextObj},
+      {"highscoreTextObj", &Score::highscoreTextObj},
+      {"bs", &Score::bs},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -19,7 +19,7 @@ class Score : public df::Component {
  public:
   explicit Score(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "Score"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onUpdate() override;

@@ -11,7 +11,6 @@
 #include "platform/Leaderboard.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "platform/ShownFields.h"
 #include "platform/Transform.h"
 #include "ui/SettingsScreen.h"
 #include "ui/StoredBest.h"
@@ -28,13 +27,13 @@ constexpr float kSquatButtonsScale = 0.53f;
 // The title shows this long (game seconds) after the menu starts.
 constexpr double kIntroDelay = 0.25;
 
-void showPair(df::GameObject* on, df::GameObject* off, bool isOn) {
-  show(on, isOn);
-  show(off, !isOn);
+void showPair(df::GameObject& on, df::GameObject& off, bool isOn) {
+  on.setActive(isOn);
+  off.setActive(!isOn);
 }
 
-void setLevel(df::AudioMixer* mixer, const char* param, bool on, float onLevel) {
-  if (mixer) mixer->setFloat(param, on ? onLevel : kOff);
+void setLevel(df::AudioMixer& mixer, const char* param, bool on, float onLevel) {
+  mixer.setFloat(param, on ? onLevel : kOff);
 }
 }  // namespace
 
@@ -57,8 +56,8 @@ void SettingsMenu::onCreate() {
   screenW = static_cast<float>(device.screenWidth());
   screenH = static_cast<float>(device.screenHeight());
   if (screenW > 0 && screenH / screenW <= kSquatRatio) {
-    if (moreGamesObj) moreGamesObj->transform().localScale = {1, 1, 1};
-    if (mainBtnsObj) mainBtnsObj->transform().localScale = {kSquatButtonsScale, kSquatButtonsScale, kSquatButtonsScale};
+    moreGamesObj->transform().localScale = {1, 1, 1};
+    mainBtnsObj->transform().localScale = {kSquatButtonsScale, kSquatButtonsScale, kSquatButtonsScale};
   }
 }
 
@@ -68,7 +67,7 @@ void SettingsMenu::onStart() {
   eng.ads().showAgeDialog([&eng](int userAge) { AgeCallback(eng, userAge); });
   // The consent screen's blocker shows at most once in the life of the store, accepted or not.
   if (prefs.getInt("PolicyPopup2") != 1 && prefs.getInt("appearOnceFailsafe") == 0) {
-    show(TouchStopperBg, true);
+    TouchStopperBg->setActive(true);
     prefs.setInt("appearOnceFailsafe", 1);
   }
   df::Leaderboard& board = eng.leaderboard();
@@ -99,7 +98,7 @@ df::Sequence SettingsMenu::StartDelay() {
     for (std::size_t i = 0; i < 2 && i < header.childCount(); ++i) header.child(i).setActive(true);
   }
   SendScore();
-  if (musicSource) musicSource->play();
+  musicSource->play();
 }
 
 void SettingsMenu::AgeCallback(df::Engine& engine, int userAge) {
@@ -136,7 +135,7 @@ void SettingsMenu::OnSdkInitializedEvent(df::Engine& engine, bool success, const
 
 void SettingsMenu::TrackingAccepted() {
   engine().prefs().setInt("PolicyPopup2", 1);
-  show(TouchStopperBg, false);
+  TouchStopperBg->setActive(false);
 }
 
 void SettingsMenu::PolicyLink() { engine().device().openURL(policyLink); }
@@ -152,23 +151,23 @@ void SettingsMenu::del() { engine().prefs().deleteAll(); }
 void SettingsMenu::CalibrateVols() {
   df::PreferenceStore& prefs = engine().prefs();
   bool music = prefs.getInt("volM") == 1;
-  showPair(mOn, mOff, music);
-  setLevel(audioMixer, "volume", music, SettingsScreen::musicDecibels(prefs));
+  showPair(*mOn, *mOff, music);
+  setLevel(*audioMixer, "volume", music, SettingsScreen::musicDecibels(prefs));
   bool effects = prefs.getInt("volS") == 1;
-  showPair(sOn, sOff, effects);
-  setLevel(audioMixer2, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
-  setLevel(sfxMixer3, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
+  showPair(*sOn, *sOff, effects);
+  setLevel(*audioMixer2, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
+  setLevel(*sfxMixer3, "sfx", effects, SettingsScreen::effectsDecibels(prefs));
 }
 
 void SettingsMenu::SetVolumeToggle(bool isOn) {
-  setLevel(audioMixer, "volume", isOn, SettingsScreen::musicDecibels(engine().prefs()));
+  setLevel(*audioMixer, "volume", isOn, SettingsScreen::musicDecibels(engine().prefs()));
   engine().prefs().setInt("volM", isOn ? 1 : 0);
   CalibrateVols();
 }
 
 void SettingsMenu::SetSFXToggle(bool isOn) {
-  setLevel(audioMixer2, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
-  setLevel(sfxMixer3, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
+  setLevel(*audioMixer2, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
+  setLevel(*sfxMixer3, "sfx", isOn, SettingsScreen::effectsDecibels(engine().prefs()));
   engine().prefs().setInt("volS", isOn ? 1 : 0);
   CalibrateVols();
 }
@@ -186,30 +185,32 @@ void SettingsMenu::ShowLeaderboard() {
   board.show(LumoLeaderboardName);
 }
 
-void SettingsMenu::describe(df::FieldList& f) {
-  df::showSource(f, "musicSource", musicSource);
-  df::showObject(f, "moreGamesObj", moreGamesObj);
-  df::showObject(f, "mainBtnsObj", mainBtnsObj);
-  f.add("screenW", screenW);
-  f.add("screenH", screenH);
-  df::showObject(f, "TouchStopperBg", TouchStopperBg);
-  f.add("LastSafeArea.x", LastSafeArea.x);
-  f.add("LastSafeArea.y", LastSafeArea.y);
-  f.add("LastSafeArea.width", LastSafeArea.width);
-  f.add("LastSafeArea.height", LastSafeArea.height);
-  f.add("LumoLeaderboardName", LumoLeaderboardName);
-  df::showObject(f, "mOn", mOn);
-  df::showObject(f, "mOff", mOff);
-  df::showObject(f, "sOn", sOn);
-  df::showObject(f, "sOff", sOff);
-  f.add("policyLink", policyLink);
-  f.add("termsLink", termsLink);
-  f.add("orvoStoreLink", orvoStoreLink);
-  f.add("pellaStoreLink", pellaStoreLink);
-  // References the scene or the start-up sets.
-  f.refer("audioMixer", audioMixer);
-  f.refer("audioMixer2", audioMixer2);
-  f.refer("sfxMixer3", sfxMixer3);
+const df::FieldTable& SettingsMenu::fields() const {
+  static const df::FieldTable table{
+      {"musicSource", &SettingsMenu::musicSource},
+      {"moreGamesObj", &SettingsMenu::moreGamesObj},
+      {"mainBtnsObj", &SettingsMenu::mainBtnsObj},
+      {"screenW", &SettingsMenu::screenW},
+      {"screenH", &SettingsMenu::screenH},
+      {"TouchStopperBg", &SettingsMenu::TouchStopperBg},
+      {"LastSafeArea.x", &SettingsMenu::LastSafeArea, &df::Rect::x},
+      {"LastSafeArea.y", &SettingsMenu::LastSafeArea, &df::Rect::y},
+      {"LastSafeArea.width", &SettingsMenu::LastSafeArea, &df::Rect::width},
+      {"LastSafeArea.height", &SettingsMenu::LastSafeArea, &df::Rect::height},
+      {"LumoLeaderboardName", &SettingsMenu::LumoLeaderboardName},
+      {"mOn", &SettingsMenu::mOn},
+      {"mOff", &SettingsMenu::mOff},
+      {"sOn", &SettingsMenu::sOn},
+      {"sOff", &SettingsMenu::sOff},
+      {"policyLink", &SettingsMenu::policyLink},
+      {"termsLink", &SettingsMenu::termsLink},
+      {"orvoStoreLink", &SettingsMenu::orvoStoreLink},
+      {"pellaStoreLink", &SettingsMenu::pellaStoreLink},
+      {"audioMixer", &SettingsMenu::audioMixer},
+      {"audioMixer2", &SettingsMenu::audioMixer2},
+      {"sfxMixer3", &SettingsMenu::sfxMixer3},
+  };
+  return table;
 }
 
 }  // namespace deepfall

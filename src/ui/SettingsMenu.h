@@ -23,7 +23,7 @@ class SettingsMenu : public df::Component {
   explicit SettingsMenu(df::GameObject& owner) : Component(owner) {}
   ~SettingsMenu() override;
   const char* className() const override { return "SettingsMenu"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   // Screen measurements: the safe area, the frame rate, and smaller main buttons on squat screens.
   void onCreate() override;

@@ -14,7 +14,7 @@ class GodsStuff : public df::Component {
  public:
   explicit GodsStuff(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "GodsStuff"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
   void onUpdate() override;

@@ -39,26 +39,28 @@ df::Sequence Ground::DelayMove() {
 
 void Ground::onUpdate() {
   const float dt = time().deltaTime;
-  const float target = gm ? gm->groundScrollSpeedIncrementer : scrollSpeed;
+  const float target = gm->groundScrollSpeedIncrementer;
   if (scrollSpeed > kEaseFloor && delayNormalMove)
     scrollSpeed = df::lerp(scrollSpeed, target, dt);
   else
     scrollSpeed = target;
-  if ((bs && bs->PlayerDead) || delayMove) {
+  if (bs->PlayerDead || delayMove) {
     scrollSpeed = 0;
     return;
   }
-  if (rend) rend->offset.x += scrollSpeed * dt;
+  rend->offset.x += scrollSpeed * dt;
 }
 
-void Ground::describe(df::FieldList& f) {
-  f.add("scrollSpeed", scrollSpeed);
-  f.add("delayMove", delayMove);
-  f.add("delayNormalMove", delayNormalMove);
-  // References the scene or the start-up sets.
-  f.refer("rend", rend);
-  f.refer("bs", bs);
-  f.refer("gm", gm);
+const df::FieldTable& Ground::fields() const {
+  static const df::FieldTable table{
+      {"scrollSpeed", &Ground::scrollSpeed},
+      {"delayMove", &Ground::delayMove},
+      {"delayNormalMove", &Ground::delayNormalMove},
+      {"rend", &Ground::rend, df::Need::Own},
+      {"bs", &Ground::bs},
+      {"gm", &Ground::gm},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -16,7 +16,7 @@ class Ground : public df::Component {
  public:
   explicit Ground(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "Ground"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onUpdate() override;

@@ -11,4 +11,9 @@ void Mover::onStart() {
   if (auto* body = gameObject().get<df::Rigidbody>()) body->velocity = kForward * speed;
 }
 
+const df::FieldTable& Mover::fields() const {
+  static const df::FieldTable table{{"speed", &Mover::speed}};
+  return table;
+}
+
 }  // namespace deepfall

@@ -9,7 +9,7 @@ class Mover : public df::Component {
  public:
   explicit Mover(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "Mover"; }
-  void describe(df::FieldList& f) override { f.add("speed", speed); }
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
 

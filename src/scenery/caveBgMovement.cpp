@@ -8,7 +8,6 @@
 #include "platform/Math.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ScrollingTexture.h"
-#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
 
@@ -58,44 +57,44 @@ df::Sequence caveBgMovement::DelayMove() {
 
 void caveBgMovement::onUpdate() {
   const float dt = time().deltaTime;
-  if (gm) {
-    if (bgSpeedY < kEaseFrom && gameObject().compareTag(tag::kRockyBackground) && !gm->easyScene1)
-      bgSpeedY = df::lerp(bgSpeedY, gm->bgScrollSpeedIncrementer, dt / 2);
-    else
-      bgSpeedY = gm->bgScrollSpeedIncrementer;
+  if (bgSpeedY < kEaseFrom && gameObject().compareTag(tag::kRockyBackground) && !gm->easyScene1)
+    bgSpeedY = df::lerp(bgSpeedY, gm->bgScrollSpeedIncrementer, dt / 2);
+  else
+    bgSpeedY = gm->bgScrollSpeedIncrementer;
 
-    if (df::Light* light = this->light()) {
-      const LightLook target = lightFor(gm->scene);
-      light->color = lerp(light->color, target.color, dt);
-      light->intensity = df::lerp(light->intensity, target.intensity, dt);
-    }
+  if (df::Light* light = this->light()) {
+    const LightLook target = lightFor(gm->scene);
+    light->color = lerp(light->color, target.color, dt);
+    light->intensity = df::lerp(light->intensity, target.intensity, dt);
   }
-  if ((bs && bs->PlayerDead) || delayMovement) bgSpeedY = 0;
-  if (bgRend) bgRend->offset.y += bgSpeedY * dt;
+  if (bs->PlayerDead || delayMovement) bgSpeedY = 0;
+  bgRend->offset.y += bgSpeedY * dt;
 }
 
 df::Light* caveBgMovement::light() {
   // Looked for again while there is none yet: one may be added later.
   if (dirLight != lightOwner_ || !light_) {
     lightOwner_ = dirLight;
-    light_ = dirLight ? dirLight->get<df::Light>() : nullptr;
+    light_ = dirLight->get<df::Light>();
   }
   return light_;
 }
 
 void caveBgMovement::DisableWall() {
-  if (gm) gm->TurnOnWall();
+  gm->TurnOnWall();
   gameObject().setActive(false);
 }
 
-void caveBgMovement::describe(df::FieldList& f) {
-  f.add("bgSpeedY", bgSpeedY);
-  df::showObject(f, "dirLight", dirLight);
-  f.add("delayMovement", delayMovement);
-  // References the scene or the start-up sets.
-  f.refer("bgRend", bgRend);
-  f.refer("gm", gm);
-  f.refer("bs", bs);
+const df::FieldTable& caveBgMovement::fields() const {
+  static const df::FieldTable table{
+      {"bgSpeedY", &caveBgMovement::bgSpeedY},
+      {"dirLight", &caveBgMovement::dirLight},
+      {"delayMovement", &caveBgMovement::delayMovement},
+      {"bgRend", &caveBgMovement::bgRend},
+      {"gm", &caveBgMovement::gm},
+      {"bs", &caveBgMovement::bs},
+  };
+  return table;
 }
 
 }  // namespace deepfall

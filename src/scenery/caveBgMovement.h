@@ -17,7 +17,7 @@ class caveBgMovement : public df::Component {
  public:
   explicit caveBgMovement(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "caveBgMovement"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
   void onUpdate() override;

@@ -11,9 +11,12 @@ float fireBall::upwardForce(df::Random& random) { return static_cast<float>(rand
 
 void fireBall::onStart() {
   scene().destroy(gameObject(), kLifetime);
-  // Drawn even without a body, so that a scene fault does not shift the run's random sequence.
-  const float force = upwardForce(engine().random());
-  if (rb) rb->addForce({0, force});
+  rb->addForce({0, upwardForce(engine().random())});
+}
+
+const df::FieldTable& fireBall::fields() const {
+  static const df::FieldTable table{{"rb", &fireBall::rb}};
+  return table;
 }
 
 }  // namespace deepfall

@@ -14,6 +14,7 @@ class fireBall : public df::Component {
  public:
   explicit fireBall(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "fireBall"; }
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
   void onPhysicsStep() override {}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "gameflow/GameController.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/LevelText.h"
 #include "platform/Engine.h"
@@ -26,14 +27,26 @@ void LevelDataRead(benchmark::State& state) {
 }
 BENCHMARK(LevelDataRead)->Unit(benchmark::kMillisecond);
 
-// A scene holding only the handler; without a run controller it places nothing, so the frame's
-// cost is the handler's own.
+// The handler with the placing of its entries left out, so that a frame's cost is the handler's own.
+class PlacingNothing : public deepfall::JsonData {
+ public:
+  using JsonData::JsonData;
+
+ protected:
+  void placeEntry(bool) override {}
+};
+
+// A scene holding only the handler and a run controller that is never switched on, whose ramps
+// the handler reads.
 class HandlerOnly {
  public:
   HandlerOnly() {
     df::GameRegistry registry;
     registry.scenes.push_back({0, "bench", [this](df::Scene& s) {
-                                 jd_ = &s.create("Recorder", "Recorder", nullptr).add<deepfall::JsonData>();
+                                 df::GameObject& run = s.create("GameController", "GameController", nullptr);
+                                 run.setActive(false);
+                                 jd_ = &s.create("Recorder", "Recorder", nullptr).add<PlacingNothing>();
+                                 jd_->gm = &run.add<deepfall::GameController>();
                                }});
     engine_ = std::make_unique<df::Engine>(df::EngineConfig{}, std::move(registry));
     engine_->resources().addText("lvl1", std::string(deepfall::levelAssetText()));

@@ -53,6 +53,7 @@ class Watcher : public df::Component {
     static const df::FieldTable table{
         {"target", &Watcher::target},
         {"found", &Watcher::found, df::Need::Own},
+        {"later", &Watcher::later, df::Need::Start},
         {"spare", &Watcher::spare, df::Need::Optional},
     };
     return table;
@@ -61,17 +62,21 @@ class Watcher : public df::Component {
     found = scene().find(lookFor);
     ++created;
   }
+  void onStart() override { later = scene().find(lookLater); }
 
   df::GameObject* target = nullptr;
   df::GameObject* found = nullptr;
+  df::GameObject* later = nullptr;
   df::GameObject* spare = nullptr;
   const char* lookFor = "lamp";
+  const char* lookLater = "lamp";
   int created = 0;
 };
 
 struct Wiring {
   bool setTarget = true;
   const char* lookFor = "lamp";
+  const char* lookLater = "lamp";
 };
 
 void run(Wiring w) {
@@ -79,6 +84,7 @@ void run(Wiring w) {
     df::GameObject& lamp = s.create("lamp");
     Watcher& watcher = s.create("watcher").add<Watcher>();
     watcher.lookFor = w.lookFor;
+    watcher.lookLater = w.lookLater;
     if (w.setTarget) watcher.target = &lamp;
   });
   h.frames(2);
@@ -94,6 +100,8 @@ TEST(WiringDeathTest, AReferenceLeftUnsetStopsTheRunNamingItsObjectComponentAndF
   EXPECT_DEATH(run({.setTarget = false}), "scene 'test': Watcher on 'watcher': target: unset \\(the scene");
   // What the creation hook looks up is checked after it.
   EXPECT_DEATH(run({.lookFor = "none"}), "scene 'test': Watcher on 'watcher': found: unset \\(its creation hook");
+  // What the start hook looks up is checked after that.
+  EXPECT_DEATH(run({.lookLater = "none"}), "scene 'test': Watcher on 'watcher': later: unset \\(its start hook");
 }
 
 // A template's references are checked when it is placed, after its build has set them.

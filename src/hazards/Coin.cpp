@@ -8,7 +8,6 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "player/PowerBar.h"
 
 namespace deepfall {
@@ -28,6 +27,7 @@ constexpr float kFlyStep = 0.4f;
 
 void Coin::onCreate() {
   if (gameObject().compareTag(tag::kCoin) || gameObject().compareTag(tag::kHeart)) Cvalue = kValue;
+  col = gameObject().get<df::CircleCollider2D>();
 }
 
 void Coin::onStart() {
@@ -36,9 +36,9 @@ void Coin::onStart() {
     df::Random& random = engine().random();
     const int side = random.range(kPushSideMin, kPushSideMax);
     const int up = random.range(kPushUpMin, kPushUpMax);
-    if (rb) rb->addForce({static_cast<float>(side), static_cast<float>(up)});
+    rb->addForce({static_cast<float>(side), static_cast<float>(up)});
   }
-  col = gameObject().get<df::CircleCollider2D>();
+  // Not at creation: the character may not be up yet when a coin comes with the scene.
   bs = scene().findWithTag(tag::kPlayer);
 }
 
@@ -48,10 +48,8 @@ void Coin::onTriggerEnter(df::Collider2D& other) {
   if (gameObject().compareTag(tag::kCoin)) {
     scene().destroy(gameObject(), kCollectedLifetime);
     moveToPBar = true;
-    // Collected once, though it keeps flying into the character. A coin placed on the character
-    // is touched at the physics step before its first frame, so its collider may not be known yet.
-    if (!col) col = gameObject().get<df::CircleCollider2D>();
-    if (col) col->setEnabled(false);
+    // Collected once, though it keeps flying into the character.
+    col->setEnabled(false);
     PowerBar::power += Cvalue;
   } else if (gameObject().compareTag(tag::kHeart)) {
     PowerBar::power += Cvalue;
@@ -68,15 +66,20 @@ void Coin::onUpdate() {
     const df::Vec2 step = distance <= kFlyStep ? gap : gap * (kFlyStep / distance);
     transform().setPosition({from.x + step.x, from.y + step.y, 0});
   }
-  if (FadeAnim) FadeAnim->setTrigger("FadeTrig");
+  FadeAnim->setTrigger("FadeTrig");
 }
 
-void Coin::describe(df::FieldList& f) {
-  f.add("Cvalue", Cvalue);
-  f.add("moveToPBar", moveToPBar);
-  // References the template or the start-up sets.
-  f.refer("bs", bs);
-  f.refer("FadeAnim", FadeAnim);
+const df::FieldTable& Coin::fields() const {
+  static const df::FieldTable table{
+      {"Cvalue", &Coin::Cvalue},
+      {"moveToPBar", &Coin::moveToPBar},
+      // None once the character is gone: it is destroyed a while after its death.
+      {"bs", &Coin::bs, df::Need::Optional, df::Shows::Nothing},
+      {"FadeAnim", &Coin::FadeAnim},
+      {"col", &Coin::col, df::Need::Own},
+      {"rb", &Coin::rb},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -16,7 +16,7 @@ class Coin : public df::Component {
  public:
   explicit Coin(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "Coin"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onStart() override;

@@ -30,20 +30,20 @@ void CoinSpawner::onStart() {
 
 df::Sequence CoinSpawner::SpawnCoins() {
   df::Random& random = engine().random();
-  while (!(bd && bd->PlayerDead)) {
+  while (!bd->PlayerDead) {
     // The point is drawn every round, also when a tutorial step holds the coins back.
     const float x = random.range(-kSpawnHalfWidth, kSpawnHalfWidth);
-    if (gm && (gm->stepTwo || gm->stepThree || gm->stepFour)) {
+    if (gm->stepTwo || gm->stepThree || gm->stepFour) {
       co_await df::nextFrame();
       continue;
     }
     // Decided as the wait starts: a smash that ends meanwhile does not bring the coin sooner.
-    const bool smashing = bd && bd->Ppressed;
+    const bool smashing = bd->Ppressed;
     const int wait = smashing ? random.range(kSmashWaitMin, kSmashWaitMax) : random.range(kWaitMin, kWaitMax);
     co_await df::waitSeconds(wait);
     // A death during the wait ends the coins: none comes out behind the end-of-run menu.
-    if (bd && bd->PlayerDead) break;
-    if (coinB) scene().instantiate(coinB, {x, kSpawnY, 0}, transform().rotation());
+    if (bd->PlayerDead) break;
+    scene().instantiate(coinB, {x, kSpawnY, 0}, transform().rotation());
   }
 }
 
@@ -55,23 +55,26 @@ void CoinSpawner::Tut() {
 
 // Bursts for as long as the tutorial's collecting step lasts; each burst checks the step again.
 df::Sequence CoinSpawner::TutCoins() {
-  if (!gm || !gm->stepFour) co_return;
+  if (!gm->stepFour) co_return;
   df::Random& random = engine().random();
   co_await df::waitSeconds(random.range(kBurstGapMin, kBurstGapMax));
   // The bound is drawn afresh at every test: a second coin comes with chance 2/3, a third with 2/9.
   for (int count = 0; count < random.range(kBurstCountMin, kBurstCountMax); ++count) {
     const float x = random.range(-kSpawnHalfWidth, kSpawnHalfWidth);
-    if (coinB) scene().instantiate(coinB, {x, kTutSpawnY, 0}, transform().rotation());
+    scene().instantiate(coinB, {x, kTutSpawnY, 0}, transform().rotation());
     co_await df::waitSeconds(random.range(kBurstStepMin, kBurstStepMax));
   }
   start(TutCoins());
 }
 
-void CoinSpawner::describe(df::FieldList& f) {
-  f.add("tuting", tuting);
-  // References the scene sets.
-  f.refer("gm", gm);
-  f.refer("bd", bd);
+const df::FieldTable& CoinSpawner::fields() const {
+  static const df::FieldTable table{
+      {"tuting", &CoinSpawner::tuting},
+      {"gm", &CoinSpawner::gm},
+      {"bd", &CoinSpawner::bd},
+      {"coinB", &CoinSpawner::coinB},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -14,7 +14,7 @@ class CoinSpawner : public df::Component {
  public:
   explicit CoinSpawner(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "CoinSpawner"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
 

@@ -24,7 +24,7 @@ T* onTagged(df::Scene& scene, const char* tag) {
 void MoveSideSpikes::onCreate() {
   other = onTagged<Bird>(scene(), tag::kPlayer);
   gm = onTagged<GameController>(scene(), tag::kGameController);
-  if (gm) speed += gm->spikeSpeedMulti;
+  speed += gm->spikeSpeedMulti;
   scene().destroy(gameObject(), kLifetime);
 }
 
@@ -45,11 +45,14 @@ void MoveSideSpikes::onUpdate() {
   }
 }
 
-void MoveSideSpikes::describe(df::FieldList& f) {
-  f.add("speed", speed);
-  // References its start-up finds.
-  f.refer("other", other);
-  f.refer("gm", gm);
+const df::FieldTable& MoveSideSpikes::fields() const {
+  static const df::FieldTable table{
+      {"speed", &MoveSideSpikes::speed},
+      // None once the character is gone: it is destroyed a while after its death.
+      {"other", &MoveSideSpikes::other, df::Need::Optional},
+      {"gm", &MoveSideSpikes::gm, df::Need::Own},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -13,7 +13,7 @@ class MoveSideSpikes : public df::Component {
  public:
   explicit MoveSideSpikes(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "MoveSideSpikes"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onUpdate() override;

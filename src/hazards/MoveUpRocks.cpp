@@ -13,7 +13,6 @@
 #include "platform/PolygonCollider2D.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
@@ -57,20 +56,19 @@ void MoveUpRocks::show(std::size_t child, bool on) {
 
 void MoveUpRocks::selectFire(df::ParticleSystem* fire, float bigLifetime, float smallLifetime) {
   pMain = fire;
-  if (!pMain) return;
   bool big = transform().localScale.x >= kBigRock;
   pMain->main.startLifetime = big ? bigLifetime : smallLifetime;
   pMain->main.startSize = big ? 2.0f : 1.2f;
 }
 
 void MoveUpRocks::onActivate() {
-  if (PolyCol) PolyCol->setEnabled(true);
+  PolyCol->setEnabled(true);
   show(kIntactPart, true);
-  if (jd) transform().localScale = {jd->sizeP, jd->sizeP, jd->sizeP};
+  transform().localScale = {jd->sizeP, jd->sizeP, jd->sizeP};
 
-  const int biome = gm ? gm->scene : 0;
+  const int biome = gm->scene;
   const bool rock = gameObject().compareTag(tag::kRock);
-  const float recordedSpeed = jd ? jd->speedP : 0.0f;
+  const float recordedSpeed = jd->speedP;
   if (biome == 0 && rock) {
     speed2 = kOpeningSpeed;
     transform().localScale = {kOpeningSize, kOpeningSize, kOpeningSize};
@@ -106,21 +104,18 @@ void MoveUpRocks::onUpdate() {
 void MoveUpRocks::Explode(bool wActive) {
   if (!wActive) PowerBar::power += kSmashPower;
   // The character passes through the debris.
-  if (PolyCol) PolyCol->setEnabled(false);
+  PolyCol->setEnabled(false);
   start(explodeDisableLength());
-  if (exploAnim) exploAnim->setTrigger("rockEploTrig");
+  exploAnim->setTrigger("rockEploTrig");
   for (std::size_t child : {kIntactPart, kHellLook, kDirtLavaLook, kCaveLook, kPlainLook}) show(child, false);
-  if (explo.empty()) return;
   shootClip = explo[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(explo.size())))];
-  if (source) {
-    source->clip = shootClip;
-    source->play();
-  }
+  source->clip = shootClip;
+  source->play();
 }
 
 df::Sequence MoveUpRocks::explodeDisableLength() {
   co_await df::waitSeconds(1);
-  if (exploAnim) exploAnim->setTrigger("rockBackTrig");
+  exploAnim->setTrigger("rockBackTrig");
   co_await df::waitSeconds(0.6);
   gameObject().setActive(false);
 }
@@ -128,30 +123,35 @@ df::Sequence MoveUpRocks::explodeDisableLength() {
 void MoveUpRocks::changeTex() {
   rand = 0;
   breakable = false;
-  if (rend) rend->setSprite(norm);
+  rend->setSprite(norm);
   engine().log().write("rocktime");
   if (transform().localScale.x > 0.45f) return;
   rand = engine().random().range(1, 4);
   breakable = rand != 1;
-  if (rend) rend->setSprite(breakable ? crack : norm);
+  rend->setSprite(breakable ? crack : norm);
 }
 
-void MoveUpRocks::describe(df::FieldList& f) {
-  f.add("speed2", speed2);
-  f.add("breakable", breakable);
-  f.add("rand", rand);
-  df::showSprite(f, "norm", norm);
-  df::showSprite(f, "crack", crack);
-  df::showRenderer(f, "rend", rend);
-  df::showSource(f, "source", source);
-  // References the scene or the start-up sets.
-  f.refer("jd", jd);
-  f.refer("other", other);
-  f.refer("gm", gm);
-  f.refer("exploAnim", exploAnim);
-  f.refer("fire1", fire1);
-  f.refer("fire2", fire2);
-  f.refer("fire3", fire3);
+const df::FieldTable& MoveUpRocks::fields() const {
+  static const df::FieldTable table{
+      {"speed2", &MoveUpRocks::speed2},
+      {"breakable", &MoveUpRocks::breakable},
+      {"rand", &MoveUpRocks::rand},
+      {"norm", &MoveUpRocks::norm},
+      {"crack", &MoveUpRocks::crack},
+      {"rend", &MoveUpRocks::rend},
+      {"source", &MoveUpRocks::source},
+      {"jd", &MoveUpRocks::jd, df::Need::Own},
+      // None once the character is gone: it is destroyed a while after its death.
+      {"other", &MoveUpRocks::other, df::Need::Optional},
+      {"gm", &MoveUpRocks::gm, df::Need::Own},
+      {"exploAnim", &MoveUpRocks::exploAnim, df::Need::Own},
+      {"fire1", &MoveUpRocks::fire1},
+      {"fire2", &MoveUpRocks::fire2},
+      {"fire3", &MoveUpRocks::fire3},
+      {"PolyCol", &MoveUpRocks::PolyCol, df::Need::Own},
+      {"explo", &MoveUpRocks::explo},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -26,7 +26,7 @@ class MoveUpRocks : public df::Component {
  public:
   explicit MoveUpRocks(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "MoveUpRocks"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onActivate() override;

@@ -11,7 +11,6 @@
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
@@ -48,14 +47,12 @@ void MoveUpSpikes::onCreate() {
 
 void MoveUpSpikes::onActivate() {
   // Each wall keeps the speed of the ramp at the moment it comes.
-  if (gm) speed = gm->secondSpikeSpeedMulti;
+  speed = gm->secondSpikeSpeedMulti;
   if (gameObject().compareTag(tag::kSpikeWall)) {
     // A wall back from the pool looks whole again.
     if (exploAnim) exploAnim->setEnabled(false);
-    if (ren) {
-      ren->setSprite(wallObSprite);
-      ren->color.a = 1;
-    }
+    ren->setSprite(wallObSprite);
+    ren->color.a = 1;
     if (BoxCol) BoxCol->setEnabled(true);
     if (EdgeCol) EdgeCol->setEnabled(true);
     df::Vec3& at = transform().localPosition;
@@ -103,15 +100,18 @@ df::Sequence MoveUpSpikes::explodeDisableLength() {
   gameObject().setActive(false);
 }
 
-void MoveUpSpikes::describe(df::FieldList& f) {
-  f.add("speed", speed);
-  df::showSource(f, "source", source);
-  df::showRenderer(f, "ren", ren);
-  df::showSprite(f, "wallObSprite", wallObSprite);
-  // References the scene or the start-up sets.
-  f.refer("exploAnim", exploAnim);
-  f.refer("other", other);
-  f.refer("gm", gm);
+const df::FieldTable& MoveUpSpikes::fields() const {
+  static const df::FieldTable table{
+      {"speed", &MoveUpSpikes::speed},
+      {"source", &MoveUpSpikes::source, df::Need::Optional},
+      {"ren", &MoveUpSpikes::ren, df::Need::Own},
+      {"wallObSprite", &MoveUpSpikes::wallObSprite, df::Need::Optional},
+      {"exploAnim", &MoveUpSpikes::exploAnim, df::Need::Optional},
+      // None once the character is gone: it is destroyed a while after its death.
+      {"other", &MoveUpSpikes::other, df::Need::Optional},
+      {"gm", &MoveUpSpikes::gm, df::Need::Own},
+  };
+  return table;
 }
 
 }  // namespace deepfall

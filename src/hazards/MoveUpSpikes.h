@@ -25,7 +25,7 @@ class MoveUpSpikes : public df::Component {
  public:
   explicit MoveUpSpikes(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "MoveUpSpikes"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onActivate() override;

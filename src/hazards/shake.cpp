@@ -1,12 +1,8 @@
 #include "hazards/shake.h"
 
-#include <string>
-
 #include "gameflow/GameController.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
@@ -32,16 +28,7 @@ constexpr float kSpinMaxX = 3;
 constexpr std::size_t kHazardDestroyer = 2;
 }  // namespace
 
-void shake::onStart() {
-  const char* missing = !bd ? "bd" : !gameMan ? "gameMan" : !pause ? "pause" : !sc ? "sc" : nullptr;
-  if (missing) {
-    engine().log().write("shake on '" + gameObject().name() + "': the reference " + missing +
-                         " is not set; the pursuer stays where it is");
-    setEnabled(false);
-    return;
-  }
-  start(rollStart());
-}
+void shake::onStart() { start(rollStart()); }
 
 void shake::onUpdate() {
   const bool paused = pause->paused;
@@ -79,8 +66,7 @@ void shake::onUpdate() {
     if (height() >= kDeathFloor) moveBy(-kDeathDrop);
   }
 
-  if (rock && rock->transform().position().x <= kSpinMaxX && time().timeScale != 0)
-    rock->transform().localRotation += rotSpeed;
+  if (rock->transform().position().x <= kSpinMaxX && time().timeScale != 0) rock->transform().localRotation += rotSpeed;
 }
 
 df::Sequence shake::rollStart() {
@@ -111,17 +97,13 @@ void shake::moveBy(float dy) {
   transform().setPosition({p.x, p.y + dy, 0});
 }
 
-void shake::describe(df::FieldList& f) {
-  f.add("speed", speed);
-  f.add("rotSpeed", rotSpeed);
-  f.add("holdRock", holdRock);
-  df::showObject(f, "rock", rock);
-  f.add("deathStrike", deathStrike);
-  // References the scene or the start-up sets.
-  f.refer("bd", bd);
-  f.refer("sc", sc);
-  f.refer("gameMan", gameMan);
-  f.refer("pause", pause);
+const df::FieldTable& shake::fields() const {
+  static const df::FieldTable table{
+      {"speed", &shake::speed}, {"rotSpeed", &shake::rotSpeed},       {"holdRock", &shake::holdRock},
+      {"rock", &shake::rock},   {"deathStrike", &shake::deathStrike}, {"bd", &shake::bd},
+      {"sc", &shake::sc},       {"gameMan", &shake::gameMan},         {"pause", &shake::pause},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -16,7 +16,7 @@ class shake : public df::Component {
  public:
   explicit shake(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "shake"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
   void onUpdate() override;

@@ -50,6 +50,12 @@ void Component::create() {
     wiringFault(*this, unset, "its creation hook looks it up");
 }
 
+void Component::startUp() {
+  onStart();
+  if (std::string unset = unsetReferences(*this, Need::Start); !unset.empty())
+    wiringFault(*this, unset, "its start hook looks it up");
+}
+
 void Component::switchedOn() { scene().componentOn(*this); }
 void Component::switchedOff() { scene().componentOff(*this); }
 

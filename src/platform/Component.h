@@ -105,6 +105,8 @@ class Component {
   // Runs the creation hook, between the checks of the references that the scene fills before it
   // and those that the hook fills itself.
   void create();
+  // Runs the start hook, then checks the references that it looks up.
+  void startUp();
   // The scene's hook lists follow the activation hooks.
   void switchedOn();
   void switchedOff();

@@ -35,6 +35,7 @@ enum class FieldType : std::uint8_t { Bool, Int, Float, Text, Vec2, Vec3, Refere
 enum class Need : std::uint8_t {
   Scene,     // the scene or the template that makes the component: unset once it is built is a fault
   Own,       // the component's own creation hook looks it up: unset after that hook is a fault
+  Start,     // its start hook looks it up (what is not yet there at creation): unset after it is a fault
   Optional,  // may stay unset: the game's rules say what that means
 };
 
@@ -175,7 +176,7 @@ class Field {
   }
 
   void* (*reach_)(Component*, const Field&) = nullptr;
-  const void* (*look_)(void*) = nullptr;  // a reference's slot to its target as `target` reads it
+  const void* (*look_)(void*) = nullptr;    // a reference's slot to its target as `target` reads it
   unsigned char where_[2 * sizeof(void*)];  // the member pointers, or the static field's address function
 };
 

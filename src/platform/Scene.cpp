@@ -161,7 +161,7 @@ void Scene::update() {
     if (c.started_ || !c.created_ || !live(c)) return;
     c.started_ = true;
     starting_.remove(c);
-    c.onStart();
+    c.startUp();
   });
   updating_.walk(made, [](Component& c) {
     if (c.started_ && live(c)) c.onUpdate();

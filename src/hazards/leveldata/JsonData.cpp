@@ -69,9 +69,7 @@ void JsonData::loadLevelData() {
   timeChips.reserve(largest);
 }
 
-void JsonData::placeEntry(bool isSpike) {
-  if (gm) gm->BigBoySettings(isSpike);
-}
+void JsonData::placeEntry(bool isSpike) { gm->BigBoySettings(isSpike); }
 
 df::Sequence JsonData::HazSpawnHandler() {
   for (;;) {
@@ -107,7 +105,7 @@ df::Sequence JsonData::HazSpawnHandler() {
       const bool inRange = idT >= 0 && static_cast<std::size_t>(idT) < timeChips.size();
       if (numberOfTimeEntries != 1 && inRange) {
         timeBetweenP = timeChips[static_cast<std::size_t>(idT)];
-        if (gm && gm->easyScene1 && gm->scene == 1) timeBetweenP -= kEasyWaitCut;
+        if (gm->easyScene1 && gm->scene == 1) timeBetweenP -= kEasyWaitCut;
         xposP = r.xpos;
         speedP = r.speed - minSpeedJsonAdjustor + overallSpeedSet;
         speedEdited = speedP;
@@ -166,7 +164,6 @@ void JsonData::SaveData(float xpos, float speed, float size, float lvl) {
 }
 
 void JsonData::SetSpeedOverall() {
-  if (!gm) return;
   overallSpeedSet = gm->speedIncrementer;
   if (gm->scene < 3)
     minSpeedJsonAdjustor = 5.5f;
@@ -193,32 +190,34 @@ void JsonData::SpecifyLevelDupe() {
   randGroup = random.range(0, drawnGroupCount(levelDupeAgain));
 }
 
-void JsonData::describe(df::FieldList& f) {
-  f.add("turnOff", turnOff);
-  f.add("spawning", spawning);
-  f.add("groupSpawning", groupSpawning);
-  f.add("levelDupe", levelDupe);
-  f.add("levelDupeAgain", levelDupeAgain);
-  f.add("randGroup", randGroup);
-  f.add("idT", idT);
-  f.add("numberOfTimeEntries", numberOfTimeEntries);
-  f.add("timeBetweenP", timeBetweenP);
-  f.add("xposP", xposP);
-  f.add("speedP", speedP);
-  f.add("speedEdited", speedEdited);
-  f.add("sizeP", sizeP);
-  f.add("overallSpeedSet", overallSpeedSet);
-  f.add("minSpeedJsonAdjustor", minSpeedJsonAdjustor);
-  f.add("counting", counting);
-  f.add("go", go);
-  f.add("groupId", groupId);
-  f.add("id", id);
-  f.add("timeHold", timeHold);
-  f.add("timer", timer);
-  // The loaded text itself stays out of snapshots: it is the whole level file.
-  f.add("path", path);
-  // References the scene or the start-up sets.
-  f.refer("gm", gm);
+const df::FieldTable& JsonData::fields() const {
+  static const df::FieldTable table{
+      {"turnOff", &JsonData::turnOff},
+      {"spawning", &JsonData::spawning},
+      {"groupSpawning", &JsonData::groupSpawning},
+      {"levelDupe", &JsonData::levelDupe},
+      {"levelDupeAgain", &JsonData::levelDupeAgain},
+      {"randGroup", &JsonData::randGroup},
+      {"idT", &JsonData::idT},
+      {"numberOfTimeEntries", &JsonData::numberOfTimeEntries},
+      {"timeBetweenP", &JsonData::timeBetweenP},
+      {"xposP", &JsonData::xposP},
+      {"speedP", &JsonData::speedP},
+      {"speedEdited", &JsonData::speedEdited},
+      {"sizeP", &JsonData::sizeP},
+      {"overallSpeedSet", &JsonData::overallSpeedSet},
+      {"minSpeedJsonAdjustor", &JsonData::minSpeedJsonAdjustor},
+      {"counting", &JsonData::counting},
+      {"go", &JsonData::go},
+      {"groupId", &JsonData::groupId},
+      {"id", &JsonData::id},
+      {"timeHold", &JsonData::timeHold},
+      {"timer", &JsonData::timer},
+      // The loaded text itself stays out of snapshots: it is the whole level file.
+      {"path", &JsonData::path},
+      {"gm", &JsonData::gm},
+  };
+  return table;
 }
 
 }  // namespace deepfall

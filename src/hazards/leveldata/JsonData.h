@@ -25,7 +25,7 @@ class JsonData : public df::Component {
  public:
   explicit JsonData(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "JsonData"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   // Back in the rocky cave after a biome change, every wait of a group is this much shorter.
   static constexpr float kEasyWaitCut = 0.23f;

@@ -1,13 +1,13 @@
 #include "player/Bird.h"
 
 #include "gameflow/Tags.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/PolygonCollider2D.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "platform/SpriteRenderer.h"
 #include "scenery/Ground.h"
 #include "scenery/echoEffect.h"
@@ -29,7 +29,7 @@ void Bird::onStart() {
   idleSprite = res.sprite("GRIMLET_FACE_SMILE");
   deadSprite = res.sprite("GRIMLET_FACE_DEAD");
   sideDash = res.sprite("GRIMLET_SIDE_FINAL");
-  if (face) face->setSprite(idleSprite);
+  face->setSprite(idleSprite);
   start(introDisableMovement());
   start(introLoad());
 }
@@ -43,9 +43,9 @@ df::Sequence Bird::introDisableMovement() {
 
 // The run opens (and a hit or a revive starts over) with the dead face for two seconds.
 df::Sequence Bird::introLoad() {
-  if (face) face->setSprite(deadSprite);
+  face->setSprite(deadSprite);
   co_await df::waitSeconds(2);
-  if (face) face->setSprite(idleSprite);
+  face->setSprite(idleSprite);
 }
 
 df::GameObject* Bird::visualPart(std::size_t index) const {
@@ -54,87 +54,89 @@ df::GameObject* Bird::visualPart(std::size_t index) const {
   return index < visual.childCount() ? &visual.child(index) : nullptr;
 }
 
-void Bird::describe(df::FieldList& f) {
-  f.add("PlayerDead", PlayerDead);
-  f.add("intro", intro);
-  f.add("pressed", pressed);
-  f.add("Ppressed", Ppressed);
-  f.add("PpressedDupe", PpressedDupe);
-  f.add("dashedLP", dashedLP);
-  f.add("dashedRP", dashedRP);
-  f.add("doubleClickCounting", doubleClickCounting);
-  f.add("dashCool", dashCool);
-  f.add("coolDown", coolDown);
-  f.add("whispsBoostVFX", whispsBoostVFX);
-  f.add("whispsStartVFX", whispsStartVFX);
-  f.add("recentStrike", recentStrike);
-  f.add("freezeVoosh", freezeVoosh);
-  f.add("gainPowerBoost", gainPowerBoost);
-  f.add("preventDoubleTap", preventDoubleTap);
-  f.add("preventDoublePower", preventDoublePower);
-  f.add("preventDash", preventDash);
-  f.add("fastPoostStart", fastPoostStart);
-  f.add("whispDestoryOn", whispDestoryOn);
-  f.add("reviveStrike", reviveStrike);
-  f.add("revivePowerTime", revivePowerTime);
-  f.add("highScoreReached", highScoreReached);
-  f.add("strike", strike);
-  f.add("startPos", startPos);
-  f.add("direction", direction);
-  f.add("dirX", dirX);
-  f.add("movespeed", movespeed);
-  f.add("pos", pos);
-  f.add("cameraZoomOutAmountIncrementer", cameraZoomOutAmountIncrementer);
-  f.add("cameraIncrementerRatePerSecond", cameraIncrementerRatePerSecond);
-  f.add("wooshCounter", wooshCounter);
-  df::showObject(f, "mainCamera", mainCamera);
-  // The dash trail: whether it is drawing.
-  f.show("echo", [this]() -> df::ShownValue {
-    if (!echo) return std::monostate{};
-    return echo->enabled();
-  });
-  df::showSource(f, "source", source);
-  df::showSource(f, "source2", source2);
-  df::showSource(f, "source3", source3);
-  df::showSource(f, "source4", source4);
-  df::showSource(f, "source5", source5);
-  df::showSource(f, "source6", source6);
-  df::showSource(f, "sourceReviveBtn", sourceReviveBtn);
-  df::showRenderer(f, "rend", rend);
-  df::showRenderer(f, "face", face);
-  df::showSprite(f, "scaredSprite", scaredSprite);
-  df::showSprite(f, "idleSprite", idleSprite);
-  df::showSprite(f, "deadSprite", deadSprite);
-  df::showSprite(f, "sideDash", sideDash);
-  df::showObject(f, "skullImg", skullImg);
-  df::showObject(f, "ArrowPart", ArrowPart);
-  df::showObject(f, "ArrowPartGetOrb", ArrowPartGetOrb);
-  df::showObject(f, "reviveButton", reviveButton);
-  df::showObject(f, "reviveButtonStopClickLayer", reviveButtonStopClickLayer);
-  df::showText(f, "reviveCountdown", reviveCountdown);
-  df::showObject(f, "tempCollObj", tempCollObj);
-  // References the scene or the start-up sets.
-  f.refer("pause", pause);
-  f.refer("sc", sc);
-  f.refer("sk", sk);
-  f.refer("mainCam", mainCam);
-  f.refer("g", g);
-  f.refer("p", p);
-  f.refer("gc", gc);
-  f.refer("deathMenu", deathMenu);
-  f.refer("deathClip", deathClip);
-  f.refer("coin", coin);
-  f.refer("punch", punch);
-  f.refer("heart", heart);
-  f.refer("airEffectSound", airEffectSound);
-  f.refer("powerCharge", powerCharge);
-  f.refer("powerExplode", powerExplode);
-  f.refer("punchEcho", punchEcho);
-  f.refer("pBarAnim", pBarAnim);
-  f.refer("pWhiteFlashAnim", pWhiteFlashAnim);
-  f.refer("ani", ani);
-  f.refer("skullImgAnim", skullImgAnim);
-  f.refer("winds", winds);
+const df::FieldTable& Bird::fields() const {
+  static const df::FieldTable table{
+      {"PlayerDead", &Bird::PlayerDead},
+      {"intro", &Bird::intro},
+      {"pressed", &Bird::pressed},
+      {"Ppressed", &Bird::Ppressed},
+      {"PpressedDupe", &Bird::PpressedDupe},
+      {"dashedLP", &Bird::dashedLP},
+      {"dashedRP", &Bird::dashedRP},
+      {"doubleClickCounting", &Bird::doubleClickCounting},
+      {"dashCool", &Bird::dashCool},
+      {"coolDown", &Bird::coolDown},
+      {"whispsBoostVFX", &Bird::whispsBoostVFX},
+      {"whispsStartVFX", &Bird::whispsStartVFX},
+      {"recentStrike", &Bird::recentStrike},
+      {"freezeVoosh", &Bird::freezeVoosh},
+      {"gainPowerBoost", &Bird::gainPowerBoost},
+      {"preventDoubleTap", &Bird::preventDoubleTap},
+      {"preventDoublePower", &Bird::preventDoublePower},
+      {"preventDash", &Bird::preventDash},
+      {"fastPoostStart", &Bird::fastPoostStart},
+      {"whispDestoryOn", &Bird::whispDestoryOn},
+      {"reviveStrike", &Bird::reviveStrike},
+      {"revivePowerTime", &Bird::revivePowerTime},
+      {"highScoreReached", &Bird::highScoreReached},
+      {"strike", &Bird::strike},
+      {"startPos", &Bird::startPos},
+      {"direction", &Bird::direction},
+      {"dirX", &Bird::dirX},
+      {"movespeed", &Bird::movespeed},
+      {"pos", &Bird::pos},
+      {"cameraZoomOutAmountIncrementer", &Bird::cameraZoomOutAmountIncrementer},
+      {"cameraIncrementerRatePerSecond", &Bird::cameraIncrementerRatePerSecond},
+      {"wooshCounter", &Bird::wooshCounter},
+      {"mainCamera", &Bird::mainCamera},
+      // The dash trail: whether it is drawing.
+      {"echo", &Bird::echo, df::Need::Own, df::ComponentShows::Enabled},
+      {"source", &Bird::source, df::Need::Own},
+      {"source2", &Bird::source2},
+      {"source3", &Bird::source3},
+      {"source4", &Bird::source4},
+      {"source5", &Bird::source5},
+      {"source6", &Bird::source6},
+      {"sourceReviveBtn", &Bird::sourceReviveBtn},
+      {"rend", &Bird::rend},
+      {"face", &Bird::face},
+      {"scaredSprite", &Bird::scaredSprite, df::Need::Start},
+      {"idleSprite", &Bird::idleSprite, df::Need::Start},
+      {"deadSprite", &Bird::deadSprite, df::Need::Start},
+      {"sideDash", &Bird::sideDash, df::Need::Start},
+      {"skullImg", &Bird::skullImg},
+      {"ArrowPart", &Bird::ArrowPart},
+      {"ArrowPartGetOrb", &Bird::ArrowPartGetOrb},
+      {"reviveButton", &Bird::reviveButton},
+      {"reviveButtonStopClickLayer", &Bird::reviveButtonStopClickLayer},
+      {"reviveCountdown", &Bird::reviveCountdown},
+      {"tempCollObj", &Bird::tempCollObj},
+      {"pause", &Bird::pause},
+      {"sc", &Bird::sc},
+      {"sk", &Bird::sk},
+      {"mainCam", &Bird::mainCam},
+      {"g", &Bird::g, df::Need::Own},
+      {"p", &Bird::p},
+      {"gc", &Bird::gc},
+      {"deathMenu", &Bird::deathMenu},
+      {"deathClip", &Bird::deathClip},
+      {"coin", &Bird::coin},
+      {"punch", &Bird::punch},
+      {"heart", &Bird::heart},
+      {"airEffectSound", &Bird::airEffectSound},
+      {"powerCharge", &Bird::powerCharge},
+      {"powerExplode", &Bird::powerExplode},
+      {"punchEcho", &Bird::punchEcho},
+      {"pBarAnim", &Bird::pBarAnim},
+      {"pWhiteFlashAnim", &Bird::pWhiteFlashAnim},
+      {"ani", &Bird::ani},
+      {"skullImgAnim", &Bird::skullImgAnim},
+      {"winds", &Bird::winds},
+      {"rb", &Bird::rb, df::Need::Own},
+      {"colis", &Bird::colis, df::Need::Own},
+      {"whoosh", &Bird::whoosh},
+  };
+  return table;
 }
 
 }  // namespace deepfall

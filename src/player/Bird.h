@@ -39,7 +39,7 @@ class Bird : public df::Component {
   const char* className() const override { return "Bird"; }
   // A swipe must travel more than this many screen pixels sideways to dash (not scaled by density).
   static constexpr float kSwipeThreshold = 20;
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onStart() override;

@@ -59,7 +59,6 @@ constexpr std::size_t kSideHitAboveRight = 3;
 constexpr std::size_t kSideHitAboveLeft = 4;
 
 void Play(df::AudioSource* source, const df::AudioClip* clip) {
-  if (!source) return;
   source->clip = clip;
   source->play();
 }
@@ -70,7 +69,7 @@ void Bird::onContactBegin(const df::Contact& contact) {
   df::GameObject& other = *contact.other;
 
   if (tag::isHurtingHazard(other)) {
-    const bool smashing = p && p->smash;
+    const bool smashing = p->smash;
     if (!smashing && !coolDown && !dashCool) {
       if (other.compareTag(tag::kRock) && whispsBoostVFX && other.transform().localScale.x <= kSmallRock)
         whispDestoryOn = true;
@@ -115,7 +114,7 @@ void Bird::onContactBegin(const df::Contact& contact) {
           rock->Explode(revivePowerTime);
         else
           engine().log().write("Bird: a \"Hazard1\" without MoveUpRocks was smashed");
-        if (sc) sc->soulReal += 1;
+        sc->soulReal += 1;
         pos = transform().position();
       }
       start(FreezeRock());
@@ -129,45 +128,39 @@ void Bird::onContactBegin(const df::Contact& contact) {
   // white flash and smash the pursuer, which closed in during the two hits, does not kill when
   // the smash's burst pushes the character into it. A death strike is never held off: the
   // pursuer's final descent kills in the protection too, and afterwards its contact kills as always.
-  const bool protectedFromLethal = revivePowerTime && !(sk && sk->deathStrike);
+  const bool protectedFromLethal = revivePowerTime && !sk->deathStrike;
   if (other.compareTag(tag::kLethal) && protectedFromLethal) lethalPassed_ = true;
   if (other.compareTag(tag::kLethal) && !protectedFromLethal) {
-    if (face) face->setSprite(deadSprite);
+    face->setSprite(deadSprite);
     scene().destroy(gameObject(), kRemoveDelay);
     if (auto* joint = gameObject().get<df::DistanceJoint2D>()) joint->setEnabled(false);
     PlayerDead = true;
-    if (gc) gc->TurnOff();
+    gc->TurnOff();
     invoke("triggerDeadMenu", kMenuDelay, [this] { triggerDeadMenu(); });
-    if (g) g->SetSpeed(0);
-    if (source) {
-      source->pitch = kDeathPitch;
-      source->volume = kDeathVolume;
-      source->clip = deathClip;
-      source->play();
-    }
-    if (sk) sk->deathStrike = true;
+    g->SetSpeed(0);
+    source->pitch = kDeathPitch;
+    source->volume = kDeathVolume;
+    source->clip = deathClip;
+    source->play();
+    sk->deathStrike = true;
   }
 }
 
 // The game freezes on the second hit while the revive can still be bought.
 void Bird::OpenReviveOffer() {
-  if (face) face->setSprite(deadSprite);
-  if (pause) {
-    pause->paused = true;
-    // The offer's freeze is its own: a pause and its resume would lift it under the open offer.
-    if (pause->pauseButton) pause->pauseButton->setActive(false);
-  }
-  if (reviveButton) reviveButton->setActive(true);
+  face->setSprite(deadSprite);
+  pause->paused = true;
+  // The offer's freeze is its own: a pause and its resume would lift it under the open offer.
+  pause->pauseButton->setActive(false);
+  reviveButton->setActive(true);
   // The offer's dark backdrop, which the offer's ends hide again.
-  if (gc && gc->blackBgObj) gc->blackBgObj->setActive(true);
+  gc->blackBgObj->setActive(true);
   reviveCountdownRun_ = start(ReviveCountdown());
   time().timeScale = 0;
-  if (source2) {
-    source2->pitch = 1;
-    Play(source2, punchEcho);
-  }
-  if (sourceReviveBtn) sourceReviveBtn->play();
-  if (gc && gc->audioMixer) gc->audioMixer->setFloat("volume", kSilentDb);
+  source2->pitch = 1;
+  Play(source2, punchEcho);
+  sourceReviveBtn->play();
+  gc->audioMixer->setFloat("volume", kSilentDb);
   engine().device().vibrate();
 }
 
@@ -176,14 +169,13 @@ void Bird::onTriggerEnter(df::Collider2D& collider) {
   if (other.compareTag(tag::kCoin)) {
     // The coin fills the meter itself; the character only takes the soul.
     Play(source3, coin);
-    if (pBarAnim) pBarAnim->setTrigger("pump1");
-    if (sc) sc->soulReal += 1;
+    pBarAnim->setTrigger("pump1");
+    sc->soulReal += 1;
     pos = transform().position();
-    if (ArrowPartGetOrb)
-      if (auto* burst = ArrowPartGetOrb->get<df::ParticleSystem>()) burst->play();
+    if (auto* burst = ArrowPartGetOrb->get<df::ParticleSystem>()) burst->play();
   } else if (other.compareTag(tag::kHeart)) {
     Play(source5, heart);
-    if (skullImg) skullImg->setActive(false);
+    skullImg->setActive(false);
     strike = 0;
     scene().destroy(other);
   } else if (other.compareTag(tag::kScareZone)) {
@@ -193,8 +185,8 @@ void Bird::onTriggerEnter(df::Collider2D& collider) {
 
 void Bird::onTriggerExit(df::Collider2D& collider) {
   if (!collider.gameObject().compareTag(tag::kScareZone)) return;
-  if (PlayerDead || (sk && sk->deathStrike)) return;
-  if (face) face->setSprite(idleSprite);
+  if (PlayerDead || sk->deathStrike) return;
+  face->setSprite(idleSprite);
 }
 
 void Bird::HurtStrikeStuff(bool rev) {
@@ -203,20 +195,16 @@ void Bird::HurtStrikeStuff(bool rev) {
     start(TempColliderSoNoStuckOnRockAfterRevive());
     time().timeScale = 1;
     reviveStrike = true;
-    if (reviveButton) reviveButton->setActive(false);
-    if (pause) {
-      pause->paused = false;
-      if (pause->pauseButton) pause->pauseButton->setActive(true);
-    }
+    reviveButton->setActive(false);
+    pause->paused = false;
+    pause->pauseButton->setActive(true);
     // The revive's free smash shields the character instead of a hit's cool-down.
     revivePowerTime = true;
     DoPowerSend();
-    if (p) p->doitRevive();
+    p->doitRevive();
   } else {
-    if (source2) {
-      source2->pitch = 1;
-      Play(source2, punch);
-    }
+    source2->pitch = 1;
+    Play(source2, punch);
     start(CleanFall());
     start(Cooldown());
     start(StrikeDelay());
@@ -227,64 +215,61 @@ void Bird::HurtStrikeStuff(bool rev) {
 }
 
 void Bird::ShowStrikeSkull() {
-  if (skullImg) skullImg->setActive(true);
-  if (skullImgAnim) skullImgAnim->setBool("AltScreenSkull", engine().prefs().getInt("NotSafeScreen") == 1);
+  skullImg->setActive(true);
+  skullImgAnim->setBool("AltScreenSkull", engine().prefs().getInt("NotSafeScreen") == 1);
 }
 
 void Bird::ShakeCamera() {
-  if (!mainCamera) return;
   if (auto* shaker = mainCamera->get<CameraShaker>()) shaker->ShakeIt();
 }
 
 void Bird::DeathStrikeStuff() {
   time().timeScale = 1;
-  if (reviveButton) reviveButton->setActive(false);
-  if (gc && gc->blackBgObj) gc->blackBgObj->setActive(false);
-  if (pause) pause->paused = false;
-  if (gc) gc->ShowBannerAd(false);
+  reviveButton->setActive(false);
+  gc->blackBgObj->setActive(false);
+  pause->paused = false;
+  gc->ShowBannerAd(false);
   engine().device().vibrate();
-  if (sk) {
-    sk->holdRock = false;
-    sk->deathStrike = true;  // the pursuer comes down
-  }
-  if (source2) source2->pitch = 1;
+  sk->holdRock = false;
+  sk->deathStrike = true;  // the pursuer comes down
+  source2->pitch = 1;
   strike = 2;
   ShakeCamera();
   Play(source2, punch);
-  if (face) face->setSprite(deadSprite);
-  if (pause && pause->pauseButton) pause->pauseButton->setActive(false);
+  face->setSprite(deadSprite);
+  pause->pauseButton->setActive(false);
 }
 
 void Bird::triggerDeadMenu() {
   if (!PlayerDead || !deathMenu) return;
-  deathMenu->ToggleEndMenu(sc ? sc->scoreDupe : 0.0f);
+  deathMenu->ToggleEndMenu(sc->scoreDupe);
   if (highScoreReached) {
     deathMenu->EnableHighScoreText();
     // Written after the menu has saved, so the new best is what the store keeps.
-    engine().prefs().setInt("Highscore", sc ? sc->hsint : 0);
+    engine().prefs().setInt("Highscore", sc->hsint);
   }
 }
 
 // After a hit the character passes through everything for two seconds; after death for good.
 df::Sequence Bird::CleanFall() {
   co_await df::waitSeconds(kColliderOffAfter);
-  if (colis) colis->setEnabled(false);
+  colis->setEnabled(false);
   if (!recentStrike) co_return;
   co_await df::waitSeconds(kColliderOffFor);
-  if (colis) colis->setEnabled(true);
+  colis->setEnabled(true);
 }
 
 df::Sequence Bird::Cooldown() {
-  if (ani) ani->setBool("flashBool", true);
+  ani->setBool("flashBool", true);
   coolDown = true;
   co_await df::waitSeconds(recentStrike ? kCooldownInStrike : kCooldown);
   coolDown = false;
-  if (ani) ani->setBool("flashBool", false);
+  ani->setBool("flashBool", false);
 }
 
 df::Sequence Bird::StrikeDelay() {
   recentStrike = true;
-  if (sk) sk->holdRock = false;
+  sk->holdRock = false;
   co_await df::waitSeconds(kStrikeLength);
   recentStrike = false;
 }
@@ -298,10 +283,10 @@ df::Sequence Bird::SmackSide() {
 
 // Every frame once dead; the rest of the frame routine is skipped.
 void Bird::DeathStep() {
-  if (gc) gc->TurnOff();
-  if (rb) rb->setFreezeRotation(false);
+  gc->TurnOff();
+  rb->setFreezeRotation(false);
   start(CleanFall());
-  if (rb) rb->setVelocity({0, 0});
+  rb->setVelocity({0, 0});
 }
 
 }  // namespace deepfall

@@ -30,7 +30,7 @@ df::Sequence Bird::DashCool() {
 
 // The side sprite faces right as drawn; the left dash mirrors it.
 df::Sequence Bird::Dash(bool& moving, bool mirrored) {
-  if ((pause && pause->paused) || preventDash || preventDoubleTap || intro) {
+  if (pause->paused || preventDash || preventDoubleTap || intro) {
     co_await df::nextFrame();
     co_return;
   }
@@ -40,32 +40,22 @@ df::Sequence Bird::Dash(bool& moving, bool mirrored) {
   df::GameObject* bodyObj = visualPart(kBodySprite);
   df::SpriteRenderer* body = bodyObj ? bodyObj->get<df::SpriteRenderer>() : nullptr;
   if (body) body->setEnabled(false);
-  if (rend) {
-    rend->setSprite(sideDash);
-    if (mirrored) rend->flipX = true;
-  }
-  if (face) face->setEnabled(false);
+  rend->setSprite(sideDash);
+  if (mirrored) rend->flipX = true;
+  face->setEnabled(false);
 
-  // The draw is made even without clips, so that a faulty scene does not shift later decisions.
-  const int pick = engine().random().range(0, static_cast<int>(whoosh.size()));
-  if (whoosh.empty())
-    engine().log().write("Bird.whoosh is empty: the dash has no clip to play");
-  else if (source4) {
-    source4->clip = whoosh[static_cast<std::size_t>(pick)];
-    source4->volume = kWhooshVolume;
-    source4->play();
-  }
-  if (echo) echo->setEnabled(true);
+  source4->clip = whoosh[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(whoosh.size())))];
+  source4->volume = kWhooshVolume;
+  source4->play();
+  echo->setEnabled(true);
 
   co_await df::waitSeconds(kDashLength);
 
-  if (echo) echo->setEnabled(false);
-  if (face) face->setEnabled(true);
+  echo->setEnabled(false);
+  face->setEnabled(true);
   if (body) body->setEnabled(true);
-  if (rend) {
-    rend->setSprite(nullptr);
-    if (mirrored) rend->flipX = false;
-  }
+  rend->setSprite(nullptr);
+  if (mirrored) rend->flipX = false;
   moving = false;
   doubleClickCounting = false;  // the double-tap window closes with the dash
 }

@@ -51,16 +51,15 @@ void Bird::SwipeCheck() {
 
 // Every touch beginning counts toward a double tap, the first contact of a swipe too.
 void Bird::onPress() {
-  bool deathStrike = sk && sk->deathStrike;
+  bool deathStrike = sk->deathStrike;
   if (doubleClickCounting) {
     // The window closes after this frame's reading of the touches; a touch 0.7 s or more after it
     // opened is too late even on the frame that closes it.
     bool inTime = time().time - doubleTapOpenedAt_ < kDoubleTapWindow - kTimeTolerance;
-    if (inTime && !PlayerDead && !(p && p->smash) && !preventDoublePower && !revivePowerTime && !deathStrike)
-      DoPowerSend();
+    if (inTime && !PlayerDead && !p->smash && !preventDoublePower && !revivePowerTime && !deathStrike) DoPowerSend();
     return;
   }
-  if (p && p->activeP && !revivePowerTime && !deathStrike) start(DetectDouble());
+  if (p->activeP && !revivePowerTime && !deathStrike) start(DetectDouble());
 }
 
 // Only the sideways travel decides; how long the finger stayed or how far it went up or down does not.
@@ -113,7 +112,7 @@ df::Sequence Bird::PreventDoublePower() {
 void Bird::HoldTimer() {
   const float ft = time().deltaTime;
   if (pressed) {
-    if (sk && sk->deathStrike) return;
+    if (sk->deathStrike) return;
     if (wooshCounter <= kBoostAfter) {
       wooshCounter += ft;
       if (!whispsStartVFX) {
@@ -126,16 +125,14 @@ void Bird::HoldTimer() {
         whispsStartVFX = false;
       }
       gainPowerBoost = true;
-      if (pBarAnim) pBarAnim->setBool("rattleBool", true);
+      pBarAnim->setBool("rattleBool", true);
       show(visualPart(kBoostEffect), true);
-      if (source6) {
-        source6->clip = airEffectSound;
-        source6->volume = 0.02f;
-        source6->pitch = 1.8f;
-        source6->loop = true;
-        source6->play();
-      }
-      show(ArrowPart, true);
+      source6->clip = airEffectSound;
+      source6->volume = 0.02f;
+      source6->pitch = 1.8f;
+      source6->loop = true;
+      source6->play();
+      ArrowPart->setActive(true);
       whispsBoostVFX = true;
     }
     return;
@@ -147,14 +144,12 @@ void Bird::HoldTimer() {
   }
   if (whispsBoostVFX) {
     gainPowerBoost = false;
-    if (pBarAnim) pBarAnim->setBool("rattleBool", false);
+    pBarAnim->setBool("rattleBool", false);
     show(visualPart(kBoostEffect), false);
-    if (source6) {
-      source6->loop = false;
-      source6->pitch = 1;
-      source6->pause();
-    }
-    show(ArrowPart, false);
+    source6->loop = false;
+    source6->pitch = 1;
+    source6->pause();
+    ArrowPart->setActive(false);
     whispsBoostVFX = false;
   }
 }
@@ -164,31 +159,25 @@ void Bird::HoldTimer() {
 void Bird::BlendMotion() {
   const float ft = time().deltaTime;
   float& timeScale = time().timeScale;
-  const bool paused = pause && pause->paused;
-  const bool menuOn = pause && pause->enabled();
-  df::ParticleSystem::MainModule* wind = winds ? &winds->main : nullptr;
+  const bool paused = pause->paused;
+  const bool menuOn = pause->enabled();
+  df::ParticleSystem::MainModule& wind = winds->main;
 
   if (timeScale > 1 || (timeScale < 1 && !pressed && !Ppressed && !menuOn && !paused)) {
-    if (wind) {
-      wind->startSizeMultiplier = df::lerp(wind->startSizeMultiplier, kRelaxedWindSize, 3 * ft);
-      wind->simulationSpeed = df::lerp(wind->simulationSpeed, kRelaxedWindSpeed, 3 * ft);
-    }
+    wind.startSizeMultiplier = df::lerp(wind.startSizeMultiplier, kRelaxedWindSize, 3 * ft);
+    wind.simulationSpeed = df::lerp(wind.simulationSpeed, kRelaxedWindSpeed, 3 * ft);
     movespeed = df::lerp(movespeed, kRelaxedSpeed, 3 * ft);
     timeScale = df::lerp(timeScale, kRelaxedTimeScale, 3 * ft);
-    if (mainCam)
-      mainCam->orthographicSize = df::lerp(mainCam->orthographicSize, cameraZoomOutAmountIncrementer, 0.8f * ft);
+    mainCam->orthographicSize = df::lerp(mainCam->orthographicSize, cameraZoomOutAmountIncrementer, 0.8f * ft);
   }
 
   if (pressed && !Ppressed && !paused) {
-    if (wind) {
-      wind->startSizeMultiplier = df::lerp(wind->startSizeMultiplier, kFastWindSize, 3 * ft);
-      wind->simulationSpeed = df::lerp(wind->simulationSpeed, kFastWindSpeed, 3 * ft);
-    }
+    wind.startSizeMultiplier = df::lerp(wind.startSizeMultiplier, kFastWindSize, 3 * ft);
+    wind.simulationSpeed = df::lerp(wind.simulationSpeed, kFastWindSpeed, 3 * ft);
     movespeed = df::lerp(movespeed, kHeldSpeed, 3 * ft);
     timeScale = df::lerp(timeScale, kHeldTimeScale, 3 * ft);
-    if (mainCam)
-      mainCam->orthographicSize =
-          df::lerp(mainCam->orthographicSize, cameraZoomOutAmountIncrementer + kHeldZoom, 0.8f * ft);
+    mainCam->orthographicSize =
+        df::lerp(mainCam->orthographicSize, cameraZoomOutAmountIncrementer + kHeldZoom, 0.8f * ft);
   }
 
   if (Ppressed && !pressed && !paused && !freezeVoosh) {
@@ -198,10 +187,8 @@ void Bird::BlendMotion() {
       fastPoostStart = true;
     }
     show(visualPart(kSmashEffect), true);
-    if (wind) {
-      wind->startSizeMultiplier = df::lerp(wind->startSizeMultiplier, kFastWindSize, 6 * ft);
-      wind->simulationSpeed = df::lerp(wind->simulationSpeed, kFastWindSpeed, 3 * ft);
-    }
+    wind.startSizeMultiplier = df::lerp(wind.startSizeMultiplier, kFastWindSize, 6 * ft);
+    wind.simulationSpeed = df::lerp(wind.simulationSpeed, kFastWindSpeed, 3 * ft);
     movespeed = df::lerp(movespeed, kSmashSpeed, 4 * ft);
     // A hit-stop begun in this frame's physics keeps its scale until the next frame, whose time
     // is measured at that scale: from there the blend lifts it about 15 % a frame.

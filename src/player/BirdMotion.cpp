@@ -21,7 +21,7 @@ constexpr float kDashSpeed = 30;
 }  // namespace
 
 void Bird::onUpdate() {
-  bool halted = pause && pause->paused;
+  bool halted = pause->paused;
   if (!halted) SwipeCheck();
   HoldTimer();
   ZoomOut();
@@ -35,7 +35,7 @@ void Bird::onUpdate() {
 }
 
 void Bird::ZoomOut() {
-  if (pause && pause->paused) return;
+  if (pause->paused) return;
   if (cameraZoomOutAmountIncrementer <= kZoomOutLimit)
     cameraZoomOutAmountIncrementer += time().deltaTime * cameraIncrementerRatePerSecond;
 }
@@ -49,14 +49,13 @@ void Bird::Steer() {
 void Bird::onPhysicsStep() {
   // A lethal contact that the revive's protection let pass may still overlap once the death strike
   // runs: the collider goes back into the world, so that this step meets it afresh.
-  if (lethalPassed_ && sk && sk->deathStrike) {
+  if (lethalPassed_ && sk->deathStrike) {
     lethalPassed_ = false;
-    if (colis && colis->enabled()) {
+    if (colis->enabled()) {
       colis->setEnabled(false);
       colis->setEnabled(true);
     }
   }
-  if (!rb) return;
   if (!PlayerDead && !intro && !dashedLP && !dashedRP) rb->setVelocity({dirX, 0});
   if (dashedLP) rb->setVelocity({-kDashSpeed, 0});
   if (dashedRP) rb->setVelocity({kDashSpeed, 0});

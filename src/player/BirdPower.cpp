@@ -31,7 +31,7 @@ constexpr float kAfterHitStop = 4.8f;
 void Bird::DoPowerSend() {
   freezeVoosh = true;
   Ppressed = true;
-  if (p) p->smash = true;
+  p->smash = true;
   start(FreezTimeFlashWhite());
   start(PreventDash());
 }
@@ -40,28 +40,22 @@ void Bird::cooling() { start(Cooldown()); }
 
 df::Sequence Bird::FreezTimeFlashWhite() {
   time().timeScale = kFlashTimeScale;
-  if (source4) {
-    source4->clip = powerCharge;
-    source4->volume = kChargeVolume;
-    source4->play();
-  }
-  if (pWhiteFlashAnim) pWhiteFlashAnim->setTrigger("whiteLightTrig");
+  source4->clip = powerCharge;
+  source4->volume = kChargeVolume;
+  source4->play();
+  pWhiteFlashAnim->setTrigger("whiteLightTrig");
   // No biome yet and no wave cycle: this smash is the tutorial's last step. A run past the tutorial
   // is before its first biome for a few seconds too, with its waves already running; and a revive's
   // smash is the revive's, also in the tutorial.
-  const bool tutorial = gc && gc->scene == 0 && !gc->wavesStarted() && !revivePowerTime;
+  const bool tutorial = gc->scene == 0 && !gc->wavesStarted() && !revivePowerTime;
   co_await df::waitSeconds(kFlashLength);
-  if (source4) {
-    source4->clip = powerExplode;
-    source4->volume = kExplodeVolume;
-    source4->playOneShot(powerExplode);
-  }
+  source4->clip = powerExplode;
+  source4->volume = kExplodeVolume;
+  source4->playOneShot(powerExplode);
   if (tutorial) {
     co_await df::waitSeconds(kAfterFlashTutorial);
-    if (gc) {
-      gc->tutRunning = false;
-      gc->StartWaves();
-    }
+    gc->tutRunning = false;
+    gc->StartWaves();
     engine().log().write("it went spawn waves corutine on");
     engine().prefs().setInt("tutv2", 1);
     engine().prefs().save();
@@ -69,12 +63,12 @@ df::Sequence Bird::FreezTimeFlashWhite() {
     co_await df::waitSeconds(kAfterFlash);
   }
   PpressedDupe = true;
-  time().timeScale = (pause && pause->paused) ? 0.0f : 1.0f;
+  time().timeScale = pause->paused ? 0.0f : 1.0f;
   freezeVoosh = false;
 }
 
 df::Sequence Bird::FreezeRock() {
-  if (dashedLP || dashedRP || freezeVoosh || (pause && pause->paused)) {
+  if (dashedLP || dashedRP || freezeVoosh || pause->paused) {
     co_await df::nextFrame();
     co_return;
   }

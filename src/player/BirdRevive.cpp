@@ -18,40 +18,36 @@ constexpr double kTempCollider = 0.2;
 
 // The game is frozen at time scale 0 while the offer is open, so it counts on the real clock.
 df::Sequence Bird::ReviveCountdown() {
-  if (reviveCountdown) reviveCountdown->setText("4");
-  if (gc) gc->ShowBannerAd(false);
+  reviveCountdown->setText("4");
+  gc->ShowBannerAd(false);
   co_await df::waitRealSeconds(kTapGuard);
-  if (reviveButtonStopClickLayer) reviveButtonStopClickLayer->setActive(false);
-  if (reviveCountdown) reviveCountdown->setText("3");
+  reviveButtonStopClickLayer->setActive(false);
+  reviveCountdown->setText("3");
   co_await df::waitRealSeconds(kDigit);
-  if (reviveCountdown) reviveCountdown->setText("2");
+  reviveCountdown->setText("2");
   co_await df::waitRealSeconds(kDigit);
-  if (reviveCountdown) reviveCountdown->setText("1");
+  reviveCountdown->setText("1");
   co_await df::waitRealSeconds(kDigit);
   // A chosen revive is pending on its advert, which decides the outcome itself.
   if (reviveStrike) co_return;
   DeathStrikeStuff();
   time().timeScale = 1;
-  if (pause) {
-    pause->paused = false;
-    pause->CalibrateVols(true);
-  }
+  pause->paused = false;
+  pause->CalibrateVols(true);
 }
 
 void Bird::StopCountdown() {
   stop(reviveCountdownRun_);
   reviveCountdownRun_ = {};
-  if (pause) {
-    pause->paused = false;
-    pause->CalibrateVols(true);
-  }
+  pause->paused = false;
+  pause->CalibrateVols(true);
 }
 
 // Pushes the revived character free of a rock it may stand in.
 df::Sequence Bird::TempColliderSoNoStuckOnRockAfterRevive() {
-  if (tempCollObj) tempCollObj->setActive(true);
+  tempCollObj->setActive(true);
   co_await df::waitSeconds(kTempCollider);
-  if (tempCollObj) tempCollObj->setActive(false);
+  tempCollObj->setActive(false);
 }
 
 }  // namespace deepfall

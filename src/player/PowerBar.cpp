@@ -3,7 +3,6 @@
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/GameObject.h"
-#include "platform/ShownFields.h"
 #include "platform/Time.h"
 #include "platform/UIImage.h"
 #include "player/Bird.h"
@@ -25,9 +24,6 @@ constexpr double kFreeTime = 2;
 constexpr double kBiomePause = 3;
 constexpr double kReviveSmash = 3.2;
 
-void setFlag(df::Animator* a, const char* name, bool on) {
-  if (a) a->setBool(name, on);
-}
 }  // namespace
 
 void PowerBar::onStart() {
@@ -38,19 +34,19 @@ void PowerBar::onStart() {
 // The meter update. While filling, the shown fill is the level of the frame before.
 void PowerBar::onUpdate() {
   const float ft = time().deltaTime;
-  if (bir && bir->gainPowerBoost) power += kBoostFeed * ft;
+  if (bir->gainPowerBoost) power += kBoostFeed * ft;
   if (fillBarCopy >= 1) doit();
   if (!activeP) {
     ShowFill();
     return;
   }
   // Ready, or in the smash's white flash: the meter waits.
-  if (!bir || !bir->PpressedDupe) return;
+  if (!bir->PpressedDupe) return;
   if (bir->revivePowerTime) {
     if (!reviveP) {
       start(revPTimer());
     } else {
-      if (source) source->setEnabled(true);
+      source->setEnabled(true);
       bir->pressed = false;
     }
     return;
@@ -58,12 +54,12 @@ void PowerBar::onUpdate() {
   if (!freePowerTimeOver) start(FreeBoostTime());
   SetReadyEffects(false);
   if (power >= 0) {
-    if (source) source->setEnabled(true);
+    source->setEnabled(true);
     bir->pressed = false;  // no hold during a smash
     if (power > kFull) power = kFull;
     if (!freePowerTime && !pausePowerBetweenLevel) power -= kDrainRate * ft;
     ShowFill();
-    if (!bir->freezeVoosh && image) {
+    if (!bir->freezeVoosh) {
       if (power < kRedFrom)
         image->color.a = power;
       else
@@ -74,13 +70,13 @@ void PowerBar::onUpdate() {
 }
 
 void PowerBar::ShowFill() {
-  if (FullBar2) FullBar2->fillAmount = fillBarCopy;
+  FullBar2->fillAmount = fillBarCopy;
   fillBarCopy = maxPower + power;
 }
 
 // The level may go on rising while ready; the meter shows full until the smash drains it.
 void PowerBar::doit() {
-  if (FullBar2) FullBar2->fillAmount = kFull;
+  FullBar2->fillAmount = kFull;
   fillBarCopy = kFull;
   SetReadyEffects(true);
   activeP = true;
@@ -88,26 +84,24 @@ void PowerBar::doit() {
 
 void PowerBar::SetReadyEffects(bool on) {
   if (on) {
-    if (df::Animator* a = Voosh ? Voosh->get<df::Animator>() : nullptr) a->setEnabled(true);
-    setFlag(pReadyFlashAnim, "flashPReadyBool", true);
-    setFlag(pReadyFlashBarAnim, "pulsePowerBarBool", true);
+    if (df::Animator* a = Voosh->get<df::Animator>()) a->setEnabled(true);
+    pReadyFlashAnim->setBool("flashPReadyBool", true);
+    pReadyFlashBarAnim->setBool("pulsePowerBarBool", true);
   } else {
-    setFlag(pReadyFlashBarAnim, "pulsePowerBarBool", false);
-    setFlag(pReadyFlashAnim, "flashPReadyBool", false);
-    if (df::Animator* a = Voosh ? Voosh->get<df::Animator>() : nullptr) a->setEnabled(false);
+    pReadyFlashBarAnim->setBool("pulsePowerBarBool", false);
+    pReadyFlashAnim->setBool("flashPReadyBool", false);
+    if (df::Animator* a = Voosh->get<df::Animator>()) a->setEnabled(false);
   }
 }
 
 // The meter ran empty: the cool-down, and no new smash for a while.
 void PowerBar::SmashEnded() {
-  if (source) source->setEnabled(false);
-  if (bir) bir->cooling();
-  if (image) image->color.a = 0;
-  if (bir) {
-    bir->preventPowerAfter();
-    bir->PpressedDupe = false;
-    bir->Ppressed = false;
-  }
+  source->setEnabled(false);
+  bir->cooling();
+  image->color.a = 0;
+  bir->preventPowerAfter();
+  bir->PpressedDupe = false;
+  bir->Ppressed = false;
   activeP = false;
   smash = false;
   freePowerTimeOver = false;
@@ -117,14 +111,12 @@ void PowerBar::doitRevive() { activeP = true; }
 
 // Unlike a normal end, the revive's smash leaves the level alone and allows the next smash at once.
 void PowerBar::RevivePowerEndStuff() {
-  if (bir) bir->revivePowerTime = false;
-  if (source) source->setEnabled(false);
-  if (bir) bir->cooling();
-  if (image) image->color.a = 0;
-  if (bir) {
-    bir->PpressedDupe = false;
-    bir->Ppressed = false;
-  }
+  bir->revivePowerTime = false;
+  source->setEnabled(false);
+  bir->cooling();
+  image->color.a = 0;
+  bir->PpressedDupe = false;
+  bir->Ppressed = false;
   activeP = false;
   smash = false;
   freePowerTimeOver = false;
@@ -153,23 +145,25 @@ df::Sequence PowerBar::revPTimer() {
   reviveP = false;
 }
 
-void PowerBar::describe(df::FieldList& f) {
-  df::showSource(f, "source", source);
-  df::showObject(f, "Voosh", Voosh);
-  df::showImage(f, "FullBar2", FullBar2);
-  f.add("maxPower", maxPower);
-  f.add("activeP", activeP);
-  f.add("fillBarCopy", fillBarCopy);
-  f.add("smash", smash);
-  f.add("pausePowerBetweenLevel", pausePowerBetweenLevel);
-  f.add("freePowerTime", freePowerTime);
-  f.add("freePowerTimeOver", freePowerTimeOver);
-  df::showImage(f, "image", image);
-  f.add("reviveP", reviveP);
-  // References the scene or the start-up sets.
-  f.refer("pReadyFlashAnim", pReadyFlashAnim);
-  f.refer("pReadyFlashBarAnim", pReadyFlashBarAnim);
-  f.refer("bir", bir);
+const df::FieldTable& PowerBar::fields() const {
+  static const df::FieldTable table{
+      {"source", &PowerBar::source},
+      {"Voosh", &PowerBar::Voosh},
+      {"FullBar2", &PowerBar::FullBar2, df::Need::Start},
+      {"maxPower", &PowerBar::maxPower},
+      {"activeP", &PowerBar::activeP},
+      {"fillBarCopy", &PowerBar::fillBarCopy},
+      {"smash", &PowerBar::smash},
+      {"pausePowerBetweenLevel", &PowerBar::pausePowerBetweenLevel},
+      {"freePowerTime", &PowerBar::freePowerTime},
+      {"freePowerTimeOver", &PowerBar::freePowerTimeOver},
+      {"image", &PowerBar::image},
+      {"reviveP", &PowerBar::reviveP},
+      {"pReadyFlashAnim", &PowerBar::pReadyFlashAnim},
+      {"pReadyFlashBarAnim", &PowerBar::pReadyFlashBarAnim},
+      {"bir", &PowerBar::bir},
+  };
+  return table;
 }
 
 }  // namespace deepfall

@@ -19,7 +19,7 @@ class PowerBar : public df::Component {
  public:
   explicit PowerBar(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "PowerBar"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onStart() override;
   void onUpdate() override;

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
-#include "platform/FieldList.h"
+#include "platform/Fields.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
@@ -52,12 +52,6 @@ class SceneProbe {
   template <class V>
   V& field(df::Component& c, const std::string& name) {
     const df::Field* f = c.fields().find(name);
-    if (!f) {
-      df::FieldList list;
-      c.describe(list);
-      if (const df::FieldList::Field* old = list.find(name))
-        return *std::get<V*>(std::get<df::FieldList::Plain>(old->value));
-    }
     if (!f || !f->holds<V>()) {
       ADD_FAILURE() << "no plain field " << name << " of that type";
       std::abort();

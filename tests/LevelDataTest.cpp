@@ -155,13 +155,7 @@ class RecordingJsonData : public JsonData {
 
 template <class V>
 V& field(df::Component& c, const std::string& name) {
-  const df::Field* f = c.fields().find(name);
-  if (!f) {
-    df::FieldList list;
-    c.describe(list);
-    return *std::get<V*>(std::get<df::FieldList::Plain>(list.find(name)->value));
-  }
-  return f->value<V>(&c);
+  return c.fields().find(name)->value<V>(&c);
 }
 
 // A scene with the handler and a run controller that only holds the values the handler reads.

@@ -71,20 +71,6 @@ df::Json shownJson(const df::ShownValue& shown) {
                     shown);
 }
 
-df::Json valueOf(const df::FieldList::Field& field) {
-  return std::visit(Overloaded{[](const df::FieldList::Plain& plain) {
-                                 return std::visit(Overloaded{[](bool* v) { return df::Json(*v); },
-                                                              [](int* v) { return df::Json(*v); },
-                                                              [](float* v) { return df::Json(df::shortest(*v)); },
-                                                              [](std::string* v) { return df::Json(*v); },
-                                                              [](df::Vec2* v) { return df::toJson(*v); },
-                                                              [](df::Vec3* v) { return df::toJson(*v); }},
-                                                   plain);
-                               },
-                               [](const std::function<df::ShownValue()>& getter) { return shownJson(getter()); }},
-                    field.value);
-}
-
 // A field of `c` (of no component for a static field) as a snapshot shows it.
 df::Json valueOf(const df::Field& f, df::Component* c) {
   switch (f.type) {
@@ -108,14 +94,7 @@ df::Json valueOf(const df::Field& f, df::Component* c) {
 
 // Every shown field of `c` under `prefix`.
 void putFields(df::Json& state, const std::string& prefix, df::Component& c) {
-  const df::FieldTable& table = c.fields();
-  if (table.empty()) {
-    df::FieldList fields;
-    c.describe(fields);
-    for (const auto& f : fields.fields()) state[prefix + f.name] = valueOf(f);
-    return;
-  }
-  for (const df::Field& f : table)
+  for (const df::Field& f : c.fields())
     if (f.shown()) state[prefix + f.name] = valueOf(f, &c);
 }
 
@@ -133,67 +112,62 @@ bool readPoint(const std::string& text, float* out, int n) {
   return true;
 }
 
-std::string writePlain(const df::FieldList::Plain& plain, const std::string& name, const std::string& value) {
-  auto wrong = [&](const char* type) { return "set " + name + ": \"" + value + "\" is not " + type; };
-  return std::visit(Overloaded{[&](bool* v) -> std::string {
-                                 if (value == "true" || value == "1")
-                                   *v = true;
-                                 else if (value == "false" || value == "0")
-                                   *v = false;
-                                 else
-                                   return wrong("a bool (true, false, 1 or 0)");
-                                 return "";
-                               },
-                               [&](int* v) -> std::string {
-                                 auto n = readInteger<int>(value);
-                                 if (!n) return wrong("a 32-bit int");
-                                 *v = *n;
-                                 return "";
-                               },
-                               [&](float* v) -> std::string {
-                                 auto f = readFloat(value);
-                                 if (!f) return wrong("a finite float");
-                                 *v = *f;
-                                 return "";
-                               },
-                               [&](std::string* v) -> std::string {
-                                 *v = value;
-                                 return "";
-                               },
-                               [&](df::Vec2* v) -> std::string {
-                                 float p[2];
-                                 if (!readPoint(value, p, 2)) return wrong("a 2D point X,Y");
-                                 *v = {p[0], p[1]};
-                                 return "";
-                               },
-                               [&](df::Vec3* v) -> std::string {
-                                 float p[3];
-                                 if (!readPoint(value, p, 3)) return wrong("a 3D point X,Y,Z");
-                                 *v = {p[0], p[1], p[2]};
-                                 return "";
-                               }},
-                    plain);
+// Each plain type as `set` reads it; `wrong` names what the text is not.
+std::string wrong(const std::string& name, const std::string& value, const char* type) {
+  return "set " + name + ": \"" + value + "\" is not " + type;
 }
-
-std::string writeInto(const df::FieldList::Field& field, const std::string& name, const std::string& value) {
-  if (const auto* plain = std::get_if<df::FieldList::Plain>(&field.value)) return writePlain(*plain, name, value);
-  return "set " + name + ": the field only shows what it refers to and cannot be written";
+std::string readInto(bool& v, const std::string& name, const std::string& value) {
+  if (value == "true" || value == "1")
+    v = true;
+  else if (value == "false" || value == "0")
+    v = false;
+  else
+    return wrong(name, value, "a bool (true, false, 1 or 0)");
+  return "";
+}
+std::string readInto(int& v, const std::string& name, const std::string& value) {
+  auto n = readInteger<int>(value);
+  if (!n) return wrong(name, value, "a 32-bit int");
+  v = *n;
+  return "";
+}
+std::string readInto(float& v, const std::string& name, const std::string& value) {
+  auto f = readFloat(value);
+  if (!f) return wrong(name, value, "a finite float");
+  v = *f;
+  return "";
+}
+std::string readInto(std::string& v, const std::string&, const std::string& value) {
+  v = value;
+  return "";
+}
+std::string readInto(df::Vec2& v, const std::string& name, const std::string& value) {
+  float p[2];
+  if (!readPoint(value, p, 2)) return wrong(name, value, "a 2D point X,Y");
+  v = {p[0], p[1]};
+  return "";
+}
+std::string readInto(df::Vec3& v, const std::string& name, const std::string& value) {
+  float p[3];
+  if (!readPoint(value, p, 3)) return wrong(name, value, "a 3D point X,Y,Z");
+  v = {p[0], p[1], p[2]};
+  return "";
 }
 
 std::string writeInto(const df::Field& f, df::Component* c, const std::string& name, const std::string& value) {
   switch (f.type) {
     case df::FieldType::Bool:
-      return writePlain(&f.value<bool>(c), name, value);
+      return readInto(f.value<bool>(c), name, value);
     case df::FieldType::Int:
-      return writePlain(&f.value<int>(c), name, value);
+      return readInto(f.value<int>(c), name, value);
     case df::FieldType::Float:
-      return writePlain(&f.value<float>(c), name, value);
+      return readInto(f.value<float>(c), name, value);
     case df::FieldType::Text:
-      return writePlain(&f.value<std::string>(c), name, value);
+      return readInto(f.value<std::string>(c), name, value);
     case df::FieldType::Vec2:
-      return writePlain(&f.value<df::Vec2>(c), name, value);
+      return readInto(f.value<df::Vec2>(c), name, value);
     case df::FieldType::Vec3:
-      return writePlain(&f.value<df::Vec3>(c), name, value);
+      return readInto(f.value<df::Vec3>(c), name, value);
     case df::FieldType::Reference:
       break;
   }
@@ -281,9 +255,6 @@ std::string writeField(df::Engine& engine, const std::string& name, const std::s
       }
   if (instances == 1) {
     if (const df::Field* field = target->fields().find(fieldName)) return writeInto(*field, target, name, value);
-    df::FieldList fields;
-    target->describe(fields);
-    if (const auto* field = fields.find(fieldName)) return writeInto(*field, name, value);
   }
   if (const df::Field* field = engine.registry().statics.find(name)) return writeInto(*field, nullptr, name, value);
   if (instances > 1)

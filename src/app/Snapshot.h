@@ -8,8 +8,8 @@
 namespace deepfall {
 
 // The state of a run as one flat object under snapshot names: "Class.field" for every field of
-// each live component that is the only live one of its class, static fields (their describers
-// name them "Class.field" themselves), the clocks, the camera, the bird, the shake, the counts
+// each live component that is the only live one of its class, static fields (their table names
+// them "Class.field" itself), the clocks, the camera, the bird, the shake, the counts
 // of tagged objects, the scene and the stored preferences. Reading it changes nothing.
 df::Json snapshotState(df::Engine& engine);
 

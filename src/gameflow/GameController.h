@@ -37,7 +37,7 @@ class GameController : public df::Component {
  public:
   explicit GameController(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "GameController"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
 
   void onCreate() override;
   void onStart() override;

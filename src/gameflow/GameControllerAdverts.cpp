@@ -19,10 +19,6 @@ namespace {
 
 const std::string kVemo = "[Tessaly Vemo] ";
 
-void hide(df::GameObject* o) {
-  if (o) o->setActive(false);
-}
-
 // The run controller of the active scene, or null.
 GameController* activeController(df::Engine& engine) {
   df::Scene* scene = engine.activeScene();
@@ -121,7 +117,7 @@ void GameController::PlayRewardedVideoAd(int boolnum) {
   rewardTypeRevive = boolnum == 1;
   // Marks the revive as chosen before the advert plays, so the countdown's end lets the player live.
   if (boolnum == 1 && bs) bs->reviveStrike = true;
-  if (clicker) clicker->Click(0);
+  clicker->Click(0);
   doRewardAdChoiceOnce = true;
 }
 
@@ -134,28 +130,27 @@ void GameController::RewardCondition() {
   if (rewardComplete) {
     engine().prefs().setInt("adReplay", 0);
   } else {
-    if (clicker) clicker->Click(1);
+    clicker->Click(1);
     if (rewardTypeRevive && bs) bs->DeathStrikeStuff();
   }
   // A reward that is not the revive does not settle an open offer: its countdown runs on to its
   // end, where the death stands, rather than being stopped with the game left frozen.
-  if (!rewardTypeRevive && bs && bs->reviveOfferOpen()) return;
-  if (bs) bs->StopCountdown();
-  hide(blackBgObj);
+  if (!rewardTypeRevive && bs->reviveOfferOpen()) return;
+  bs->StopCountdown();
+  blackBgObj->setActive(false);
 }
 
 void GameController::RevivePlayer() {
-  hide(blackBgObj);
-  if (!bs) return;
+  blackBgObj->setActive(false);
   bs->StopCountdown();
   bs->HurtStrikeStuff(true);
 }
 
 void GameController::ReviveFailed() {
-  if (bs) bs->StopCountdown();
-  if (clicker) clicker->Click(1);
-  if (bs) bs->DeathStrikeStuff();
-  hide(blackBgObj);
+  bs->StopCountdown();
+  clicker->Click(1);
+  bs->DeathStrikeStuff();
+  blackBgObj->setActive(false);
 }
 
 void GameController::RewardOfferPressed(int boolnum) {
@@ -175,16 +170,15 @@ void GameController::RewardOfferPressed(int boolnum) {
 
 void GameController::ShowAd() {
   if (alreadyPressedMenu) return;  // the first exit pressed wins
-  if (deathMenu && deathMenu->isRestart)
+  if (deathMenu->isRestart)
     deathMenu->LoadScene();
-  else if (deathMenu)
+  else
     deathMenu->LoadMenuScene();
   alreadyPressedMenu = true;
 }
 
 df::Sequence GameController::DelaySceneChange(bool notmenu) {
   co_await df::waitRealSeconds(0.1);
-  if (!deathMenu) co_return;
   if (notmenu)
     deathMenu->LoadScene();
   else

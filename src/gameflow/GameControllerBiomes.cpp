@@ -9,9 +9,7 @@ namespace {
 // The new background goes to this place under the backgrounds' parent, in front of the others.
 constexpr std::size_t kIncomingBackgroundPlace = 4;
 
-void fire(df::Animator* anim, const char* trigger) {
-  if (anim) anim->setTrigger(trigger);
-}
+void fire(df::Animator& anim, const char* trigger) { anim.setTrigger(trigger); }
 }  // namespace
 
 df::GameObject* GameController::biomeBackground(int biome) const {
@@ -40,24 +38,22 @@ df::Sequence GameController::recentSceneChange() {
   bgTurnOn = c;
   // The old background leaves, unless the biome stays or both biomes are hell (one background).
   if (c == s) {
-    if (c == 1 && easyScene1) fire(rockyOutAnim, "AppearTrig");
+    if (c == 1 && easyScene1) fire(*rockyOutAnim, "AppearTrig");
   } else if (s == 1) {
-    fire(rockyOutAnim, "ExitCaveTrig");
+    fire(*rockyOutAnim, "ExitCaveTrig");
   } else if (s == 2) {
-    fire(dirtOutAnim, "caveTrig");
+    fire(*dirtOutAnim, "caveTrig");
   } else if (s == 3) {
-    fire(lavaAnim, "caveTrig");
+    fire(*lavaAnim, "caveTrig");
   } else if ((s == 4 || s == 5) && c == 3) {
-    fire(hellAnim, "caveTrig");
+    fire(*hellAnim, "caveTrig");
   }
 
   easyScene1 = true;
   scene = c;
-  if (jd) {
-    jd->levelDupe = c;
-    jd->SetSpeedOverall();
-    jd->SpecifyLevelDupe();
-  }
+  jd->levelDupe = c;
+  jd->SetSpeedOverall();
+  jd->SpecifyLevelDupe();
 
   co_await df::waitSeconds(3);
   recentScene = false;
@@ -68,18 +64,18 @@ df::Sequence GameController::recentSceneChange() {
 void GameController::TurnOnWall() {
   switch (bgTurnOn) {
     case 1:
-      if (cavebg) cavebg->setActive(true);
-      fire(rockyOutAnim, "AppearTrig");
+      cavebg->setActive(true);
+      fire(*rockyOutAnim, "AppearTrig");
       break;
     case 2:
-      if (dirtbg) dirtbg->setActive(true);
+      dirtbg->setActive(true);
       break;
     case 3:
-      if (lavabg) lavabg->setActive(true);
+      lavabg->setActive(true);
       break;
     case 4:
     case 5:
-      if (hellbg) hellbg->setActive(true);
+      hellbg->setActive(true);
       break;
     default:
       break;

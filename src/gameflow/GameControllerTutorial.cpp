@@ -20,10 +20,10 @@ constexpr float kHeldTimeScale = 1.4f;
 void GameController::TutorialSteps() {
   if (!stepOne && !stepTwo && !stepThree && !stepFour && !stepFive) start(TutOne());
 
-  if (stepTwo && bs && !bs->PlayerDead) {
+  if (stepTwo && !bs->PlayerDead) {
     stepOne = false;
-    show(SwipeArrow, true);
-    show(TapDodgeTxt, true);
+    SwipeArrow->setActive(true);
+    TapDodgeTxt->setActive(true);
     if (bs->dashedLP || bs->dashedRP) {
       stepTwo = false;
       stepThree = true;
@@ -31,30 +31,30 @@ void GameController::TutorialSteps() {
     }
   }
 
-  if (stepThree && bs && bs->pressed && stepThreeHalf && time().timeScale >= kHeldTimeScale) {
-    show(pressScreenTut, false);
-    if (p && p->pReadyFlashAnim) p->pReadyFlashAnim->setBool("HoldDownBool", false);
-    show(HoldForSpeed, false);
+  if (stepThree && bs->pressed && stepThreeHalf && time().timeScale >= kHeldTimeScale) {
+    pressScreenTut->setActive(false);
+    p->pReadyFlashAnim->setBool("HoldDownBool", false);
+    HoldForSpeed->setActive(false);
     stepThree = false;
     stepFour = true;
     start(TutThree());
     start(TutFour());
   }
 
-  if (stepFour && p && p->activeP) {
+  if (stepFour && p->activeP) {
     stepFour = false;
     stepFive = true;
-    show(Collect, false);
-    if (cs) cs->Tut();
+    Collect->setActive(false);
+    cs->Tut();
   }
 
   if (stepFive) {
-    show(DoubleForPower, true);
-    if (bs && bs->Ppressed) {
+    DoubleForPower->setActive(true);
+    if (bs->Ppressed) {
       stepFive = false;
-      show(Go, true);
+      Go->setActive(true);
       tutRunning = false;
-      show(DoubleForPower, false);
+      DoubleForPower->setActive(false);
       start(TutFive());
     }
   }
@@ -66,36 +66,36 @@ df::Sequence GameController::TutOne() {
   co_await df::waitSeconds(8);
   Component::scene().instantiate(hazard, {0, -3, 0}, transform().rotation());
   co_await df::waitSeconds(3);
-  if (bs && bs->strike == 0) {
-    show(tick, true);
+  if (bs->strike == 0) {
+    tick->setActive(true);
     co_await df::waitSeconds(1);
-    show(tick, false);
+    tick->setActive(false);
     co_await df::waitSeconds(0.5f);
-    show(Collect, false);
+    Collect->setActive(false);
     stepTwo = true;
     co_return;
   }
-  if (tutAnim) tutAnim->setTrigger("TrigTut");
-  show(Cross, true);
+  tutAnim->setTrigger("TrigTut");
+  Cross->setActive(true);
   co_await df::waitSeconds(1);
-  show(Cross, false);
+  Cross->setActive(false);
   co_await df::waitSeconds(4);
   Component::scene().instantiate(hazard, {0, -3, 0}, transform().rotation());
   co_await df::waitSeconds(3);
   co_await df::waitSeconds(0.5f);
-  if (bs && !bs->PlayerDead) stepTwo = true;
+  if (!bs->PlayerDead) stepTwo = true;
 }
 
 // After the dash: the tick, then the hold hints; the hold counts once they have been up 3 s.
 df::Sequence GameController::TutTwo() {
-  show(SwipeArrow, false);
-  show(TapDodgeTxt, false);
+  SwipeArrow->setActive(false);
+  TapDodgeTxt->setActive(false);
   co_await df::waitSeconds(1);
-  show(tick, true);
+  tick->setActive(true);
   co_await df::waitSeconds(1);
-  show(tick, false);
-  show(HoldForSpeed, true);
-  show(pressScreenTut, true);
+  tick->setActive(false);
+  HoldForSpeed->setActive(true);
+  pressScreenTut->setActive(true);
   if (stepTwo) co_return;
   stepThree = true;
   co_await df::waitSeconds(3);
@@ -104,20 +104,20 @@ df::Sequence GameController::TutTwo() {
 
 df::Sequence GameController::TutThree() {
   co_await df::waitSeconds(1);
-  show(tick, true);
+  tick->setActive(true);
   co_await df::waitSeconds(1);
-  show(tick, false);
+  tick->setActive(false);
 }
 
 df::Sequence GameController::TutFour() {
   co_await df::waitSeconds(3);
-  show(Collect, true);
-  if (cs) cs->Tut();
+  Collect->setActive(true);
+  cs->Tut();
 }
 
 df::Sequence GameController::TutFive() {
   co_await df::waitSeconds(4);
-  show(Go, false);
+  Go->setActive(false);
 }
 
 }  // namespace deepfall

@@ -21,7 +21,7 @@ constexpr int kWallWave = 4;
 df::Sequence GameController::SpawnWaves() {
   wavesStarted_ = true;
   for (;;) {
-    if (!bs || bs->PlayerDead) co_return;
+    if (bs->PlayerDead) co_return;
     co_await df::waitSeconds(startWait);
 
     for (a = 0; a < hazardCount;) {
@@ -33,28 +33,28 @@ df::Sequence GameController::SpawnWaves() {
       } else {
         // One recorded group: the rock-group handler clears `spawning` after each rock it has
         // placed and waited for, and raises `groupSpawning` once the group is over.
-        if (jd) jd->spawning = true;
+        jd->spawning = true;
         RandomSpawn();
-        co_await df::waitUntil([this] { return !jd || !jd->spawning; });
-        if (!jd || jd->groupSpawning) ++a;
+        co_await df::waitUntil([this] { return !jd->spawning; });
+        if (jd->groupSpawning) ++a;
       }
     }
 
     df::PreferenceStore& prefs = engine().prefs();
-    if (sc && static_cast<int>(sc->score) >= 1 && scene == 0) {
+    if (static_cast<int>(sc->score) >= 1 && scene == 0) {
       // A quick restart skips the pauses around the first biome.
       co_await df::waitSeconds(prefs.getInt("firstStart") == 1 ? 0 : 3);
       tutRunning = false;
       scene = 1;
-      if (jd) jd->levelDupe = 1;
+      jd->levelDupe = 1;
       RandomSpawn();
       sc->scoreDupeMulti += 0.7f;
       co_await df::waitSeconds(prefs.getInt("firstStart") == 1 ? 0 : 1);
       SelectSceneAndWhen();
     }
 
-    if (sc && sc->score >= static_cast<float>(sceneInterval) && scene != 0) {
-      if (p) p->PausePower();
+    if (sc->score >= static_cast<float>(sceneInterval) && scene != 0) {
+      p->PausePower();
       co_await df::waitSeconds(1);
       start(recentSceneChange());
       RandomSpawn();
@@ -62,8 +62,7 @@ df::Sequence GameController::SpawnWaves() {
       // after the third is just below 5.1, so the fourth still counts.
       if (static_cast<double>(sc->scoreDupeMulti) <= 5.1) {
         sc->scoreDupeMulti += 0.7f;
-        if (ArrowPartLvlUp)
-          if (auto* arrows = ArrowPartLvlUp->get<df::ParticleSystem>()) arrows->play();
+        if (auto* arrows = ArrowPartLvlUp->get<df::ParticleSystem>()) arrows->play();
       }
       co_await df::waitSeconds(prevChosenScene ? 2 : 4);
       SelectSceneAndWhen();
@@ -85,7 +84,7 @@ void GameController::SelectSceneAndWhen() {
   df::Random& random = engine().random();
   int distance = startShortInterval ? random.range(50, 100) : random.range(17, 55);
   startShortInterval = true;
-  float score = sc ? sc->score : 0.0f;
+  float score = sc->score;
   sceneInterval = distance + static_cast<int>(score);
 
   // Cave, dirt and lava early on; lava and the two hells later. A choice that kept the biome is
@@ -177,7 +176,7 @@ void GameController::RandomSpawn() {
 void GameController::BigBoySettings(bool isSpike) {
   ObjectPooler* pool = ObjectPooler::SharedInstance;
   df::Random& random = engine().random();
-  float xpos = jd ? jd->xposP : 0.0f;
+  float xpos = jd->xposP;
   float own = transform().rotation();
 
   if (scene >= 4 && isSpike) {

@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "platform/DrawnList.h"
-#include "platform/FieldList.h"
 #include "platform/Fields.h"
 #include "platform/Sequence.h"
 
@@ -49,8 +48,6 @@ class Component {
 
   // The class name under which snapshots show this component's fields; empty for engine parts.
   virtual const char* className() const { return ""; }
-  // Lays open the fields shown in snapshots and reachable by the simulator's `set`.
-  virtual void describe(FieldList&) {}
   // The class's fields: what snapshots show, `set` writes and the state hash reads, and the
   // references that its scene and its creation hook must fill (checked as it is created).
   virtual const FieldTable& fields() const { return FieldTable::none(); }

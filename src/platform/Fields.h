@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,16 @@ class Field {
     settle<T>(Shows::ByType);
     static_assert(!std::is_pointer_v<T>, "a reference is a member of the component itself");
   }
+  // One reference of a fixed list of them in class C (a label for each of the bound keys).
+  template <class C, class P, std::size_t N>
+  Field(const char* name, std::array<P*, N> C::*list, std::size_t index, Need need = Need::Scene)
+      : name(name), need(need) {
+    static_assert(sizeof list + sizeof index <= sizeof where_, "a member pointer does not fit its entry");
+    std::memcpy(where_, &list, sizeof list);
+    std::memcpy(where_ + sizeof list, &index, sizeof index);
+    reach_ = &inList<C, P*, N>;
+    settle<P*>(Shows::ByType);
+  }
   template <class C, class P>
   Field(const char* name, P* C::*member, Need need, ComponentShows shows) : name(name), need(need) {
     std::memcpy(where_, &member, sizeof member);
@@ -158,6 +169,14 @@ class Field {
     std::memcpy(&inner, f.where_ + sizeof outer, sizeof inner);
     return &(static_cast<C*>(c)->*outer.*inner);
   }
+  template <class C, class T, std::size_t N>
+  static void* inList(Component* c, const Field& f) {
+    std::array<T, N> C::*list;
+    std::size_t index;
+    std::memcpy(&list, f.where_, sizeof list);
+    std::memcpy(&index, f.where_ + sizeof list, sizeof index);
+    return &(static_cast<C*>(c)->*list)[index];
+  }
   template <class T>
   static void* inStatic(Component*, const Field& f) {
     T* (*address)();
@@ -230,6 +249,9 @@ class FieldTable {
   FieldTable(const FieldTable& base, std::initializer_list<Field> fields) : fields_(base.fields_) {
     fields_.insert(fields_.end(), fields);
   }
+
+  // A field after those given, for tables that list a run of similar ones.
+  void add(Field field) { fields_.push_back(field); }
 
   auto begin() const { return fields_.begin(); }
   auto end() const { return fields_.end(); }

@@ -10,7 +10,6 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
-#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "player/Bird.h"
 
@@ -85,7 +84,6 @@ void HintWords::say(df::KeyGestures::Device device) {
 }
 
 int HintWords::orbSide() const {
-  if (!bd) return 0;
   const float x = bd->transform().position().x;
   float nearest = 0;
   bool found = false;
@@ -100,7 +98,7 @@ int HintWords::orbSide() const {
 }
 
 void HintWords::onUpdate() {
-  if (gm && !gm->tutRunning) return;
+  if (!gm->tutRunning) return;
   const df::KeyGestures::Device device = engine().keyGestures().device();
   if (!said_ || device != device_) say(device);
   said_ = true;
@@ -110,9 +108,12 @@ void HintWords::onUpdate() {
   put(Collect, side < 0 ? "\u2190 Collect orbs" : side > 0 ? "Collect orbs \u2192" : kCollect);
 }
 
-void HintWords::describe(df::FieldList& f) {
-  f.refer("bd", bd);
-  f.refer("gm", gm);
+const df::FieldTable& HintWords::fields() const {
+  static const df::FieldTable table{
+      {"bd", &HintWords::bd},
+      {"gm", &HintWords::gm},
+  };
+  return table;
 }
 
 }  // namespace deepfall

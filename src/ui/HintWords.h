@@ -21,7 +21,7 @@ class HintWords : public df::Component {
  public:
   explicit HintWords(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "HintWords"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
   void onUpdate() override;
 
   // The hints' labels; any may be null.

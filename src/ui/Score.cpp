@@ -9,7 +9,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"

@@ -8,7 +8,6 @@
 #include "platform/GameObject.h"
 #include "platform/KeyPositions.h"
 #include "platform/PreferenceStore.h"
-#include "platform/ShownFields.h"
 #include "platform/TextLabel.h"
 
 namespace deepfall {
@@ -25,10 +24,6 @@ float decibels(df::PreferenceStore& prefs, const char* cutKey) {
   const int level = SettingsScreen::kVolumeSteps - std::clamp(prefs.getInt(cutKey), 0, SettingsScreen::kVolumeSteps);
   if (level == 0) return kSilent;
   return kFull + 20 * std::log10(static_cast<float>(level) / SettingsScreen::kVolumeSteps);
-}
-
-void setText(df::TextLabel* label, const std::string& text) {
-  if (label) label->setText(text);
 }
 
 std::string onOff(bool on) { return on ? "On" : "Off"; }
@@ -112,7 +107,7 @@ void SettingsScreen::ToggleReducedFlashes() { toggle(kReducedFlashesKey); }
 
 void SettingsScreen::ChooseKey(Bound action) {
   choosingKeyFor = actionCaption(action);
-  setText(keyTexts[static_cast<std::size_t>(action)], "press a key");
+  keyTexts[static_cast<std::size_t>(action)]->setText("press a key");
   engine().keyGestures().listen(action, [this](bool bound) {
     choosingKeyFor.clear();
     if (bound) {
@@ -147,30 +142,41 @@ void SettingsScreen::refresh() {
   reducedMotion = prefs.getInt(kReducedMotionKey) == 1;
   reducedFlashes = prefs.getInt(kReducedFlashesKey) == 1;
   // The labels change only where they are seen.
-  if (!panel || !panel->activeSelf()) return;
-  setText(musicText, bar(musicLevel));
-  setText(effectsText, bar(effectsLevel));
-  setText(fullscreenText, onOff(fullscreen));
-  setText(motionText, onOff(reducedMotion));
-  setText(flashesText, onOff(reducedFlashes));
+  if (!panel->activeSelf()) return;
+  musicText->setText(bar(musicLevel));
+  effectsText->setText(bar(effectsLevel));
+  fullscreenText->setText(onOff(fullscreen));
+  motionText->setText(onOff(reducedMotion));
+  flashesText->setText(onOff(reducedFlashes));
   const df::KeyGestures& keys = engine().keyGestures();
   for (std::size_t i = 0; i < df::KeyGestures::kBoundCount; ++i)
     if (choosingKeyFor != actionCaption(static_cast<Bound>(i)))
-      setText(keyTexts[i], std::string(df::keypositions::captionOf(keys.keyFor(static_cast<Bound>(i)))));
+      keyTexts[i]->setText(std::string(df::keypositions::captionOf(keys.keyFor(static_cast<Bound>(i)))));
 }
 
-void SettingsScreen::describe(df::FieldList& f) {
-  f.add("musicLevel", musicLevel);
-  f.add("effectsLevel", effectsLevel);
-  f.add("fullscreen", fullscreen);
-  f.add("reducedMotion", reducedMotion);
-  f.add("reducedFlashes", reducedFlashes);
-  f.add("choosingKeyFor", choosingKeyFor);
-  df::showObject(f, "panel", panel);
-  df::showText(f, "musicText", musicText);
-  df::showText(f, "effectsText", effectsText);
-  for (std::size_t i = 0; i < df::KeyGestures::kBoundCount; ++i)
-    df::showText(f, keyPreference(static_cast<Bound>(i)), keyTexts[i]);
+const df::FieldTable& SettingsScreen::fields() const {
+  static const df::FieldTable table = [] {
+    df::FieldTable t{
+        {"musicLevel", &SettingsScreen::musicLevel},
+        {"effectsLevel", &SettingsScreen::effectsLevel},
+        {"fullscreen", &SettingsScreen::fullscreen},
+        {"reducedMotion", &SettingsScreen::reducedMotion},
+        {"reducedFlashes", &SettingsScreen::reducedFlashes},
+        {"choosingKeyFor", &SettingsScreen::choosingKeyFor},
+        {"panel", &SettingsScreen::panel},
+        {"musicText", &SettingsScreen::musicText},
+        {"effectsText", &SettingsScreen::effectsText},
+        // The switches' labels show through the switches' own fields.
+        {"fullscreenText", &SettingsScreen::fullscreenText, df::Need::Scene, df::Shows::Nothing},
+        {"motionText", &SettingsScreen::motionText, df::Need::Scene, df::Shows::Nothing},
+        {"flashesText", &SettingsScreen::flashesText, df::Need::Scene, df::Shows::Nothing},
+    };
+    // Each bound key's label, under the stored preference that keeps the key.
+    for (std::size_t i = 0; i < df::KeyGestures::kBoundCount; ++i)
+      t.add({keyPreference(static_cast<Bound>(i)), &SettingsScreen::keyTexts, i});
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace deepfall

@@ -41,7 +41,7 @@ class SettingsScreen : public df::Component {
 
   explicit SettingsScreen(df::GameObject& owner) : Component(owner) {}
   const char* className() const override { return "SettingsScreen"; }
-  void describe(df::FieldList& f) override;
+  const df::FieldTable& fields() const override;
   // The stored keys reach the keyboard before the scene's first frame.
   void onStart() override;
 

@@ -94,7 +94,7 @@ RunControl buildRunControl(df::Scene& s, const RunControlLinks& l) {
           {.name = "watching", .animate = [&gc, &dodgeHint, &tick, &cross, &clock, dodged = false](float) mutable {
              dodged = dodged || tick.activeSelf();
              bool shown = clock.time >= tuning::kDodgeHintAfter && gc.tutRunning && gc.stepOne && !gc.stepTwo &&
-                          !dodged && !cross.activeSelf() && !(gc.bs && gc.bs->PlayerDead);
+                          !dodged && !cross.activeSelf() && !gc.bs->PlayerDead;
              if (dodgeHint.activeSelf() != shown) dodgeHint.setActive(shown);
            }});
 

@@ -1,7 +1,8 @@
-// The game's page in Debian's headless Chromium, as a phone shows it (a 390 x 844 touch screen at three
-// device pixels per CSS pixel), driven by puppeteer-core: the first launch answered by taps (age
-// question, consent, play), a death, a restart, a run steered by synthetic deviceorientation events, a
-// dash by a swipe, and a reload that keeps the preferences (IndexedDB); a second tab is told the game
+// The game's page in Debian's headless Chromium, as a phone shows it (a 390 x 844 touch screen),
+// driven by puppeteer-core: the first launch answered by taps (age question, consent, play), a death,
+// a restart, a run steered by synthetic deviceorientation events, a dash by a swipe, the run found
+// verified on the board that served the page and watched in its replay viewer, and a reload that keeps
+// the preferences (IndexedDB); a second tab is told the game
 // is already open. Screenshots of every step are kept in OUT_DIR; look at them.
 //
 //   node page.mjs PAGE_DIR OUT_DIR
@@ -51,7 +52,9 @@ const browser = await puppeteer.launch({
 });
 
 const phone = {
-  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  // One device pixel per CSS pixel: the software GL of a test machine draws a third of a phone's pixels
+  // each way, so that a busy machine still runs the game near its pace (the benchmark measures 3).
+  viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156 Mobile Safari/537.36',
 };
 const limit = 120000;
@@ -154,7 +157,21 @@ try {
   await screenshot(page, 'run-start');
 
   // Left alone on the first run, the character is hit until it dies; the end-of-run menu offers the restart.
-  await waitFor(page, 'the end-of-run menu', () => Module.ccall('deepfall_where', 'string', ['string'], ['restartButtons']) !== '');
+  // An advert the game puts up on the way (its stand-in screen, when one has loaded by then) is closed
+  // as a player would.
+  for (let i = 0; ; ++i) {
+    const now = await page.evaluate(() => ({
+      menu: Module.ccall('deepfall_where', 'string', ['string'], ['restartButtons']) !== '',
+      screen: window.deepfall.state().serviceScreen,
+    }));
+    if (now.menu) break;
+    if (i >= 480) throw new Error('waited 240 s for the end-of-run menu');
+    if (now.screen === 'Advert' || now.screen === 'Rewarded advert') {
+      await screenshot(page, 'advert');
+      await tap(page, 'Close  \u2716');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
   const ended = await state(page);
   check(ended.prefs.playedOnce === 1, 'the run ended in the end-of-run menu');
   await screenshot(page, 'death-menu');

@@ -65,12 +65,20 @@ void WebBoardClient::submitFile(const std::string& path) {
   retryAt_ = 0;
 }
 
+std::optional<WebBoardClient::Ticket> WebBoardClient::takeTicket() {
+  if (tickets_.empty()) return std::nullopt;
+  Ticket t = tickets_.front();
+  tickets_.pop_front();
+  return t;
+}
+
 void WebBoardClient::pump() {
   if (asked_ != Asked::nothing || now() < retryAt_) return;
-  if (!waiting_.empty()) {
-    std::string path = "/v1/runs?";
-    path += player_ ? "player=" + std::to_string(player_) : "name=" + name_;
-    ask(Asked::run, "POST", path, readAll(waiting_.front()));
+  const std::string who = player_ ? "player=" + std::to_string(player_) : "name=" + name_;
+  if (tickets_.size() < kTicketsAtHand) {
+    ask(Asked::ticket, "POST", "/v1/tickets?" + who, "");
+  } else if (!waiting_.empty()) {
+    ask(Asked::run, "POST", "/v1/runs?" + who, readAll(waiting_.front()));
   } else if (wantBoard_) {
     ask(Asked::board, "GET", "/v1/leaderboard?top=10", "");
   }
@@ -109,12 +117,18 @@ void WebBoardClient::answer(int request, int status, const std::string& body) {
     board_ = std::move(entries);
     return;
   }
-  // A run: taken (or already there), or refused for good; either way it leaves the outbox.
   if (json.is_object() && json.contains("player") && json["player"].is_number_integer() && json.contains("token") &&
       json["token"].is_string()) {
     player_ = json["player"];
     token_ = json["token"];
     saveAccount();
+  }
+  if (asked == Asked::ticket) {
+    if (status == 200 && json.is_object() && json["ticket"].is_string() && json["seed"].is_number_unsigned())
+      tickets_.push_back({json["ticket"], json["seed"]});
+    else if (status != 401 && status != 403)
+      retryAt_ = now() + kFirstRetry;  // refused: asked again later, not in every frame
+    if (status != 401 && status != 403) return;
   }
   if (status == 401 || status == 403) {
     // The board does not know this player any more: the next run registers anew.
@@ -123,6 +137,7 @@ void WebBoardClient::answer(int request, int status, const std::string& body) {
     saveAccount();
     return;
   }
+  // A run: taken (or already there), or refused for good; either way it leaves the outbox.
   std::error_code ec;
   fs::remove(waiting_.front(), ec);
   waiting_.pop_front();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -28,11 +29,23 @@ class WebBoardClient : public df::GlobalLeaderboard {
   // The seed of the session about to start.
   unsigned long long seed() const { return seed_; }
 
+  // A ticket from the board: a run played on its seed, carrying it, counts there.
+  struct Ticket {
+    std::string id;
+    std::uint64_t seed = 0;
+  };
+  // Tickets are fetched ahead and kept ready, one for the next run and a spare.
+  static constexpr std::size_t kTicketsAtHand = 2;
+  // The ticket for the run about to start, or nothing when none is at hand (the run then stays on
+  // the local board). Never waits; the next one is fetched meanwhile.
+  std::optional<Ticket> takeTicket();
+  std::size_t ticketsAtHand() const { return tickets_.size(); }
+
   void pump();
   void answer(int request, int status, const std::string& body);
 
  private:
-  enum class Asked { nothing, run, board };
+  enum class Asked { nothing, run, board, ticket };
   void ask(Asked what, const char* method, const std::string& path, const std::string& body);
   void loadAccount();
   void saveAccount();
@@ -41,6 +54,7 @@ class WebBoardClient : public df::GlobalLeaderboard {
   long long player_ = 0;
   std::string token_;
   std::deque<std::string> waiting_;  // outbox files, oldest first
+  std::deque<Ticket> tickets_;
   std::optional<std::vector<Entry>> board_;
   bool wantBoard_ = true;
   Asked asked_ = Asked::nothing;

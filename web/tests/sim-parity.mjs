@@ -65,6 +65,8 @@ const scripts = {
 8 snapshot game
 `,
 };
+// A replay holds only play: the recorded runs' script has no snapshots.
+scripts.play = scripts.swipes.split('\n').filter((line) => !/ snapshot /.test(line)).join('\n');
 for (const [name, text] of Object.entries(scripts)) writeFileSync(join(out, `${name}.script`), text);
 
 const quick = ['--pref', 'tutv2=1', '--pref', 'firstStart=1'];
@@ -97,7 +99,7 @@ for (const build of ['native', 'web']) {
 const recorded = [
   { name: 'wobble', args: ['--seed', 11, '--bot', 'wobble', '--seconds', 120, ...quick] },
   { name: 'survivor', args: ['--seed', 12, '--bot', 'survivor', '--seconds', 180, ...quick] },
-  { name: 'swipes', args: ['--seed', 13, '--script', join(out, 'swipes.script'), '--seconds', 16, ...quick] },
+  { name: 'swipes', args: ['--seed', 13, '--script', join(out, 'play.script'), '--seconds', 16, ...quick] },
 ];
 
 const builds = {

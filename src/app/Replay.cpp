@@ -89,11 +89,9 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
   return hash;
 }
 
-std::uint64_t stateHash(df::Engine& engine) { return fnv1a(snapshotState(engine).dump()); }
-
 void readOutcome(df::Engine& engine, ReplayResult& into) {
   df::Json state = snapshotState(engine);
-  into.finalHash = fnv1a(state.dump());
+  into.finalHash = stateHash(engine);
   auto score = state.find("Score.hsint");
   into.hasScore = score != state.end() && score->is_number_integer();
   into.score = into.hasScore ? score->get<int>() : 0;

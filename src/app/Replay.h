@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Snapshot.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -135,8 +136,6 @@ inline constexpr const char* kReplayExtension = ".dfreplay";
 // FNV-1a, 64 bits: the level data's hash, the state hashes and the checksum.
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);
 
-// The hash of the game state as a snapshot shows it.
-std::uint64_t stateHash(df::Engine& engine);
 // The run's score, the stored best and the state hash, as the game shows them now.
 void readOutcome(df::Engine& engine, ReplayResult& into);
 // The hash of the level data the game would load ("lvl1").

@@ -117,7 +117,7 @@ void ReplayPlayer::frameStarts(df::Engine& engine, double) {
   const long frame = engine.time().frameCount;
   const long k = frame - header_.runStart;
   if (!runLoaded_ || k % kCheckpointFrames != 0) return;
-  std::uint64_t hash = stateHash(engine);
+  std::uint64_t hash = hasher_(engine);
   found_.checkpoints.emplace_back(k, hash);
   const auto& recorded = recorded_.checkpoints;
   if (checkpoint_ < recorded.size() && recorded[checkpoint_].first == k) {

@@ -11,6 +11,7 @@
 #include "app/Replay.h"
 #include "app/ReplayReader.h"
 #include "app/ReplayRules.h"
+#include "app/Snapshot.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
@@ -65,6 +66,7 @@ class ReplayPlayer : public df::FrameObserver {
   void sceneLoads(df::Engine& engine, int index) override;
 
  private:
+  StateHasher hasher_;  // the checkpoints' hash, its lists kept from one to the next
   void applyEvents(const ReplayFrame& f);
   void diverge(long frame, std::string what);
   void readAhead();

@@ -126,7 +126,7 @@ void ReplayRecorder::encode(const ReplayFrame& f) {
 void ReplayRecorder::frameStarts(df::Engine& engine, double realNow) {
   if (reseed_) engine.random().reseed(*std::exchange(reseed_, std::nullopt));
   if (inRun_ && (frames_ - runStart_) % kCheckpointFrames == 0)
-    checkpoints_.emplace_back(frames_ - runStart_, stateHash(engine));
+    checkpoints_.emplace_back(frames_ - runStart_, hasher_(engine));
   const df::Input& input = engine.input();
   ReplayFrame f;
   f.realNow = realNow;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Replay.h"
+#include "app/Snapshot.h"
 #include "platform/FrameObserver.h"
 
 namespace deepfall {
@@ -82,6 +83,7 @@ class ReplayRecorder : public df::FrameObserver {
   void sceneLoads(df::Engine& engine, int index) override;
 
  private:
+  StateHasher hasher_;  // the checkpoints' hash, its lists kept from one to the next
   void encode(const ReplayFrame& f);
   void startRun(int scene);
   void endRun(bool bySceneLoad);

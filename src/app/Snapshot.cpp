@@ -1,5 +1,8 @@
 #include "app/Snapshot.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -29,74 +32,304 @@ Overloaded(F...) -> Overloaded<F...>;
 
 bool live(const df::Component* c) { return c && !c->gameObject().destroyed(); }
 
-// Live components whose class name no other live component shares, in creation order.
-std::vector<df::Component*> singleInstances(const df::Scene& scene) {
-  std::map<std::string_view, int> counts;
-  for (df::Component* c : scene.components())
-    if (live(c) && *c->className()) ++counts[c->className()];
-  std::vector<df::Component*> single;
-  for (df::Component* c : scene.components())
-    if (live(c) && *c->className() && counts[c->className()] == 1) single.push_back(c);
-  return single;
-}
+// A snapshot key in pieces that, joined, make it ("Class", ".", "field"), so that a hash of the
+// state need not build the key.
+struct Key {
+  std::string_view a, b = {}, c = {}, d = {}, e = {};
+  // The field `e` of the class table whose component `out.component` has just named (a..d): a
+  // hash need not take its name again, the table fixes where each field comes.
+  bool inTable = false;
+  std::string joined() const {
+    std::string k;
+    k.reserve(a.size() + b.size() + c.size() + d.size() + e.size());
+    return k.append(a).append(b).append(c).append(d).append(e);
+  }
+};
 
-// Live components that share their class with others, each under its object's name, when no other
-// component of the class sits on an object of that name (pooled copies share one and show
-// through `count.` and `at.` instead). In creation order.
-std::vector<std::pair<df::Component*, std::string>> namedInstances(const df::Scene& scene) {
-  std::map<std::string_view, int> classes;
-  std::map<std::pair<std::string_view, std::string_view>, int> names;
-  for (df::Component* c : scene.components())
-    if (live(c) && *c->className()) {
-      ++classes[c->className()];
-      ++names[{c->className(), c->gameObject().name()}];
-    }
-  std::vector<std::pair<df::Component*, std::string>> named;
-  for (df::Component* c : scene.components())
-    if (live(c) && *c->className() && classes[c->className()] > 1 &&
-        names[{c->className(), c->gameObject().name()}] == 1)
-      named.emplace_back(c, std::string(c->className()) + "@" + c->gameObject().name() + ".");
-  return named;
-}
+struct Null {};
+struct Color {
+  float r, g, b, a;
+};
 
-df::Component* firstOfClass(const df::Scene& scene, const char* name) {
-  for (df::Component* c : scene.components())
-    if (live(c) && std::strcmp(c->className(), name) == 0) return c;
-  return nullptr;
-}
-
-df::Json shownJson(const df::ShownValue& shown) {
-  return std::visit(Overloaded{[](std::monostate) { return df::Json(nullptr); }, [](bool v) { return df::Json(v); },
-                               [](double v) { return df::Json(v); }, [](const std::string& v) { return df::Json(v); }},
-                    shown);
-}
-
-// A field of `c` (of no component for a static field) as a snapshot shows it.
-df::Json valueOf(const df::Field& f, df::Component* c) {
+// A field of `c` (of none for a static field) as the walk hands it on.
+template <class Out>
+void putField(Out& out, const Key& k, const df::Field& f, df::Component* c) {
   switch (f.type) {
     case df::FieldType::Bool:
-      return f.value<bool>(c);
+      return out(k, f.value<bool>(c));
     case df::FieldType::Int:
-      return f.value<int>(c);
+      return out(k, f.value<int>(c));
     case df::FieldType::Float:
-      return df::shortest(f.value<float>(c));
+      return out(k, f.value<float>(c));
     case df::FieldType::Text:
-      return f.value<std::string>(c);
+      return out(k, std::string_view(f.value<std::string>(c)));
     case df::FieldType::Vec2:
-      return df::toJson(f.value<df::Vec2>(c));
+      return out(k, f.value<df::Vec2>(c));
     case df::FieldType::Vec3:
-      return df::toJson(f.value<df::Vec3>(c));
+      return out(k, f.value<df::Vec3>(c));
     case df::FieldType::Reference:
-      break;
+      return out(k, f.show(c));
   }
-  return shownJson(f.show(c));
 }
 
-// Every shown field of `c` under `prefix`.
-void putFields(df::Json& state, const std::string& prefix, df::Component& c) {
-  for (const df::Field& f : c.fields())
-    if (f.shown()) state[prefix + f.name] = valueOf(f, &c);
+// Every key of the state with its value, in snapshot order, handed to `out`, which a snapshot
+// turns into JSON and a state hash into a number. `scratch` keeps the walk's lists from one
+// state to the next.
+template <class Out>
+void walkState(df::Engine& engine, StateScratch& scratch, Out& out) {
+  df::Scene* scene = engine.activeScene();
+  auto fields = [&](df::Component& c, Key prefix) {
+    out.component(prefix);
+    for (const df::Field& f : c.fields())
+      if (f.shown()) putField(out, Key{prefix.a, prefix.b, prefix.c, prefix.d, f.name, true}, f, &c);
+  };
+
+  // The character and the pursuer's rock, the first live ones, found on the way.
+  df::Component* bird = nullptr;
+  df::Component* shake = nullptr;
+  if (scene) {
+    // Live components whose class no other live component shares, under "Class."; then those that
+    // share their class, under "Class@object." when no other of the class sits on an object of
+    // that name (pooled copies share one and show through `count.` and `at.` instead).
+    auto& classes = scratch.classes;
+    auto& names = scratch.names;
+    classes.clear();
+    names.clear();
+    for (df::Component* c : scene->components())
+      if (live(c) && *c->className()) {
+        classes.push_back(c->className());
+        names.emplace_back(c->className(), c->gameObject().name());
+        if (!bird && std::strcmp(c->className(), "Bird") == 0) bird = c;
+        if (!shake && std::strcmp(c->className(), "shake") == 0) shake = c;
+      }
+    std::sort(classes.begin(), classes.end());
+    std::sort(names.begin(), names.end());
+    auto count = [](const auto& sorted, const auto& v) {
+      auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), v);
+      return to - from;
+    };
+    for (df::Component* c : scene->components())
+      if (live(c) && *c->className() && count(classes, std::string_view(c->className())) == 1)
+        fields(*c, {c->className(), "."});
+    for (df::Component* c : scene->components())
+      if (live(c) && *c->className() && count(classes, std::string_view(c->className())) > 1 &&
+          count(names, std::pair<std::string_view, std::string_view>(c->className(), c->gameObject().name())) == 1)
+        fields(*c, {c->className(), "@", c->gameObject().name(), "."});
+  }
+  for (const df::Field& f : engine.registry().statics) putField(out, Key{f.name}, f, nullptr);
+
+  const df::Time& time = engine.time();
+  out(Key{"Time.timeScale"}, time.timeScale);
+  out(Key{"Time.time"}, time.time);
+  out(Key{"Time.unscaledTime"}, time.unscaledTime);
+
+  df::Camera* camera = nullptr;
+  if (scene)
+    for (df::Component* c : scene->components())
+      if (live(c) && (camera = dynamic_cast<df::Camera*>(c))) break;
+  if (camera) {
+    out(Key{"Camera.orthographicSize"}, camera->orthographicSize);
+    out(Key{"Camera.position"}, camera->transform().position());
+  } else {
+    out(Key{"Camera.orthographicSize"}, Null{});
+    out(Key{"Camera.position"}, Null{});
+  }
+
+  // The light that tints the world: the first one on and in use, as the window draws it.
+  df::Light* light = nullptr;
+  if (scene)
+    for (df::Component* c : scene->components())
+      if (live(c) && c->isActiveAndEnabled() && (light = dynamic_cast<df::Light*>(c))) break;
+  if (light) {
+    out(Key{"Light.color"}, Color{light->color.r, light->color.g, light->color.b, light->color.a});
+    out(Key{"Light.intensity"}, light->intensity);
+  } else {
+    out(Key{"Light.color"}, Null{});
+    out(Key{"Light.intensity"}, Null{});
+  }
+
+  if (bird) {
+    out(Key{"Bird.position"}, bird->transform().position());
+    out(Key{"Bird.localPosition"}, bird->transform().localPosition);
+  } else {
+    out(Key{"Bird.position"}, Null{});
+    out(Key{"Bird.localPosition"}, Null{});
+  }
+  if (shake)
+    out(Key{"shake.localPosition"}, shake->transform().localPosition);
+  else
+    out(Key{"shake.localPosition"}, Null{});
+
+  // Where the active objects of each tag are, in creation order.
+  const auto& tags = engine.registry().tags;
+  auto& order = scratch.tags;
+  order.clear();
+  for (std::size_t i = 0; i < tags.size(); ++i) order.emplace_back(tags[i], i);
+  std::sort(order.begin(), order.end());
+  auto& places = scratch.places;
+  if (places.size() < tags.size()) places.resize(tags.size());
+  for (auto& p : places) p.clear();
+  if (scene)
+    scene->forEachObject([&](const df::GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      auto it = std::lower_bound(order.begin(), order.end(), std::string_view(o.tag()),
+                                 [](const auto& entry, std::string_view tag) { return entry.first < tag; });
+      if (it != order.end() && it->first == o.tag()) {
+        df::Vec3 at = o.transform().position();
+        places[it->second].push_back({at.x, at.y});
+      }
+    });
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    std::size_t first = std::lower_bound(order.begin(), order.end(), std::string_view(tags[i]),
+                                         [](const auto& entry, std::string_view tag) { return entry.first < tag; })
+                            ->second;
+    out(Key{"count.", tags[i]}, static_cast<int>(places[first].size()));
+    out(Key{"at.", tags[i]}, places[first]);
+  }
+  if (engine.screens().up())
+    out(Key{"serviceScreen"}, std::string_view(engine.screens().title()));
+  else
+    out(Key{"serviceScreen"}, Null{});
+
+  if (scene)
+    out(Key{"scene"}, engine.activeSceneIndex());
+  else
+    out(Key{"scene"}, Null{});
+  // What the keyboard or a controller would press: a control by its object's name, a service
+  // screen's choice by its label; null when nothing has focus (a run in play).
+  if (std::optional<df::FocusNavigator::Focus> focus = engine.focus().focused(engine))
+    out(Key{"focus"}, std::string_view(focus->name));
+  else
+    out(Key{"focus"}, Null{});
+  out(Key{"prefs"}, engine.prefs().entries());
 }
+
+// The walk's values as a snapshot's JSON.
+struct JsonOut {
+  df::Json& state;
+  void component(const Key&) {}
+  void put(const Key& k, df::Json v) { state[k.joined()] = std::move(v); }
+  void operator()(const Key& k, bool v) { put(k, v); }
+  void operator()(const Key& k, int v) { put(k, v); }
+  void operator()(const Key& k, float v) { put(k, df::shortest(v)); }
+  void operator()(const Key& k, double v) { put(k, v); }
+  void operator()(const Key& k, std::string_view v) { put(k, std::string(v)); }
+  void operator()(const Key& k, df::Vec2 v) { put(k, df::toJson(v)); }
+  void operator()(const Key& k, df::Vec3 v) { put(k, df::toJson(v)); }
+  void operator()(const Key& k, Null) { put(k, nullptr); }
+  void operator()(const Key& k, Color c) {
+    put(k, df::Json::array({df::shortest(c.r), df::shortest(c.g), df::shortest(c.b), df::shortest(c.a)}));
+  }
+  void operator()(const Key& k, const df::ShownValue& v) {
+    put(k,
+        std::visit(Overloaded{[](std::monostate) { return df::Json(nullptr); }, [](bool b) { return df::Json(b); },
+                              [](double d) { return df::Json(d); }, [](const std::string& s) { return df::Json(s); }},
+                   v));
+  }
+  void operator()(const Key& k, const std::vector<df::Vec2>& points) {
+    df::Json list = df::Json::array();
+    for (df::Vec2 p : points) list.push_back(df::toJson(p));
+    put(k, std::move(list));
+  }
+  void operator()(const Key& k, const std::map<std::string, int>& prefs) {
+    df::Json all = df::Json::object();
+    for (const auto& [key, value] : prefs) all[key] = value;
+    put(k, std::move(all));
+  }
+};
+
+// The walk's keys and values as one number: each key, a byte that says the value's kind, and the
+// value's own bytes (floats as their bits, texts with their length), mixed eight bytes at a time, so
+// the same state always gives the same number and a change of any value a snapshot shows changes
+// it. Bytes are read as little-endian words on every machine, so the web build's hashes agree.
+struct HashOut {
+  std::uint64_t hash = 14695981039346656037ull;
+
+  void mix(std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (; n >= 8; n -= 8, b += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b, 8);
+      if constexpr (std::endian::native == std::endian::big) w = byteswap(w);
+      mix(w);
+    }
+    if (n == 0) return;
+    std::uint64_t w = n;  // the tail's length keeps "ab" + "" apart from "a" + "b"
+    for (std::size_t i = n; i-- > 0;) w = w << 8 | b[i];
+    mix(w);
+  }
+  static std::uint64_t byteswap(std::uint64_t w) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i, w >>= 8) r = r << 8 | (w & 0xFF);
+    return r;
+  }
+  void text(std::string_view s) {
+    mix(s.size());
+    bytes(s.data(), s.size());
+  }
+  void component(const Key& prefix) {
+    for (std::string_view piece : {prefix.a, prefix.b, prefix.c, prefix.d}) bytes(piece.data(), piece.size());
+    mix(0xFE00u);
+  }
+  void kind(const Key& k, unsigned char tag) {
+    if (!k.inTable)
+      for (std::string_view piece : {k.a, k.b, k.c, k.d, k.e}) bytes(piece.data(), piece.size());
+    mix(0xFF00u | tag);
+  }
+  template <class T>
+  void plain(const Key& k, unsigned char tag, T v) {
+    kind(k, tag);
+    mix(static_cast<std::uint64_t>(v));
+  }
+  void operator()(const Key& k, bool v) { plain(k, 1, v ? 1u : 0u); }
+  void operator()(const Key& k, int v) { plain(k, 2, static_cast<std::uint32_t>(v)); }
+  void operator()(const Key& k, float v) { plain(k, 3, std::bit_cast<std::uint32_t>(v)); }
+  void operator()(const Key& k, double v) { plain(k, 4, std::bit_cast<std::uint64_t>(v)); }
+  void operator()(const Key& k, std::string_view v) {
+    kind(k, 5);
+    text(v);
+  }
+  void operator()(const Key& k, df::Vec2 v) {
+    kind(k, 6);
+    point(v);
+  }
+  void operator()(const Key& k, df::Vec3 v) {
+    kind(k, 7);
+    for (float f : {v.x, v.y, v.z}) bits(f);
+  }
+  void operator()(const Key& k, Null) { kind(k, 8); }
+  void operator()(const Key& k, Color c) {
+    kind(k, 9);
+    for (float f : {c.r, c.g, c.b, c.a}) bits(f);
+  }
+  void operator()(const Key& k, const df::ShownValue& v) {
+    std::visit(
+        Overloaded{[&](std::monostate) { (*this)(k, Null{}); }, [&](bool b) { (*this)(k, b); },
+                   [&](double d) { (*this)(k, d); }, [&](const std::string& s) { (*this)(k, std::string_view(s)); }},
+        v);
+  }
+  void operator()(const Key& k, const std::vector<df::Vec2>& points) {
+    kind(k, 10);
+    mix(points.size());
+    for (df::Vec2 p : points) point(p);
+  }
+  void operator()(const Key& k, const std::map<std::string, int>& prefs) {
+    kind(k, 11);
+    mix(prefs.size());
+    for (const auto& [key, value] : prefs) {
+      text(key);
+      mix(static_cast<std::uint32_t>(value));
+    }
+  }
+  void bits(float f) { mix(std::bit_cast<std::uint32_t>(f)); }
+  void point(df::Vec2 p) {
+    mix(std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32 | std::bit_cast<std::uint32_t>(p.y));
+  }
+};
 
 // "x,y" or "x,y,z": the numbers of a point field.
 bool readPoint(const std::string& text, float* out, int n) {
@@ -178,67 +411,19 @@ std::string writeInto(const df::Field& f, df::Component* c, const std::string& n
 
 df::Json snapshotState(df::Engine& engine) {
   df::Json state = df::Json::object();
-  df::Scene* scene = engine.activeScene();
-  if (scene) {
-    for (df::Component* c : singleInstances(*scene)) putFields(state, std::string(c->className()) + ".", *c);
-    for (const auto& [c, prefix] : namedInstances(*scene)) putFields(state, prefix, *c);
-  }
-  for (const df::Field& f : engine.registry().statics) state[f.name] = valueOf(f, nullptr);
-
-  const df::Time& time = engine.time();
-  state["Time.timeScale"] = df::shortest(time.timeScale);
-  state["Time.time"] = time.time;
-  state["Time.unscaledTime"] = time.unscaledTime;
-
-  df::Camera* camera = nullptr;
-  if (scene)
-    for (df::Component* c : scene->components())
-      if (live(c) && (camera = dynamic_cast<df::Camera*>(c))) break;
-  state["Camera.orthographicSize"] = camera ? df::Json(df::shortest(camera->orthographicSize)) : df::Json(nullptr);
-  state["Camera.position"] = camera ? df::toJson(camera->transform().position()) : df::Json(nullptr);
-
-  // The light that tints the world: the first one on and in use, as the window draws it.
-  df::Light* light = nullptr;
-  if (scene)
-    for (df::Component* c : scene->components())
-      if (live(c) && c->isActiveAndEnabled() && (light = dynamic_cast<df::Light*>(c))) break;
-  state["Light.color"] = light ? df::Json::array({df::shortest(light->color.r), df::shortest(light->color.g),
-                                                  df::shortest(light->color.b), df::shortest(light->color.a)})
-                               : df::Json(nullptr);
-  state["Light.intensity"] = light ? df::Json(df::shortest(light->intensity)) : df::Json(nullptr);
-
-  df::Component* bird = scene ? firstOfClass(*scene, "Bird") : nullptr;
-  state["Bird.position"] = bird ? df::toJson(bird->transform().position()) : df::Json(nullptr);
-  state["Bird.localPosition"] = bird ? df::toJson(bird->transform().localPosition) : df::Json(nullptr);
-  df::Component* shake = scene ? firstOfClass(*scene, "shake") : nullptr;
-  state["shake.localPosition"] = shake ? df::toJson(shake->transform().localPosition) : df::Json(nullptr);
-
-  const auto& tags = engine.registry().tags;
-  std::map<std::string_view, df::Json> places;
-  for (const std::string& tag : tags) places[tag] = df::Json::array();
-  if (scene)
-    for (df::GameObject* o : scene->objects())
-      if (o->activeInHierarchy())
-        if (auto it = places.find(o->tag()); it != places.end()) {
-          df::Vec3 at = o->transform().position();
-          it->second.push_back(df::toJson(df::Vec2{at.x, at.y}));
-        }
-  for (const std::string& tag : tags) {
-    state["count." + tag] = places[tag].size();
-    state["at." + tag] = std::move(places[tag]);
-  }
-  state["serviceScreen"] = engine.screens().up() ? df::Json(engine.screens().title()) : df::Json(nullptr);
-
-  state["scene"] = scene ? df::Json(engine.activeSceneIndex()) : df::Json(nullptr);
-  // What the keyboard or a controller would press: a control by its object's name, a service
-  // screen's choice by its label; null when nothing has focus (a run in play).
-  std::optional<df::FocusNavigator::Focus> focus = engine.focus().focused(engine);
-  state["focus"] = focus ? df::Json(focus->name) : df::Json(nullptr);
-  df::Json prefs = df::Json::object();
-  for (const auto& [key, value] : engine.prefs().entries()) prefs[key] = value;
-  state["prefs"] = std::move(prefs);
+  StateScratch scratch;
+  JsonOut out{state};
+  walkState(engine, scratch, out);
   return state;
 }
+
+std::uint64_t StateHasher::operator()(df::Engine& engine) {
+  HashOut out;
+  walkState(engine, scratch_, out);
+  return out.hash;
+}
+
+std::uint64_t stateHash(df::Engine& engine) { return StateHasher{}(engine); }
 
 std::string writeField(df::Engine& engine, const std::string& name, const std::string& value) {
   auto dot = name.find('.');

@@ -52,6 +52,12 @@ class Scene {
   GameObject* find(std::string_view name) const;
   // Live objects, in creation order.
   std::vector<GameObject*> objects() const;
+  // Calls `fn` on each live object, in creation order, without making a list of them.
+  template <class Fn>
+  void forEachObject(Fn fn) const {
+    for (const auto& o : objects_)
+      if (!o->destroyed()) fn(*o);
+  }
   // Objects made in this scene so far, destroyed ones included.
   std::size_t madeCount() const { return objects_.size(); }
   // Live components, in creation order.

@@ -92,6 +92,14 @@ class WebPlay {
     ReplayHeader h;
     h.pace = kGameFps;
     driver_->record(h, config.seed, 0, ReplayRecorder::Target{replayFolder(config.prefsFile), {}});
+    // A run for the board plays on a ticket fetched beforehand; with none at hand it is a local run,
+    // and nothing waits.
+    driver_->recorder()->ticketFor = [this]() -> std::optional<ReplayRecorder::RunTicket> {
+      std::optional<WebBoardClient::Ticket> t = board_.takeTicket();
+      driver_->engine().leaderboard().setRunForGlobal(t.has_value());
+      if (!t) return std::nullopt;
+      return ReplayRecorder::RunTicket{t->id, t->seed};
+    };
     driver_->start(0);
     begin_ = secondsNow();
     return "";
@@ -278,6 +286,10 @@ EMSCRIPTEN_KEEPALIVE const char* deepfall_where(const char* name) {
       }
   }
   return text.c_str();
+}
+// How many of the board's tickets wait for the next runs.
+EMSCRIPTEN_KEEPALIVE int deepfall_tickets_at_hand() {
+  return deepfall::play ? static_cast<int>(deepfall::play->board().ticketsAtHand()) : 0;
 }
 // The board's answers, handed back by the page's fetch (see WebBoardClient).
 EMSCRIPTEN_KEEPALIVE void deepfall_board_answer(int request, int status, const char* body, int length) {

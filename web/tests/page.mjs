@@ -1,7 +1,7 @@
 // The game's page in Debian's headless Chromium, as a phone shows it (a 390 x 844 touch screen),
 // driven by puppeteer-core: the first launch answered by taps (age question, consent, play), a death,
-// a restart, a run steered by synthetic deviceorientation events, a dash by a swipe (the page served
-// by the board), and a reload that keeps
+// a restart, a run steered by synthetic deviceorientation events, a dash by a swipe, the run found
+// verified on the board that served the page and watched in its replay viewer, and a reload that keeps
 // the preferences (IndexedDB); a second tab is told the game
 // is already open. Screenshots of every step are kept in OUT_DIR; look at them.
 //
@@ -151,6 +151,8 @@ try {
   await tap(page, 'acceptButton');
   await waitFor(page, 'tracking accepted', () => window.deepfall.state().prefs.PolicyPopup2 === 1);
   await screenshot(page, 'main-menu');
+  // The run about to start plays on the board's ticket, fetched by the page meanwhile.
+  await waitFor(page, "the board's ticket", () => Module._deepfall_tickets_at_hand() > 0);
   await tap(page, 'playButton');
   await waitFor(page, 'the game scene', () => window.deepfall.state().scene === 1);
   await waitFor(page, 'the character to take steering', () => window.deepfall.state()['Bird.intro'] === false);
@@ -212,6 +214,43 @@ try {
   check(/already open/.test(said), `a second tab says: "${said}"`);
   await screenshot(second, 'second-tab');
   await second.close();
+
+  // The run that ended went to the board that served the page, which played it again and ranks it;
+  // the board's page lists it with a link that plays it in the page's replay viewer.
+  let entries = [];
+  for (let i = 0; i < 240 && entries.length === 0; ++i) {
+    entries = (await boardJson('/v1/leaderboard?top=10')).entries;
+    if (entries.length === 0) await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  check(entries.length > 0 && entries[0].name === 'Browser player', `the board ranks the browser's run: ${JSON.stringify(entries[0])}`);
+  const board = await browser.newPage();
+  await board.emulate(phone);
+  await board.goto(origin + '/board');
+  const link = await board.$(`a[data-run="${entries[0]?.run}"]`);
+  check(link !== null, 'the board page links the run to its replay');
+  await screenshot(board, 'board-page');
+  await Promise.all([board.waitForNavigation(), link.tap()]);
+  await waitFor(board, 'the replay to play', () => {
+    try {
+      return window.deepfall.state()['Time.unscaledTime'] > 1;
+    } catch {
+      return false;  // not loaded yet
+    }
+  });
+  await screenshot(board, 'replay-viewer');
+  await board.tap('#faster');
+  await waitFor(board, 'the faster speed', () => document.getElementById('speed').textContent === '2x');
+  await board.tap('#pause');
+  await waitFor(board, 'the pause', () => document.getElementById('speed').textContent === 'paused');
+  const heldAt = await board.evaluate(() => window.deepfall.state()['Time.unscaledTime']);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  check((await board.evaluate(() => window.deepfall.state()['Time.unscaledTime'])) === heldAt, 'the paused replay stands still');
+  await board.tap('#pause');
+  await board.tap('#slower');
+  await board.tap('#slower');
+  await waitFor(board, 'the slower speed', () => document.getElementById('speed').textContent === '0.5x');
+  await screenshot(board, 'replay-slower');
+  await board.close();
 
   // A reload keeps the preferences: no age question or consent again, the stored values as they were.
   await page.evaluate(() => new Promise((resolve) => Module.FS.syncfs(false, resolve)));

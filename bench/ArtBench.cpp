@@ -2,10 +2,10 @@
 // by group, so that a slow group shows.
 #include <benchmark/benchmark.h>
 
-#include "platform/Resources.h"
-#include "scenes/ArtCanvas.h"
-#include "scenes/ArtMenu.h"
-#include "scenes/ArtSprites.h"
+#include "art/ArtCanvas.h"
+#include "art/ArtMenu.h"
+#include "art/ArtSprites.h"
+#include "platform/services/Resources.h"
 
 namespace {
 

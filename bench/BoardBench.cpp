@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "app/Replay.h"
+#include "app/replays/Replay.h"
 #include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/RunStore.h"

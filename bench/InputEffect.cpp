@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "app/Script.h"
-#include "app/SimDriver.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

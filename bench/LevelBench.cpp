@@ -9,10 +9,10 @@
 #include "gameflow/GameController.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/LevelText.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/services/Resources.h"
 #include "scenes/LevelAsset.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 // The first live component of type T in the engine's active scene, for benchmarks and tests that
 // drive a simulation frame by frame; null when the scene has none.
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 template <class T>
 T* live(df::Engine& engine) {

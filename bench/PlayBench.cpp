@@ -13,7 +13,7 @@
 #include "AllocationCount.h"
 #include "InputEffect.h"
 #include "LiveComponent.h"
-#include "app/SimDriver.h"
+#include "app/simulator/SimDriver.h"
 #include "player/Bird.h"
 #include "scenes/GameRegistry.h"
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "hazards/ObjectPooler.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 namespace {
 

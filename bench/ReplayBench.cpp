@@ -10,10 +10,10 @@
 #include <string>
 
 #include "AllocationCount.h"
-#include "app/ReplayPlayer.h"
-#include "app/ReplayReader.h"
-#include "app/SimDriver.h"
 #include "app/Version.h"
+#include "app/replays/ReplayPlayer.h"
+#include "app/replays/ReplayReader.h"
+#include "app/simulator/SimDriver.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

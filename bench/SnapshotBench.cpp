@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "app/Replay.h"
-#include "app/SimDriver.h"
-#include "app/Snapshot.h"
+#include "app/driver/Snapshot.h"
+#include "app/replays/Replay.h"
+#include "app/simulator/SimDriver.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Every sound and both music loops are synthesized at start-up, before the first frame: the cost of that.
 #include <benchmark/benchmark.h>
 
-#include "platform/Resources.h"
-#include "scenes/SoundClips.h"
+#include "art/SoundClips.h"
+#include "platform/services/Resources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/SafeText.h"
+#include "platform/core/SafeText.h"
 
 // What every fuzz target asks of a message the game would show: one line of UTF-8 text.
 // A fault stops the fuzzer at once, which keeps the input that caused it.

@@ -13,11 +13,11 @@
 #include <system_error>
 
 #include "FuzzCheck.h"
-#include "platform/Leaderboard.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/services/Leaderboard.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "app/Replay.h"
-#include "app/ReplayPlayer.h"
-#include "app/ReplayReader.h"
+#include "app/replays/Replay.h"
+#include "app/replays/ReplayPlayer.h"
+#include "app/replays/ReplayReader.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "GameSceneRun.h"
 #include "gameflow/GameController.h"
-#include "platform/AdService.h"
-#include "platform/Button.h"
-#include "platform/TextLabel.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/services/AdService.h"
 #include "player/Bird.h"
 #include "ui/DeathMenu.h"
 #include "ui/PauseMenu.h"

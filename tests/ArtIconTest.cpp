@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "scenes/ArtIcon.h"
+#include "art/ArtIcon.h"
 
 namespace {
 

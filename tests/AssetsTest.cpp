@@ -5,8 +5,8 @@
 #include <string>
 
 #include "GameSceneRun.h"
-#include "platform/Resources.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/services/Resources.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "GameSceneRun.h"
-#include "platform/GameObject.h"
-#include "platform/GlobalLeaderboard.h"
-#include "platform/Leaderboard.h"
-#include "platform/ParticleSystem.h"
-#include "platform/TextLabel.h"
+#include "platform/core/GameObject.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/services/GlobalLeaderboard.h"
+#include "platform/services/Leaderboard.h"
 #include "player/Bird.h"
 #include "ui/DeathMenu.h"
 #include "ui/Score.h"

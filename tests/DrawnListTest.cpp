@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "EngineHarness.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Scene.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TextLabel.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/Camera.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/SpriteRenderer.h"
 
 namespace {
 

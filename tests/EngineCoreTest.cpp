@@ -6,12 +6,12 @@
 
 #include "EngineHarness.h"
 #include "HookProbe.h"
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/HoldButton.h"
-#include "platform/Input.h"
-#include "platform/InputAction.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputAction.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/HoldButton.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
 
 namespace coretest {
 

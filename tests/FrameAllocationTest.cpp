@@ -9,11 +9,11 @@
 
 #include "AllocationCount.h"
 #include "LiveComponent.h"
-#include "app/SimDriver.h"
+#include "app/simulator/SimDriver.h"
 #include "gameflow/GameController.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "player/Bird.h"
 #include "scenes/GameRegistry.h"
 

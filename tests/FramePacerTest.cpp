@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/FramePacer.h"
+#include "app/window/FramePacer.h"
 
 namespace deepfall {
 namespace {

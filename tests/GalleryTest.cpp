@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Gallery.h"
-#include "app/Script.h"
-#include "app/SimDriver.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
+#include "app/window/Gallery.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

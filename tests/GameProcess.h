@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SafeText.h"
+#include "platform/core/SafeText.h"
 
 namespace gameprocess {
 

@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "GameSceneRun.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/services/Resources.h"
 
 namespace hazardtest {
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "EngineHarness.h"
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/HoldButton.h"
-#include "platform/InterfaceHitTest.h"
-#include "platform/Leaderboard.h"
-#include "platform/ScreenLayout.h"
-#include "platform/ServiceScreens.h"
-#include "platform/TouchRouter.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/TouchRouter.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/HoldButton.h"
+#include "platform/interface/InterfaceHitTest.h"
+#include "platform/presentation/ScreenLayout.h"
+#include "platform/services/Leaderboard.h"
+#include "platform/services/ServiceScreens.h"
 
 namespace {
 

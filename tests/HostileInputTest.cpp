@@ -19,12 +19,12 @@
 #include <nlohmann/json.hpp>
 
 #include "GameProcess.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SafeText.h"
-#include "platform/StoredFile.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "platform/core/Log.h"
+#include "platform/core/SafeText.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/StoredFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "GameProcess.h"
-#include "app/Replay.h"
+#include "app/replays/Replay.h"
 #include "ui/StoredKeys.h"
 
 namespace {

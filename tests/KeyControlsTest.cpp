@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "GameSceneRun.h"
-#include "app/Replay.h"
-#include "app/ReplayPlayer.h"
-#include "app/Script.h"
-#include "app/SimDriver.h"
-#include "platform/KeyGestures.h"
+#include "app/driver/Script.h"
+#include "app/replays/Replay.h"
+#include "app/replays/ReplayPlayer.h"
+#include "app/simulator/SimDriver.h"
+#include "platform/input/KeyGestures.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

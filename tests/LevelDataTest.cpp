@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "EngineHarness.h"
-#include "app/LevelsCommand.h"
+#include "app/simulator/LevelsCommand.h"
 #include "gameflow/GameController.h"
 #include "hazards/leveldata/DrawnLevel.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/LevelText.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/SafeText.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SafeText.h"
+#include "platform/core/Scene.h"
+#include "platform/services/Resources.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "GameSceneRun.h"
 #include "gameflow/GameController.h"
-#include "platform/Animator.h"
-#include "platform/AudioMixer.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/GameObject.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/Animator.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 

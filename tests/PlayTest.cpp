@@ -15,10 +15,10 @@
 
 #include "PngRead.h"
 #include "app/CommandLine.h"
-#include "app/ScriptRunner.h"
-#include "platform/Engine.h"
-#include "platform/Trace.h"
-#include "scenes/ArtIcon.h"
+#include "app/driver/ScriptRunner.h"
+#include "art/ArtIcon.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Trace.h"
 
 namespace deepfall {
 namespace {

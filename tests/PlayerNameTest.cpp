@@ -2,7 +2,7 @@
 // fakes what the board shows.
 #include <gtest/gtest.h>
 
-#include "app/PlayerName.h"
+#include "app/board/PlayerName.h"
 
 namespace deepfall {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "EngineHarness.h"
 #include "hazards/ObjectPooler.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "scenery/ScriptPART.h"
 
 namespace {

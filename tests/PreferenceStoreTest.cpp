@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace fs = std::filesystem;
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "HookProbe.h"
-#include "platform/Animator.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/Slider.h"
-#include "platform/TextLabel.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/interface/Slider.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/services/Resources.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/leveldata/LevelText.h"
 #include "hazards/leveldata/SpawnRecorderScript.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 
 namespace deepfall {
 namespace {

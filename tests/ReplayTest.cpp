@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Replay.h"
-#include "app/ReplayPlayer.h"
-#include "app/ReplayReader.h"
-#include "app/ReplayRecorder.h"
-#include "app/SimDriver.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ServiceScreens.h"
+#include "app/replays/Replay.h"
+#include "app/replays/ReplayPlayer.h"
+#include "app/replays/ReplayReader.h"
+#include "app/replays/ReplayRecorder.h"
+#include "app/simulator/SimDriver.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PngRead.h"
-#include "app/Replay.h"
+#include "app/replays/Replay.h"
 
 namespace deepfall {
 namespace {

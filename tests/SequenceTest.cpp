@@ -8,11 +8,11 @@
 
 #include "EngineHarness.h"
 #include "HookProbe.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
-#include "platform/SequenceFrames.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/SequenceFrames.h"
+#include "platform/core/Time.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdService.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Leaderboard.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/ServiceScreens.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Device.h"
+#include "platform/services/Leaderboard.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace fs = std::filesystem;
 

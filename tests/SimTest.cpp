@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Script.h"
-#include "app/SimDriver.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/HoldButton.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/HoldButton.h"
+#include "platform/presentation/Camera.h"
+#include "platform/services/Resources.h"
 
 namespace deepfall {
 namespace {

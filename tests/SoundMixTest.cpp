@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Script.h"
-#include "app/SimDriver.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/SoundMix.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
+#include "platform/audio/SoundMix.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Resources.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

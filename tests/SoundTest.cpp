@@ -7,13 +7,13 @@
 #include <string>
 
 #include "GameSceneRun.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Resources.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
-#include "scenes/SoundClips.h"
+#include "art/SoundClips.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/services/Resources.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
-#include "app/SimDriver.h"
-#include "app/Snapshot.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "app/driver/Snapshot.h"
+#include "app/simulator/SimDriver.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

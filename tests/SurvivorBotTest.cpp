@@ -4,15 +4,15 @@
 #include <string>
 
 #include "LiveComponent.h"
-#include "app/SimDriver.h"
+#include "app/simulator/SimDriver.h"
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
 #include "hazards/shake.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "player/Bird.h"
 #include "scenes/GameRegistry.h"
 

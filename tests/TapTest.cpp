@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Script.h"
-#include "app/SimDriver.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "GameSceneRun.h"
-#include "app/Script.h"
-#include "app/SimDriver.h"
+#include "app/driver/Script.h"
+#include "app/simulator/SimDriver.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall {

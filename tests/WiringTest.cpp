@@ -9,11 +9,11 @@
 #include <string>
 
 #include "EngineHarness.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Resources.h"
-#include "scenes/AssetRecipes.h"
+#include "art/AssetRecipes.h"
+#include "platform/services/Resources.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "art/ArtIcon.h"
 #include "platform/sdl/PngWriter.h"
-#include "scenes/ArtIcon.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <map>
 
-#include "app/Bots.h"
-#include "app/Numbers.h"
-#include "app/Replay.h"
-#include "platform/SafeText.h"
+#include "app/bots/Bots.h"
+#include "app/driver/Numbers.h"
+#include "app/replays/Replay.h"
+#include "platform/core/SafeText.h"
 
 namespace deepfall {
 

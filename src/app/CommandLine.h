@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/OptionValues.h"
-#include "app/SimOptions.h"
 #include "app/Version.h"
+#include "app/simulator/SimOptions.h"
 
 namespace deepfall {
 

@@ -1,6 +1,6 @@
 #include "app/OptionValues.h"
 
-#include "platform/SafeText.h"
+#include "platform/core/SafeText.h"
 
 namespace deepfall {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/SafeText.h"
+#include "platform/core/SafeText.h"
 
 namespace deepfall {
 

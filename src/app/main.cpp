@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/LevelsCommand.h"
-#include "app/ReplayCommands.h"
-#include "app/SimDriver.h"
-#include "app/WindowProgram.h"
+#include "app/replays/ReplayCommands.h"
+#include "app/simulator/LevelsCommand.h"
+#include "app/simulator/SimDriver.h"
+#include "app/window/WindowProgram.h"
 #include "scenes/GameRegistry.h"
 
 namespace {

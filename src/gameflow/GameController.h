@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Sequence.h"
+#include "platform/storage/PreferenceStore.h"
 #include "ui/StoredBest.h"
 
 namespace df {

@@ -1,7 +1,7 @@
 #include "gameflow/GameController.h"
 #include "hazards/leveldata/JsonData.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/Animator.h"
 
 namespace deepfall {
 

@@ -1,9 +1,9 @@
 #include "gameflow/GameController.h"
 
 #include "hazards/CoinSpawner.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/Animator.h"
 #include "player/Bird.h"
 #include "player/PowerBar.h"
 

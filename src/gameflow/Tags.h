@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 // The game's object tags, and the one name an object is found by. Hazards made from templates
 // find the character, the run controller and the level data by tag; the character finds the

@@ -1,11 +1,11 @@
 #include "hazards/CameraShaker.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
+#include "platform/presentation/Camera.h"
+#include "platform/storage/PreferenceStore.h"
 #include "ui/SettingsScreen.h"
 
 namespace deepfall {

@@ -1,13 +1,13 @@
 #include "hazards/Coin.h"
 
 #include "gameflow/Tags.h"
-#include "platform/Animator.h"
-#include "platform/CircleCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/presentation/Animator.h"
 #include "player/PowerBar.h"
 
 namespace deepfall {

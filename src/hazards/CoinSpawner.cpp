@@ -1,10 +1,10 @@
 #include "hazards/CoinSpawner.h"
 
 #include "gameflow/GameController.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/storage/PreferenceStore.h"
 #include "player/Bird.h"
 
 namespace deepfall {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
+#include "platform/core/Component.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Sequence.h"
 
 namespace deepfall {
 

@@ -1,6 +1,6 @@
 #include "hazards/DestroyHazard.h"
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace deepfall {
 

@@ -1,8 +1,8 @@
 #include "hazards/DestroyHazardBox.h"
 
 #include "gameflow/Tags.h"
-#include "platform/Collider2D.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider2D.h"
 
 namespace deepfall {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gameflow/Tags.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace deepfall {
 

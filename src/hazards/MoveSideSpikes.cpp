@@ -2,9 +2,9 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "player/Bird.h"
 
 namespace deepfall {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace deepfall {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hazards/ObjectPoolItem.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace deepfall {
 

@@ -1,9 +1,9 @@
 #include "hazards/shake.h"
 
 #include "gameflow/GameController.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 #include "ui/Score.h"

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Sequence.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Sequence.h"
 
 namespace df {
 class Animator;

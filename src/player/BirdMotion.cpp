@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "hazards/shake.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PolygonCollider2D.h"
-#include "platform/Rigidbody2D.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 

@@ -1,7 +1,7 @@
 #include "gameflow/GameController.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/interface/TextLabel.h"
 #include "player/Bird.h"
 #include "ui/PauseMenu.h"
 

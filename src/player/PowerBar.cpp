@@ -1,10 +1,10 @@
 #include "player/PowerBar.h"
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
-#include "platform/UIImage.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/interface/UIImage.h"
+#include "platform/presentation/Animator.h"
 #include "player/Bird.h"
 
 namespace deepfall {

@@ -1,11 +1,11 @@
 #include "scenery/GodsStuff.h"
 
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace deepfall {
 

@@ -1,12 +1,12 @@
 #include "scenery/Ground.h"
 
 #include "gameflow/GameController.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ScrollingTexture.h"
-#include "platform/Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Time.h"
+#include "platform/presentation/ScrollingTexture.h"
+#include "platform/storage/PreferenceStore.h"
 #include "player/Bird.h"
 
 namespace deepfall {

@@ -1,7 +1,7 @@
 #include "scenery/Mover.h"
 
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace deepfall {
 

@@ -1,6 +1,6 @@
 #include "scenery/ScriptPART.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace deepfall {
 

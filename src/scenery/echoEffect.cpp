@@ -1,8 +1,8 @@
 #include "scenery/echoEffect.h"
 
-#include "platform/Engine.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace deepfall {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Scene.h"
+#include "platform/core/Component.h"
+#include "platform/core/Scene.h"
 
 namespace deepfall {
 

@@ -1,9 +1,9 @@
 #include "scenery/fireBall.h"
 
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/Rigidbody2D.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody2D.h"
 
 namespace deepfall {
 

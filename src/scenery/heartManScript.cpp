@@ -1,6 +1,6 @@
 #include "scenery/heartManScript.h"
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace deepfall {
 

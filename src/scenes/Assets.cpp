@@ -1,8 +1,8 @@
 #include "scenes/Assets.h"
 
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "scenes/AssetRecipes.h"
+#include "art/AssetRecipes.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Resources.h"
 #include "scenes/MeasuredAssets.h"
 
 namespace deepfall {

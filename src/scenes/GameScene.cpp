@@ -4,7 +4,7 @@
 #include "hazards/CoinSpawner.h"
 #include "hazards/leveldata/JsonData.h"
 #include "hazards/shake.h"
-#include "platform/Button.h"
+#include "platform/interface/Button.h"
 #include "player/Bird.h"
 #include "player/PowerBar.h"
 #include "scenery/Ground.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hazards/CameraShaker.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 // The game scene's settings, in one place: the scene, its templates, the level tools and the tests
 // read them from here. World units: the shaft is 6 wide, from x -3 to 3, so that the coins, the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
 
 namespace deepfall {
 

@@ -1,7 +1,7 @@
 #include "scenes/LevelAsset.h"
 
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Resources.h"
 
 namespace deepfall {
 

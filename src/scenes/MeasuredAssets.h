@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/AssetFacts.h"
+#include "platform/services/AssetFacts.h"
 
 namespace deepfall {
 

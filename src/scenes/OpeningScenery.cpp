@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/Sprite.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/services/Resources.h"
 #include "scenery/GodsStuff.h"
 
 namespace deepfall {

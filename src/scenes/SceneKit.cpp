@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TextLabel.h"
-#include "platform/UIImage.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/interface/UIImage.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/services/Resources.h"
 
 namespace deepfall::kit {
 

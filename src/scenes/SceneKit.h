@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/ScreenLayout.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/presentation/ScreenLayout.h"
 
 namespace df {
 struct AudioClip;

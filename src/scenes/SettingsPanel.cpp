@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
-#include "platform/UIImage.h"
+#include "platform/core/GameObject.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/interface/UIImage.h"
 #include "scenes/SceneKit.h"
 #include "ui/SettingsScreen.h"
 

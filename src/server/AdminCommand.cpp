@@ -7,8 +7,8 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/SafeText.h"
-#include "platform/StoredFile.h"
+#include "platform/core/SafeText.h"
+#include "platform/storage/StoredFile.h"
 #include "server/RunStore.h"
 
 namespace deepfall::server {

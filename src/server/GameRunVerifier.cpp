@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/Replay.h"
-#include "app/ReplayPlayer.h"
-#include "app/ReplayReader.h"
-#include "app/ReplayRules.h"
+#include "app/replays/Replay.h"
+#include "app/replays/ReplayPlayer.h"
+#include "app/replays/ReplayReader.h"
+#include "app/replays/ReplayRules.h"
 #include "scenes/GameRegistry.h"
 
 namespace deepfall::server {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "app/PlayerName.h"
+#include "app/board/PlayerName.h"
 #include "server/Secrets.h"
 #include "server/VerificationPool.h"
 #include "server/WebRoutes.h"

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "gameflow/GameController.h"
-#include "platform/AudioSource.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/TextLabel.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/services/Device.h"
+#include "platform/storage/PreferenceStore.h"
 #include "ui/Score.h"
 
 namespace deepfall {

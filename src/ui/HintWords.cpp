@@ -7,10 +7,10 @@
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
 #include "hazards/Coin.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/TextLabel.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/TextLabel.h"
 #include "player/Bird.h"
 
 namespace deepfall {

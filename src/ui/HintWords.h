@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/KeyGestures.h"
+#include "platform/core/Component.h"
+#include "platform/input/KeyGestures.h"
 
 namespace df {
 class TextLabel;

@@ -1,9 +1,9 @@
 #include "ui/MainMenu.h"
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/services/Device.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace deepfall {
 

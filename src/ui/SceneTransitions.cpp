@@ -1,6 +1,6 @@
 #include "ui/SceneTransitions.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace deepfall {
 

@@ -6,12 +6,12 @@
 
 #include "gameflow/Tags.h"
 #include "hazards/ObjectPooler.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/TextLabel.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/storage/PreferenceStore.h"
 #include "player/Bird.h"
 #include "ui/StoredBest.h"
 

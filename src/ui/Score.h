@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/PreferenceStore.h"
+#include "platform/core/Component.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace df {
 class TextLabel;

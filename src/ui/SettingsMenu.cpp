@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/AdService.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Leaderboard.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Transform.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Leaderboard.h"
+#include "platform/storage/PreferenceStore.h"
 #include "ui/SettingsScreen.h"
 #include "ui/StoredBest.h"
 

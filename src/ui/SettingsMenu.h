@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Device.h"
+#include "platform/core/Component.h"
+#include "platform/services/Device.h"
 
 namespace df {
 struct AdError;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/KeyPositions.h"
-#include "platform/PreferenceStore.h"
-#include "platform/TextLabel.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/KeyPositions.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/services/Device.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace deepfall {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/KeyGestures.h"
+#include "platform/core/Component.h"
+#include "platform/input/KeyGestures.h"
 
 namespace df {
 class PreferenceStore;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/PreferenceStore.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace deepfall {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/AdService.h"
-#include "platform/KeyGestures.h"
+#include "platform/input/KeyGestures.h"
+#include "platform/services/AdService.h"
 #include "ui/SettingsScreen.h"
 
 namespace deepfall {

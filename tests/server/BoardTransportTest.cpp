@@ -17,8 +17,8 @@
 
 #include "BoardFixture.h"
 #include "MadeUpVerifier.h"
-#include "app/GlobalBoardClient.h"
-#include "app/HttpClient.h"
+#include "app/board/GlobalBoardClient.h"
+#include "app/board/HttpClient.h"
 
 namespace deepfall::server::test {
 namespace {

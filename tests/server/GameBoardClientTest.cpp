@@ -11,11 +11,11 @@
 
 #include "BoardFixture.h"
 #include "MadeUpVerifier.h"
-#include "app/GlobalBoardClient.h"
-#include "platform/Leaderboard.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
-#include "platform/Trace.h"
+#include "app/board/GlobalBoardClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/services/Leaderboard.h"
 
 namespace deepfall::server::test {
 namespace {

@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "BoardFixture.h"
-#include "app/GlobalBoardSetting.h"
-#include "app/Replay.h"
-#include "app/Script.h"
+#include "app/board/GlobalBoardSetting.h"
+#include "app/driver/Script.h"
+#include "app/replays/Replay.h"
 #include "server/GameRunVerifier.h"
 
 #if defined(__has_feature)

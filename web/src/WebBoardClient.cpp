@@ -8,9 +8,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "app/GlobalBoardSetting.h"
-#include "platform/PreferenceStore.h"
-#include "platform/StoredFile.h"
+#include "app/board/GlobalBoardSetting.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/StoredFile.h"
 
 namespace deepfall {
 

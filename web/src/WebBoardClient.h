@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GlobalLeaderboard.h"
+#include "platform/services/GlobalLeaderboard.h"
 
 namespace deepfall {
 

@@ -12,11 +12,11 @@
 #include "gameflow/GameController.h"
 #include "hazards/leveldata/DrawnLevel.h"
 #include "hazards/leveldata/LevelText.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/StoredFile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/services/Resources.h"
+#include "platform/storage/StoredFile.h"
 
 namespace deepfall {
 

@@ -5,8 +5,8 @@
 
 #include "hazards/leveldata/RockGroupIndex.h"
 #include "hazards/leveldata/SpawnGroup.h"
-#include "platform/Component.h"
-#include "platform/Sequence.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
 
 namespace deepfall {
 

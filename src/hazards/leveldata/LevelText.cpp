@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hazards/leveldata/LevelLimits.h"
-#include "platform/SafeText.h"
+#include "platform/core/SafeText.h"
 
 namespace deepfall {
 

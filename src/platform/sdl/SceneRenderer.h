@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/sdl/DrawCounts.h"
 #include "platform/sdl/SpritePieces.h"
 

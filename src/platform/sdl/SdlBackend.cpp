@@ -13,21 +13,21 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/FocusNavigator.h"
-#include "platform/InputAction.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/ScreenLayout.h"
-#include "platform/ServiceScreens.h"
-#include "platform/Sprite.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/input/InputAction.h"
+#include "platform/interface/FocusNavigator.h"
+#include "platform/presentation/ScreenLayout.h"
+#include "platform/presentation/Sprite.h"
 #include "platform/sdl/PngWriter.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SoundPlayer.h"
 #include "platform/sdl/SystemFont.h"
+#include "platform/services/Device.h"
+#include "platform/services/Resources.h"
+#include "platform/services/ServiceScreens.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace df {
 

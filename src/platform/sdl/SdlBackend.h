@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/Sprite.h"
+#include "platform/input/Input.h"
+#include "platform/presentation/Sprite.h"
 #include "platform/sdl/DrawCounts.h"
 
 namespace df {

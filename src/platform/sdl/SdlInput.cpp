@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/HoldButton.h"
-#include "platform/Scene.h"
-#include "platform/ScreenLayout.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/interface/HoldButton.h"
+#include "platform/presentation/ScreenLayout.h"
 
 namespace df {
 

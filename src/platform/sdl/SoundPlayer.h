@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SoundMix.h"
+#include "platform/audio/SoundMix.h"
 
 namespace df {
 

@@ -1,9 +1,9 @@
 #include "scenes/game/Backdrop.h"
 
 #include "gameflow/Tags.h"
-#include "platform/Animator.h"
-#include "platform/ScrollingTexture.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/ScrollingTexture.h"
+#include "platform/presentation/SpriteRenderer.h"
 #include "scenery/Ground.h"
 #include "scenery/caveBgMovement.h"
 #include "scenes/GameTuning.h"

@@ -1,9 +1,9 @@
 #include "scenes/game/CameraRig.h"
 
 #include "hazards/CameraShaker.h"
-#include "platform/AudioListener.h"
-#include "platform/Camera.h"
-#include "platform/Light.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/presentation/Camera.h"
+#include "platform/presentation/Light.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
 

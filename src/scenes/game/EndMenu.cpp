@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/Leaderboard.h"
-#include "platform/ParticleSystem.h"
-#include "platform/PreferenceStore.h"
-#include "platform/TextLabel.h"
-#include "platform/UIImage.h"
+#include "platform/core/Engine.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/interface/UIImage.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/services/Leaderboard.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
 #include "scenes/game/Hud.h"

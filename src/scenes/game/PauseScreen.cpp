@@ -3,13 +3,13 @@
 #include <functional>
 #include <utility>
 
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Resources.h"
-#include "platform/Toggle.h"
-#include "platform/UIImage.h"
+#include "platform/core/Engine.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Toggle.h"
+#include "platform/interface/UIImage.h"
+#include "platform/presentation/Animator.h"
+#include "platform/services/Resources.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/game/Hud.h"

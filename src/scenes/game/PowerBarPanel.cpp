@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/UIImage.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/interface/UIImage.h"
+#include "platform/presentation/Animator.h"
 #include "player/PowerBar.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"

@@ -3,8 +3,8 @@
 #include "gameflow/Tags.h"
 #include "hazards/DestroyHazardBox.h"
 #include "hazards/shake.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Rigidbody2D.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
 

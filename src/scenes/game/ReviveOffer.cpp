@@ -1,7 +1,7 @@
 #include "scenes/game/ReviveOffer.h"
 
-#include "platform/TextLabel.h"
-#include "platform/UIImage.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/interface/UIImage.h"
 #include "scenes/SceneKit.h"
 
 namespace deepfall {

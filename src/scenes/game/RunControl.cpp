@@ -2,9 +2,9 @@
 
 #include "gameflow/GameController.h"
 #include "gameflow/Tags.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/presentation/Animator.h"
 #include "player/Bird.h"
 #include "scenes/GameTuning.h"
 #include "scenes/HazardTemplates.h"

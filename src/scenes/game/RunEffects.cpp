@@ -1,8 +1,8 @@
 #include "scenes/game/RunEffects.h"
 
-#include "platform/Animator.h"
-#include "platform/ParticleSystem.h"
-#include "platform/ScrollingTexture.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/ScrollingTexture.h"
 #include "scenes/GameTuning.h"
 #include "scenes/SceneKit.h"
 

@@ -1,6 +1,6 @@
 #include "scenes/game/SoundRig.h"
 
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioSource.h"
 #include "scenes/SceneKit.h"
 #include "ui/ClickSound.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
+#include "platform/core/GameObject.h"
+#include "platform/interface/TextLabel.h"
+#include "platform/presentation/Animator.h"
 #include "scenes/SceneKit.h"
 #include "ui/HintWords.h"
 

@@ -1,9 +1,0 @@
-#include "platform/SpriteRenderer.h"
-
-#include "platform/Sprite.h"
-
-namespace df {
-
-const char* SpriteRenderer::spriteName() const { return sprite_ ? sprite_->name.c_str() : ""; }
-
-}  // namespace df

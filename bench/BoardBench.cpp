@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "TrustingVerifier.h"
 #include "app/replays/Replay.h"
 #include "server/GameRunVerifier.h"
 #include "server/LeaderboardServer.h"
@@ -20,26 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace deepfall::server;
-
-// Every run is what it says: the reads are what is measured here.
-class TrustingVerifier : public RunVerifier {
- public:
-  // "run TICKET SEED"
-  Admission admit(std::string_view r) const override {
-    Admission a{Admission::Kind::Accepted, ""};
-    std::string_view rest = r.substr(r.find(' ') + 1);
-    a.ticket = std::string(rest.substr(0, rest.find(' ')));
-    a.identity = a.ticket;
-    a.seed = std::stoull(std::string(rest.substr(rest.find(' ') + 1)));
-    return a;
-  }
-  Verdict verify(std::string_view r, const KeepGoing&) const override {
-    Verdict v;
-    v.kind = Verdict::Kind::Verified;
-    v.score = static_cast<long long>(std::hash<std::string_view>()(r) % 100000);
-    return v;
-  }
-};
 
 void BoardReads(benchmark::State& state) {
   fs::path db = fs::temp_directory_path() / ("deepfall-boardbench-" + std::to_string(::getpid()) + ".sqlite");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../tests/server/PostgresCluster.h"
+#include "TrustingVerifier.h"
 #include "server/LeaderboardServer.h"
 #include "server/RunStore.h"
 
@@ -25,25 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace deepfall::server;
 using Clock = std::chrono::steady_clock;
-
-// Every run is what it says, "run TICKET SEED": the server's own work is what is measured.
-class TrustingVerifier : public RunVerifier {
- public:
-  Admission admit(std::string_view r) const override {
-    Admission a{Admission::Kind::Accepted, ""};
-    std::string_view rest = r.substr(r.find(' ') + 1);
-    a.ticket = std::string(rest.substr(0, rest.find(' ')));
-    a.identity = a.ticket;
-    a.seed = std::stoull(std::string(rest.substr(rest.find(' ') + 1)));
-    return a;
-  }
-  Verdict verify(std::string_view r, const KeepGoing&) const override {
-    Verdict v;
-    v.kind = Verdict::Kind::Verified;
-    v.score = static_cast<long long>(std::hash<std::string_view>()(r) % 100000);
-    return v;
-  }
-};
 
 test::PostgresCluster& cluster() {
   static test::PostgresCluster c;

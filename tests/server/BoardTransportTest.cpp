@@ -17,6 +17,7 @@
 
 #include "BoardFixture.h"
 #include "MadeUpVerifier.h"
+#include "Within.h"
 #include "app/board/GlobalBoardClient.h"
 #include "app/board/HttpClient.h"
 
@@ -30,16 +31,6 @@ fs::path scratch(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-template <class Condition>
-bool within(std::chrono::seconds limit, Condition done) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // An httplib server of the test's own on a free loopback port, serving until it goes.

@@ -11,6 +11,7 @@
 
 #include "BoardFixture.h"
 #include "MadeUpVerifier.h"
+#include "Within.h"
 #include "app/board/GlobalBoardClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -21,16 +22,6 @@ namespace deepfall::server::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class Condition>
-bool within(std::chrono::seconds limit, Condition done) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // A made-up run played on a ticket the game fetched.
 std::string onTicket(long long score, const BoardTicket& t) {

@@ -17,6 +17,7 @@
 
 #include "BoardFixture.h"
 #include "MadeUpVerifier.h"
+#include "Within.h"
 
 namespace deepfall::server::test {
 namespace {
@@ -28,16 +29,6 @@ fs::path scratch(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-template <class Condition>
-bool within(std::chrono::seconds limit, Condition done) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // A small tmpfs of its own, unmounted when it goes; `mounted()` is false where mounting is not allowed.
